@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "store.h"
+
+namespace vf::Cluster {
+
+ClusterHandle by_vertices(TopologyStore& s, const std::vector<VertexHandle>& vertices);
+ClusterHandle by_edges(TopologyStore& s, const std::vector<EdgeHandle>& edges);
+
+std::vector<AnyHandle> members(const TopologyStore& s, ClusterHandle c);
+// Entities at or below each member's kind, members in stored order, repeats removed.
+std::vector<VertexHandle> vertices(const TopologyStore& s, ClusterHandle c);
+std::vector<EdgeHandle> edges(const TopologyStore& s, ClusterHandle c);
+std::vector<FaceHandle> faces(const TopologyStore& s, ClusterHandle c);
+std::vector<CellHandle> cells(const TopologyStore& s, ClusterHandle c);
+
+namespace hdbscan {
+// Root of x in a union-find forest, with full path compression.
+std::uint32_t find(std::vector<std::uint32_t>& parent, std::uint32_t x);
+}  // namespace hdbscan
+
+}  // namespace vf::Cluster

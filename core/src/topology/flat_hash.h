@@ -1,0 +1,103 @@
+// Small open-addressing hash containers (linear probing, power-of-two capacity).
+// The kernel uses them for per-call "seen" sets and for the edge-sharing map; no
+// result order ever depends on their iteration.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "types.h"
+
+namespace vf {
+
+template <class Key, class Value, class Hash = HandleHash>
+class FlatHashMap {
+public:
+    explicit FlatHashMap(std::size_t expected = 0) { reserve(expected); }
+
+    void reserve(std::size_t expected) {
+        std::size_t want = 16;
+        while (want * 7 < expected * 10 + 10) want *= 2;
+        if (want > slots_.size()) rehash(want);
+    }
+
+    Value* find(const Key& key) noexcept {
+        if (slots_.empty()) return nullptr;
+        std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = Hash{}(key) & mask;; i = (i + 1) & mask) {
+            Slot& s = slots_[i];
+            if (!s.used) return nullptr;
+            if (s.key == key) return &s.value;
+        }
+    }
+    const Value* find(const Key& key) const noexcept { return const_cast<FlatHashMap*>(this)->find(key); }
+
+    // Inserts or overwrites; returns true when the key was new.
+    bool insert_or_assign(const Key& key, const Value& value) {
+        if ((size_ + 1) * 10 > slots_.size() * 7) rehash(slots_.empty() ? 16 : slots_.size() * 2);
+        std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = Hash{}(key) & mask;; i = (i + 1) & mask) {
+            Slot& s = slots_[i];
+            if (!s.used) {
+                s.used = true;
+                s.key = key;
+                s.value = value;
+                ++size_;
+                return true;
+            }
+            if (s.key == key) {
+                s.value = value;
+                return false;
+            }
+        }
+    }
+
+    // Empties the map and keeps its room.
+    void clear() noexcept {
+        for (Slot& s : slots_) s.used = false;
+        size_ = 0;
+    }
+    std::size_t size() const noexcept { return size_; }
+
+private:
+    struct Slot {
+        Key key{};
+        Value value{};
+        bool used = false;
+    };
+    void rehash(std::size_t capacity) {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(capacity, Slot{});
+        size_ = 0;
+        for (const Slot& s : old)
+            if (s.used) insert_or_assign(s.key, s.value);
+    }
+    std::vector<Slot> slots_;
+    std::size_t size_ = 0;
+};
+
+struct Unit {};
+
+template <class Key, class Hash = HandleHash>
+class FlatHashSet {
+public:
+    explicit FlatHashSet(std::size_t expected = 0) : map_(expected) {}
+    // Adds the key; true when it was not yet present.
+    bool insert(const Key& key) { return map_.insert_or_assign(key, Unit{}); }
+    bool contains(const Key& key) const noexcept { return map_.find(key) != nullptr; }
+    std::size_t size() const noexcept { return map_.size(); }
+
+private:
+    FlatHashMap<Key, Unit, Hash> map_;
+};
+
+// Appends to `out` every item of `items` not yet in `seen`, keeping first occurrences.
+template <class H, class Set>
+void append_unique(std::vector<H>& out, Set& seen, const std::vector<H>& items) {
+    for (const H& h : items)
+        if (seen.insert(h)) out.push_back(h);
+}
+
+}  // namespace vf

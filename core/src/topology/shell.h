@@ -1,0 +1,20 @@
+#pragma once
+
+#include <vector>
+
+#include "store.h"
+
+namespace vf::Shell {
+
+// Closed when every edge of its faces (counted over Face::edges, repeats kept)
+// is used exactly twice; an empty list counts as closed.
+ShellHandle by_faces(TopologyStore& s, std::vector<FaceHandle> faces);
+
+bool is_closed(const TopologyStore& s, ShellHandle sh);
+std::vector<FaceHandle> faces(const TopologyStore& s, ShellHandle sh);
+std::vector<WireHandle> wires(const TopologyStore& s, ShellHandle sh);
+std::vector<EdgeHandle> edges(const TopologyStore& s, ShellHandle sh);
+std::vector<VertexHandle> vertices(const TopologyStore& s, ShellHandle sh);
+std::vector<CellHandle> cells(const TopologyStore& s, ShellHandle sh);
+
+}  // namespace vf::Shell

@@ -1,0 +1,115 @@
+// A vector of trivially copyable items with inline room for N of them; parent
+// lists use it so that linking a record into a few parents allocates nothing.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <type_traits>
+#include <vector>
+
+namespace vf {
+
+template <class T, std::uint32_t N>
+class SmallVector {
+    static_assert(std::is_trivially_copyable_v<T>, "SmallVector holds plain values only");
+
+public:
+    SmallVector() noexcept = default;
+    SmallVector(const SmallVector& other) { assign(other); }
+    SmallVector(SmallVector&& other) noexcept { steal(other); }
+    SmallVector& operator=(const SmallVector& other) {
+        if (this != &other) {
+            release();
+            assign(other);
+        }
+        return *this;
+    }
+    SmallVector& operator=(SmallVector&& other) noexcept {
+        if (this != &other) {
+            release();
+            steal(other);
+        }
+        return *this;
+    }
+    ~SmallVector() { release(); }
+
+    std::uint32_t size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
+    const T* begin() const noexcept { return data(); }
+    const T* end() const noexcept { return data() + size_; }
+    const T& operator[](std::uint32_t i) const noexcept { return data()[i]; }
+    T& operator[](std::uint32_t i) noexcept { return data()[i]; }
+    const T* data() const noexcept { return capacity_ > N ? heap_ : inline_ptr(); }
+    T* data() noexcept { return capacity_ > N ? heap_ : inline_ptr(); }
+
+    void push_back(const T& value) {
+        if (size_ == capacity_) grow();
+        data()[size_++] = value;
+    }
+
+    bool contains(const T& value) const noexcept {
+        for (const T& item : *this)
+            if (item == value) return true;
+        return false;
+    }
+
+    // Appends unless an equal entry is present; reports whether it appended.
+    bool push_back_unique(const T& value) {
+        if (contains(value)) return false;
+        push_back(value);
+        return true;
+    }
+
+    std::vector<T> to_vector() const { return std::vector<T>(begin(), end()); }
+
+private:
+    void grow() {
+        std::uint32_t new_capacity = capacity_ * 2;
+        T* fresh = static_cast<T*>(std::malloc(sizeof(T) * new_capacity));
+        if (!fresh) throw std::bad_alloc();
+        std::memcpy(static_cast<void*>(fresh), data(), sizeof(T) * size_);
+        release();
+        heap_ = fresh;
+        capacity_ = new_capacity;
+    }
+    void release() noexcept {
+        if (capacity_ > N) std::free(heap_);
+        capacity_ = N;
+    }
+    void assign(const SmallVector& other) {
+        size_ = 0;
+        capacity_ = N;
+        if (other.size_ > N) {
+            heap_ = static_cast<T*>(std::malloc(sizeof(T) * other.size_));
+            if (!heap_) throw std::bad_alloc();
+            capacity_ = other.size_;
+        }
+        std::memcpy(static_cast<void*>(data()), other.data(), sizeof(T) * other.size_);
+        size_ = other.size_;
+    }
+    void steal(SmallVector& other) noexcept {
+        size_ = other.size_;
+        capacity_ = other.capacity_;
+        if (other.capacity_ > N) {
+            heap_ = other.heap_;
+        } else {
+            std::memcpy(static_cast<void*>(inline_ptr()), other.inline_ptr(), sizeof(T) * other.size_);
+        }
+        other.size_ = 0;
+        other.capacity_ = N;
+    }
+
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = N;
+    // Raw bytes, so that handles with member initialisers can live in the union.
+    union {
+        alignas(T) unsigned char inline_bytes_[sizeof(T) * N];
+        T* heap_;
+    };
+    T* inline_ptr() noexcept { return reinterpret_cast<T*>(inline_bytes_); }
+    const T* inline_ptr() const noexcept { return reinterpret_cast<const T*>(inline_bytes_); }
+};
+
+}  // namespace vf

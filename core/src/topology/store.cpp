@@ -1,0 +1,264 @@
+#include "store.h"
+
+#include <cstdio>
+#include <limits>
+#include <string>
+
+namespace vf {
+
+std::atomic<TopologyId> NEXT_ID{1};
+
+const char* kind_name(TopologyKind kind) noexcept {
+    static const char* const names[] = {"Vertex", "Edge", "Wire", "Face", "Shell", "Cell", "CellComplex", "Cluster"};
+    auto i = static_cast<unsigned>(kind);
+    return i < 8 ? names[i] : "Unknown";
+}
+
+static std::string stale_text(TopologyKind kind, TopologyId id, std::uint32_t index) {
+    return std::string(kind_name(kind)) + " handle is stale or foreign (index " + std::to_string(index) + ", id " +
+           std::to_string(id) + ")";
+}
+
+StaleHandleError::StaleHandleError(TopologyKind kind, TopologyId id, std::uint32_t index)
+    : KernelError(stale_text(kind, id, index)) {}
+
+template <class Record, TopologyKind K>
+typename Table<Record, K>::HandleType Table<Record, K>::next_handle() const {
+    // Index UINT32_MAX stays unused so that every index fits the handle type.
+    if (records.size() >= std::numeric_limits<std::uint32_t>::max())
+        throw KernelError(std::string(kind_name(K)) + " table is full");
+    return HandleType{draw_id(), static_cast<std::uint32_t>(records.size())};
+}
+
+template struct Table<VertexRecord, TopologyKind::Vertex>;
+template struct Table<EdgeRecord, TopologyKind::Edge>;
+template struct Table<WireRecord, TopologyKind::Wire>;
+template struct Table<FaceRecord, TopologyKind::Face>;
+template struct Table<ShellRecord, TopologyKind::Shell>;
+template struct Table<CellRecord, TopologyKind::Cell>;
+template struct Table<CellComplexRecord, TopologyKind::CellComplex>;
+template struct Table<ClusterRecord, TopologyKind::Cluster>;
+
+VertexHandle TopologyStore::add_vertex(double x, double y, double z) {
+    WriteGuard guard(vertices.lock);
+    VertexHandle h = vertices.next_handle();
+    VertexRecord& r = vertices.records.emplace_back();
+    r.id = h.id;
+    r.x = x;
+    r.y = y;
+    r.z = z;
+    return h;
+}
+
+EdgeHandle TopologyStore::add_edge_no_share(VertexHandle start, VertexHandle end) {
+    WriteGuard edge_guard(edges.lock);
+    WriteGuard vertex_guard(vertices.lock);
+    // Both ends are checked before anything is appended.
+    VertexRecord& a = vertices.at(start);
+    VertexRecord& b = vertices.at(end);
+    EdgeHandle h = edges.next_handle();
+    edges.records.reserve(edges.records.size() + 1);  // the link below must not fail half-way
+    EdgeRecord& r = edges.records.emplace_back();
+    r.id = h.id;
+    r.start = start;
+    r.end = end;
+    a.edges.push_back_unique(h);
+    b.edges.push_back_unique(h);
+    return h;
+}
+
+EdgeHandle TopologyStore::add_edge(VertexHandle start, VertexHandle end) {
+    {
+        // Validate first: a stale handle must never reach another pair's edge.
+        ReadGuard guard(vertices.lock);
+        vertices.at(start);
+        vertices.at(end);
+    }
+    const std::uint64_t key = vertex_pair_key(start.index, end.index);
+    const bool check_ends = edges_rewired.load(std::memory_order_acquire);
+    auto ends_match = [&](EdgeHandle e) {
+        ReadGuard guard(edges.lock);
+        if (!edges.holds(e)) return false;
+        const EdgeRecord& r = edges.records[e.index];
+        return (r.start == start && r.end == end) || (r.start == end && r.end == start);
+    };
+    {
+        std::optional<EdgeHandle> hit;
+        {
+            ReadGuard guard(edge_map_lock);
+            if (const EdgeHandle* found = edge_map.find(key)) hit = *found;
+        }
+        if (hit && (!check_ends || ends_match(*hit))) return *hit;
+    }
+    WriteGuard guard(edge_map_lock);
+    if (const EdgeHandle* found = edge_map.find(key)) {
+        if (!check_ends || ends_match(*found)) return *found;
+    }
+    EdgeHandle h = add_edge_no_share(start, end);
+    edge_map.insert_or_assign(key, h);
+    return h;
+}
+
+WireHandle TopologyStore::add_wire(std::vector<EdgeHandle> edge_list, std::vector<bool> orientations, bool closed) {
+    WriteGuard wire_guard(wires.lock);
+    WriteGuard edge_guard(edges.lock);
+    for (EdgeHandle e : edge_list) edges.at(e);
+    WireHandle h = wires.next_handle();
+    wires.records.reserve(wires.records.size() + 1);
+    for (EdgeHandle e : edge_list) edges.records[e.index].wires.push_back(h);
+    WireRecord& r = wires.records.emplace_back();
+    r.id = h.id;
+    r.edges = std::move(edge_list);
+    r.orientations = std::move(orientations);
+    r.closed = closed;
+    return h;
+}
+
+FaceHandle TopologyStore::add_face(WireHandle outer, std::vector<WireHandle> inner) {
+    WriteGuard face_guard(faces.lock);
+    FaceHandle h;
+    {
+        WriteGuard wire_guard(wires.lock);
+        wires.at(outer);
+        for (WireHandle w : inner) wires.at(w);
+        h = faces.next_handle();
+        faces.records.reserve(faces.records.size() + 1);
+        wires.records[outer.index].faces.push_back(h);
+        for (WireHandle w : inner) wires.records[w.index].faces.push_back(h);
+    }
+    {
+        ReadGuard wire_guard(wires.lock);
+        WriteGuard edge_guard(edges.lock);
+        auto link = [&](WireHandle w) {
+            for (EdgeHandle e : wires.records[w.index].edges) edges.records[e.index].faces.push_back_unique(h);
+        };
+        link(outer);
+        for (WireHandle w : inner) link(w);
+    }
+    FaceRecord& r = faces.records.emplace_back();
+    r.id = h.id;
+    r.outer_wire = outer;
+    r.inner_wires = std::move(inner);
+    return h;
+}
+
+ShellHandle TopologyStore::add_shell(std::vector<FaceHandle> face_list, bool closed) {
+    WriteGuard shell_guard(shells.lock);
+    WriteGuard face_guard(faces.lock);
+    for (FaceHandle f : face_list) faces.at(f);
+    ShellHandle h = shells.next_handle();
+    shells.records.reserve(shells.records.size() + 1);
+    for (FaceHandle f : face_list) faces.records[f.index].shells.push_back(h);
+    ShellRecord& r = shells.records.emplace_back();
+    r.id = h.id;
+    r.faces = std::move(face_list);
+    r.closed = closed;
+    return h;
+}
+
+CellHandle TopologyStore::add_cell(ShellHandle outer, std::vector<ShellHandle> inner) {
+    WriteGuard cell_guard(cells.lock);
+    CellHandle h;
+    {
+        WriteGuard shell_guard(shells.lock);
+        shells.at(outer);
+        for (ShellHandle s : inner) shells.at(s);
+        h = cells.next_handle();
+        cells.records.reserve(cells.records.size() + 1);
+        shells.records[outer.index].cells.push_back(h);
+        for (ShellHandle s : inner) shells.records[s.index].cells.push_back(h);
+    }
+    {
+        ReadGuard shell_guard(shells.lock);
+        WriteGuard face_guard(faces.lock);
+        auto link = [&](ShellHandle s) {
+            for (FaceHandle f : shells.records[s.index].faces) faces.records[f.index].cells.push_back_unique(h);
+        };
+        link(outer);
+        for (ShellHandle s : inner) link(s);
+    }
+    CellRecord& r = cells.records.emplace_back();
+    r.id = h.id;
+    r.outer_shell = outer;
+    r.inner_shells = std::move(inner);
+    return h;
+}
+
+CellComplexHandle TopologyStore::add_cell_complex(std::vector<CellHandle> cell_list) {
+    WriteGuard complex_guard(cell_complexes.lock);
+    WriteGuard cell_guard(cells.lock);
+    for (CellHandle c : cell_list) cells.at(c);
+    CellComplexHandle h = cell_complexes.next_handle();
+    cell_complexes.records.reserve(cell_complexes.records.size() + 1);
+    for (CellHandle c : cell_list) cells.records[c.index].cell_complexes.push_back(h);
+    CellComplexRecord& r = cell_complexes.records.emplace_back();
+    r.id = h.id;
+    r.cells = std::move(cell_list);
+    return h;
+}
+
+ClusterHandle TopologyStore::add_cluster(std::vector<AnyHandle> members) {
+    WriteGuard guard(clusters.lock);
+    for (const AnyHandle& m : members) {
+        // Members of a lower kind are checked under their own lock (taken after
+        // the clusters lock, in the store's order); a cluster may hold clusters.
+        if (m.kind == TopologyKind::Cluster) clusters.at(m.as<TopologyKind::Cluster>());
+        else check(m);
+    }
+    ClusterHandle h = clusters.next_handle();
+    ClusterRecord& r = clusters.records.emplace_back();
+    r.id = h.id;
+    r.members = std::move(members);
+    return h;
+}
+
+void TopologyStore::check(AnyHandle h) const {
+    switch (h.kind) {
+        case TopologyKind::Vertex: read_record(*this, h.as<TopologyKind::Vertex>(), [](const auto&) { return 0; }); break;
+        case TopologyKind::Edge: read_record(*this, h.as<TopologyKind::Edge>(), [](const auto&) { return 0; }); break;
+        case TopologyKind::Wire: read_record(*this, h.as<TopologyKind::Wire>(), [](const auto&) { return 0; }); break;
+        case TopologyKind::Face: read_record(*this, h.as<TopologyKind::Face>(), [](const auto&) { return 0; }); break;
+        case TopologyKind::Shell: read_record(*this, h.as<TopologyKind::Shell>(), [](const auto&) { return 0; }); break;
+        case TopologyKind::Cell: read_record(*this, h.as<TopologyKind::Cell>(), [](const auto&) { return 0; }); break;
+        case TopologyKind::CellComplex:
+            read_record(*this, h.as<TopologyKind::CellComplex>(), [](const auto&) { return 0; });
+            break;
+        case TopologyKind::Cluster: read_record(*this, h.as<TopologyKind::Cluster>(), [](const auto&) { return 0; }); break;
+    }
+}
+
+template <class T>
+static void clear_table(T& table) {
+    WriteGuard guard(table.lock);
+    table.records.clear();  // keeps the allocated room
+}
+
+void TopologyStore::clear() {
+    clear_table(vertices);
+    clear_table(edges);
+    clear_table(wires);
+    clear_table(faces);
+    clear_table(shells);
+    clear_table(cells);
+    clear_table(cell_complexes);
+    clear_table(clusters);
+    WriteGuard guard(edge_map_lock);
+    edge_map.clear();
+    edges_rewired.store(false, std::memory_order_release);
+}
+
+std::array<std::size_t, kKindCount> TopologyStore::stats() const {
+    ReadGuard g7(clusters.lock);
+    ReadGuard g6(cell_complexes.lock);
+    ReadGuard g5(cells.lock);
+    ReadGuard g4(shells.lock);
+    ReadGuard g3(faces.lock);
+    ReadGuard g2(wires.lock);
+    ReadGuard g1(edges.lock);
+    ReadGuard g0(vertices.lock);
+    return {vertices.records.size(), edges.records.size(),          wires.records.size(),
+            faces.records.size(),    shells.records.size(),         cells.records.size(),
+            cell_complexes.records.size(), clusters.records.size()};
+}
+
+}  // namespace vf

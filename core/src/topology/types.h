@@ -1,0 +1,108 @@
+// Identifiers, handles, kind tags and small value types shared by the whole kernel.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace vf {
+
+using TopologyId = std::uint64_t;
+
+enum class TopologyKind : std::uint8_t {
+    Vertex = 0,
+    Edge = 1,
+    Wire = 2,
+    Face = 3,
+    Shell = 4,
+    Cell = 5,
+    CellComplex = 6,
+    Cluster = 7,
+};
+
+inline constexpr int kKindCount = 8;
+
+const char* kind_name(TopologyKind kind) noexcept;
+
+// A typed handle: the record's identifier and its slot in the kind's table.
+template <TopologyKind K>
+struct Handle {
+    static constexpr TopologyKind kind = K;
+    TopologyId id = 0;
+    std::uint32_t index = 0;
+
+    friend bool operator==(const Handle& a, const Handle& b) noexcept {
+        return a.id == b.id && a.index == b.index;
+    }
+};
+
+using VertexHandle = Handle<TopologyKind::Vertex>;
+using EdgeHandle = Handle<TopologyKind::Edge>;
+using WireHandle = Handle<TopologyKind::Wire>;
+using FaceHandle = Handle<TopologyKind::Face>;
+using ShellHandle = Handle<TopologyKind::Shell>;
+using CellHandle = Handle<TopologyKind::Cell>;
+using CellComplexHandle = Handle<TopologyKind::CellComplex>;
+using ClusterHandle = Handle<TopologyKind::Cluster>;
+
+struct AnyHandle {
+    TopologyKind kind = TopologyKind::Vertex;
+    TopologyId id = 0;
+    std::uint32_t index = 0;
+
+    AnyHandle() = default;
+    AnyHandle(TopologyKind k, TopologyId i, std::uint32_t idx) : kind(k), id(i), index(idx) {}
+    template <TopologyKind K>
+    AnyHandle(Handle<K> h) : kind(K), id(h.id), index(h.index) {}  // NOLINT: widening is intended
+
+    template <TopologyKind K>
+    Handle<K> as() const noexcept { return Handle<K>{id, index}; }
+
+    friend bool operator==(const AnyHandle& a, const AnyHandle& b) noexcept {
+        return a.kind == b.kind && a.id == b.id && a.index == b.index;
+    }
+};
+
+inline std::uint64_t mix_hash(std::uint64_t x) noexcept {
+    // splitmix64 finaliser: cheap and good enough for handle and pair keys.
+    x += 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
+struct HandleHash {
+    template <TopologyKind K>
+    std::size_t operator()(const Handle<K>& h) const noexcept {
+        return static_cast<std::size_t>(mix_hash(h.id * 0x100000001b3ULL ^ h.index));
+    }
+    std::size_t operator()(const AnyHandle& h) const noexcept {
+        return static_cast<std::size_t>(
+            mix_hash((h.id * 0x100000001b3ULL ^ h.index) + static_cast<std::uint64_t>(h.kind)));
+    }
+};
+
+struct Point3 {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    friend bool operator==(const Point3&, const Point3&) = default;
+};
+
+// Every refusal of the kernel travels as a KernelError; the Python layer turns it
+// into a ValueError carrying the same text.
+class KernelError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A handle whose index lies outside its table, or whose identifier differs from
+// the record at its index (an object kept across clear_store).
+class StaleHandleError : public KernelError {
+public:
+    StaleHandleError(TopologyKind kind, TopologyId id, std::uint32_t index);
+};
+
+}  // namespace vf

@@ -1,0 +1,26 @@
+#include "vertex.h"
+
+namespace vf::Vertex {
+
+Point3 point(const TopologyStore& s, VertexHandle v) {
+    return read_record(s, v, [](const VertexRecord& r) { return Point3{r.x, r.y, r.z}; });
+}
+
+std::vector<EdgeHandle> edges(const TopologyStore& s, VertexHandle v) {
+    return read_record(s, v, [](const VertexRecord& r) { return r.edges.to_vector(); });
+}
+
+std::vector<VertexHandle> adjacent_vertices(const TopologyStore& s, VertexHandle v) {
+    std::vector<EdgeHandle> list = edges(s, v);
+    std::vector<VertexHandle> out;
+    out.reserve(list.size());
+    ReadGuard guard(s.edges.lock);
+    for (EdgeHandle e : list) {
+        const EdgeRecord& r = s.edges.at(e);
+        if (r.start == v) out.push_back(r.end);
+        else if (r.end == v) out.push_back(r.start);
+    }
+    return out;
+}
+
+}  // namespace vf::Vertex

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <vector>
+
+#include "store.h"
+
+namespace vf::Vertex {
+
+Point3 point(const TopologyStore& s, VertexHandle v);
+std::vector<EdgeHandle> edges(const TopologyStore& s, VertexHandle v);
+// The other end of each edge in the vertex's edge list, in that order, repeats kept.
+std::vector<VertexHandle> adjacent_vertices(const TopologyStore& s, VertexHandle v);
+
+}  // namespace vf::Vertex

@@ -1,0 +1,58 @@
+#include "convert.h"
+
+#include <cstring>
+
+namespace vf::py {
+
+void cannot_convert(PyObject* o, const char* what) {
+    type_error("'" + type_qualname(o) + "' object cannot be converted to '" + what + "'");
+}
+
+std::int64_t index_value(PyObject* o, std::int64_t lo, std::int64_t hi) {
+    int overflow = 0;
+    long long v = PyLong_AsLongLongAndOverflow(o, &overflow);  // uses __index__, refuses floats
+    if (v == -1 && !overflow && PyErr_Occurred()) throw ErrorAlreadySet{};
+    if (overflow || v < lo || v > hi) raise(PyExc_OverflowError, "out of range integral type conversion attempted");
+    return v;
+}
+
+Count From<Count>::convert(PyObject* o, bool) {
+    Ref index = check(PyNumber_Index(o));
+    unsigned long long v = PyLong_AsUnsignedLongLong(index.get());
+    if (v == static_cast<unsigned long long>(-1) && PyErr_Occurred()) throw ErrorAlreadySet{};
+    return Count{v};
+}
+
+static bool is_numpy_bool(PyObject* o) {
+    PyTypeObject* t = Py_TYPE(o);
+    const char* full = t->tp_name;  // "numpy.bool_" / "numpy.bool"
+    return std::strcmp(full, "numpy.bool_") == 0 || std::strcmp(full, "numpy.bool") == 0;
+}
+
+bool From<bool>::convert(PyObject* o, bool) {
+    if (o == Py_True) return true;
+    if (o == Py_False) return false;
+    if (is_numpy_bool(o)) {
+        int truth = PyObject_IsTrue(o);
+        if (truth < 0) throw ErrorAlreadySet{};
+        return truth != 0;
+    }
+    cannot_convert(o, "PyBool");
+}
+
+std::string From<std::string>::convert(PyObject* o, bool) {
+    if (!PyUnicode_Check(o)) cannot_convert(o, "PyString");
+    Py_ssize_t n = 0;
+    const char* text = PyUnicode_AsUTF8AndSize(o, &n);
+    if (!text) throw ErrorAlreadySet{};
+    return std::string(text, static_cast<std::size_t>(n));
+}
+
+PyObject* to_py(const Point3& p) {
+    Ref t = check(PyTuple_New(3));
+    const double c[3] = {p.x, p.y, p.z};
+    for (Py_ssize_t i = 0; i < 3; ++i) PyTuple_SET_ITEM(t.get(), i, check(PyFloat_FromDouble(c[i])).release());
+    return t.release();
+}
+
+}  // namespace vf::py

@@ -1,0 +1,214 @@
+// Converters between Python objects and C++ values, one per parameter kind.
+// Every method's arguments and results pass through these; no method parses
+// its own arguments.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "classes.h"
+#include "py.h"
+#include "topology/types.h"
+
+namespace vf::py {
+
+// ---- parameter kinds -----------------------------------------------------
+
+// Any object, taken as it is (borrowed for the call).
+struct Any {
+    PyObject* obj;
+};
+
+// A 'mantissa=...' parameter: absent means 6 decimals, None means no rounding.
+struct Mantissa {
+    std::optional<std::int32_t> digits;
+};
+
+// An unsigned count of the platform's size (`sides`, `segments`, ...).
+struct Count {
+    std::uint64_t value;
+};
+
+// Raises the "'<type>' object cannot be converted to '<what>'" TypeError.
+[[noreturn]] void cannot_convert(PyObject* o, const char* what);
+
+template <class T, class = void>
+struct From;  // From<T>::convert(PyObject* o, bool given) -> T
+
+template <>
+struct From<double> {
+    static double convert(PyObject* o, bool) {
+        if (PyFloat_CheckExact(o)) return PyFloat_AS_DOUBLE(o);
+        double v = PyFloat_AsDouble(o);
+        if (v == -1.0 && PyErr_Occurred()) throw ErrorAlreadySet{};
+        return v;
+    }
+};
+
+std::int64_t index_value(PyObject* o, std::int64_t lo, std::int64_t hi);
+
+template <>
+struct From<std::int32_t> {
+    static std::int32_t convert(PyObject* o, bool) {
+        return static_cast<std::int32_t>(index_value(o, INT32_MIN, INT32_MAX));
+    }
+};
+template <>
+struct From<std::uint32_t> {
+    static std::uint32_t convert(PyObject* o, bool) { return static_cast<std::uint32_t>(index_value(o, 0, UINT32_MAX)); }
+};
+template <>
+struct From<std::int64_t> {
+    static std::int64_t convert(PyObject* o, bool) { return index_value(o, INT64_MIN, INT64_MAX); }
+};
+template <>
+struct From<Count> {
+    static Count convert(PyObject* o, bool);
+};
+
+template <>
+struct From<bool> {
+    static bool convert(PyObject* o, bool);
+};
+
+template <>
+struct From<std::string> {
+    static std::string convert(PyObject* o, bool);
+};
+
+template <>
+struct From<Any> {
+    static Any convert(PyObject* o, bool) { return Any{o}; }
+};
+
+template <>
+struct From<Mantissa> {
+    static Mantissa convert(PyObject* o, bool given) {
+        if (!given) return Mantissa{6};
+        if (o == Py_None) return Mantissa{std::nullopt};
+        return Mantissa{From<std::int32_t>::convert(o, true)};
+    }
+};
+
+template <class T>
+struct From<std::optional<T>> {
+    static std::optional<T> convert(PyObject* o, bool given) {
+        if (o == Py_None) return std::nullopt;
+        return From<T>::convert(o, given);
+    }
+};
+
+template <TopologyKind K>
+struct From<Handle<K>> {
+    static Handle<K> convert(PyObject* o, bool) {
+        ClassId id = class_of_kind(K);
+        if (!is_instance(o, id)) cannot_convert(o, kind_name(K));
+        auto* e = reinterpret_cast<EntityObject*>(o);
+        return Handle<K>{e->id, e->index};
+    }
+};
+
+// Any sequence but a str, each item converted by its own kind.
+template <class T>
+struct From<std::vector<T>> {
+    static std::vector<T> convert(PyObject* o, bool given) {
+        if (PyUnicode_Check(o)) type_error("Can't extract `str` to `Vec`");
+        if (PyList_CheckExact(o) || PyTuple_CheckExact(o)) {
+            // Items are converted one by one; a list may change while an item's
+            // conversion runs Python code, so its length is read every step.
+            std::vector<T> out;
+            Py_ssize_t n = PySequence_Fast_GET_SIZE(o);
+            out.reserve(static_cast<std::size_t>(n));
+            for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(o); ++i) {
+                PyObject* item = PySequence_Fast_GET_ITEM(o, i);
+                Py_INCREF(item);
+                Ref hold(item);
+                out.push_back(From<T>::convert(item, given));
+            }
+            return out;
+        }
+        if (!PySequence_Check(o)) cannot_convert(o, "Sequence");
+        std::vector<T> out;
+        Ref it = check(PyObject_GetIter(o));
+        while (PyObject* item = PyIter_Next(it.get())) {
+            Ref hold(item);
+            out.push_back(From<T>::convert(item, given));
+        }
+        if (PyErr_Occurred()) throw ErrorAlreadySet{};
+        return out;
+    }
+};
+
+// ---- results -------------------------------------------------------------
+
+inline PyObject* to_py(PyObject* o) { return o; }  // already a new reference
+inline PyObject* to_py(const Ref& o) = delete;
+inline PyObject* to_py(Ref&& o) { return o.release(); }
+inline PyObject* to_py(double v) { return PyFloat_FromDouble(v); }
+inline PyObject* to_py(bool v) { return PyBool_FromLong(v); }
+inline PyObject* to_py(std::int32_t v) { return PyLong_FromLong(v); }
+inline PyObject* to_py(std::uint32_t v) { return PyLong_FromUnsignedLong(v); }
+inline PyObject* to_py(std::int64_t v) { return PyLong_FromLongLong(v); }
+inline PyObject* to_py(std::uint64_t v) { return PyLong_FromUnsignedLongLong(v); }
+inline PyObject* to_py(const std::string& v) {
+    return PyUnicode_DecodeUTF8(v.data(), static_cast<Py_ssize_t>(v.size()), "surrogatepass");
+}
+inline PyObject* to_py(const char* v) { return PyUnicode_FromString(v); }
+inline PyObject* to_py(std::nullopt_t) { Py_RETURN_NONE; }
+PyObject* to_py(const Point3& p);  // tuple of three floats
+inline PyObject* to_py(const AnyHandle& h) { return handle_to_object(h); }
+template <TopologyKind K>
+PyObject* to_py(const Handle<K>& h) {
+    return make_entity(K, h.id, h.index);
+}
+
+template <class T>
+PyObject* to_py(const std::optional<T>& v) {
+    if (!v) Py_RETURN_NONE;
+    return to_py(*v);
+}
+
+template <class T>
+PyObject* to_py(const std::vector<T>& items) {
+    Ref list = check(PyList_New(static_cast<Py_ssize_t>(items.size())));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        PyObject* item;
+        if constexpr (std::is_same_v<T, bool>) item = to_py(static_cast<bool>(items[i]));
+        else item = to_py(items[i]);
+        if (!item) throw ErrorAlreadySet{};
+        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), item);
+    }
+    return list.release();
+}
+
+template <class... T>
+PyObject* to_py(const std::tuple<T...>& t) {
+    Ref tuple = check(PyTuple_New(sizeof...(T)));
+    Py_ssize_t i = 0;
+    bool ok = true;
+    std::apply(
+        [&](const auto&... item) {
+            ((ok = ok && [&] {
+                  PyObject* o = to_py(item);
+                  if (!o) return false;
+                  PyTuple_SET_ITEM(tuple.get(), i++, o);
+                  return true;
+              }()),
+             ...);
+        },
+        t);
+    if (!ok) throw ErrorAlreadySet{};
+    return tuple.release();
+}
+
+template <class A, class B>
+PyObject* to_py(const std::pair<A, B>& p) {
+    return to_py(std::tuple<const A&, const B&>(p.first, p.second));
+}
+
+}  // namespace vf::py

@@ -1,0 +1,11 @@
+// The Cluster class.
+#include "binding/method.h"
+
+namespace vf::py {
+
+const ClassSpec& cluster_class() {
+    static const ClassSpec spec{"Cluster", "Python wrapper for Cluster", sizeof(EntityObject), nullptr, nullptr, nullptr, {}};
+    return spec;
+}
+
+}  // namespace vf::py

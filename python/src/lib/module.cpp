@@ -1,0 +1,109 @@
+// Module start-up: the interpreter guard, the module cell, the fifteen classes
+// and the two store functions, each also listed in __all__.
+#include <atomic>
+
+#include "binding/classes.h"
+#include "binding/method.h"
+#include "binding/store_access.h"
+
+namespace vf::py {
+namespace {
+
+PyObject* clear_store(PyObject*, PyObject*) {
+    return guarded([] {
+        GlobalStore& g = global_store();
+        {
+            std::unique_lock<std::shared_mutex> guard(g.outer);  // waits for running methods
+            g.store.clear();
+        }
+        Py_RETURN_NONE;
+    });
+}
+
+PyObject* store_stats(PyObject*, PyObject*) {
+    return guarded([] {
+        auto counts = with_store([](TopologyStore& s) { return s.stats(); });
+        Ref t = check(PyTuple_New(kKindCount));
+        for (int i = 0; i < kKindCount; ++i)
+            PyTuple_SET_ITEM(t.get(), i, check(PyLong_FromSize_t(counts[static_cast<std::size_t>(i)])).release());
+        return t.release();
+    });
+}
+
+PyMethodDef g_functions[] = {
+    {"clear_store", clear_store, METH_NOARGS, "clear_store()\n--\n\nClear all topology data"},
+    {"store_stats", store_stats, METH_NOARGS, "store_stats()\n--\n\nGet store statistics"},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyModuleDef g_module_def = {PyModuleDef_HEAD_INIT, "vornalith_fast", "Python module", -1, nullptr,
+                            nullptr, nullptr, nullptr, nullptr};
+
+std::atomic<std::int64_t> g_interpreter{-1};
+PyObject* g_module = nullptr;  // the module cell
+
+// Adds `value` (a new reference) under `name` and appends the name to __all__.
+bool add_public(PyObject* module, PyObject* all, const char* name, PyObject* value) {
+    if (!value) return false;
+    Ref hold(value);
+    Ref text(PyUnicode_FromString(name));
+    if (!text || PyList_Append(all, text.get()) < 0) return false;
+    return PyModule_AddObjectRef(module, name, value) == 0;
+}
+
+bool initialise(PyObject* module) {
+    Ref all(PyList_New(0));
+    if (!all || PyModule_AddObjectRef(module, "__all__", all.get()) < 0) return false;
+    using SpecFn = const ClassSpec& (*)();
+    static const SpecFn specs[kClassCount] = {
+        vertex_class, edge_class,   wire_class,       face_class,   shell_class,  cell_class,
+        cell_complex_class, cluster_class, topology_class, dictionary_class, vector_class, matrix_class,
+        grid_class,   graph_class,  mesh_class,
+    };
+    for (int i = 0; i < kClassCount; ++i) {
+        if (!g_types[i]) {
+            const ClassSpec* spec = nullptr;
+            try {
+                spec = &specs[i]();
+            } catch (...) {
+                set_python_error_from_current_exception();
+                return false;
+            }
+            g_types[i] = create_type(*spec);
+            if (!g_types[i]) return false;
+        }
+        Py_INCREF(g_types[i]);
+        if (!add_public(module, all.get(), specs[i]().name, reinterpret_cast<PyObject*>(g_types[i]))) return false;
+    }
+    Ref name(PyUnicode_FromString("vornalith_fast"));
+    if (!name) return false;
+    for (PyMethodDef* def = g_functions; def->ml_name; ++def)
+        if (!add_public(module, all.get(), def->ml_name, PyCFunction_NewEx(def, nullptr, name.get()))) return false;
+    return true;
+}
+
+}  // namespace
+}  // namespace vf::py
+
+extern "C" PyMODINIT_FUNC PyInit_vornalith_fast() {
+    using namespace vf::py;
+    PyInterpreterState* interp = PyInterpreterState_Get();
+    std::int64_t id = PyInterpreterState_GetID(interp);
+    if (id < 0) return nullptr;
+    std::int64_t expected = -1;
+    if (!g_interpreter.compare_exchange_strong(expected, id) && expected != id) {
+        PyErr_SetString(PyExc_ImportError,
+                        "vornalith_fast does not yet support subinterpreters: it was first imported by another "
+                        "interpreter of this process");
+        return nullptr;
+    }
+    if (g_module) return Py_NewRef(g_module);
+    PyObject* module = PyModule_Create(&g_module_def);
+    if (!module) return nullptr;
+    if (!initialise(module)) {
+        Py_DECREF(module);
+        return nullptr;
+    }
+    g_module = Py_NewRef(module);
+    return module;
+}
