@@ -3,6 +3,7 @@
 // with the line and column where it was found.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,8 @@ void append_value(std::string& out, const DictionaryValue& v);
 // Appends the writer's form of a float: "null" for NaN and infinities, "1.0",
 // "0.00001", "1e+16", "1.5e-7", ...
 void append_float(std::string& out, double v);
+// Appends the UTF-8 form of one code point.
+void append_utf8(std::string& out, std::uint32_t code_point);
 
 // The document must be one object, optionally surrounded by whitespace.
 // Throws JsonError with the reason and position of the first fault.

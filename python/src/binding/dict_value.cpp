@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "topology/dictionary_json.h"
+
 namespace vf::py {
 
 namespace {
@@ -24,24 +26,6 @@ bool is_numpy_bool(PyObject* o) noexcept {
     return std::strcmp(name, "numpy.bool_") == 0 || std::strcmp(name, "numpy.bool") == 0;
 }
 
-void append_utf8(std::string& out, Py_UCS4 c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // The UTF-8 text of a str; each lone surrogate becomes one U+FFFD per byte of
 // its three-byte form.
 std::string text_replacing_surrogates(PyObject* s) {
@@ -55,7 +39,7 @@ std::string text_replacing_surrogates(PyObject* s) {
     for (Py_ssize_t i = 0, len = PyUnicode_GET_LENGTH(s); i < len; ++i) {
         Py_UCS4 c = PyUnicode_READ(kind, data, i);
         if (c >= 0xD800 && c <= 0xDFFF) out += "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD";
-        else append_utf8(out, c);
+        else Json::append_utf8(out, c);
     }
     return out;
 }
