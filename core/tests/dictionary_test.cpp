@@ -20,6 +20,7 @@ using Tag = DictionaryValue::Tag;
 namespace {
 
 static_assert(std::is_nothrow_move_constructible_v<Dictionary>);
+static_assert(sizeof(Dictionary) == sizeof(void*), "a record's empty dictionary is one pointer");
 static_assert(std::is_nothrow_move_assignable_v<Dictionary>);
 static_assert(std::is_nothrow_move_constructible_v<DictionaryValue>);
 
