@@ -70,7 +70,8 @@ TEST(DictionaryMap, RandomOperationsAgreeWithAReferenceMap) {
     Dictionary d;
     std::map<std::string, std::int64_t> ref;
     for (int step = 0; step < 20000; ++step) {
-        std::string key = "k" + std::to_string(rng() % 300);
+        std::string key = std::to_string(rng() % 300);
+        key.insert(0, 1, 'k');
         if (rng() % 3 == 0) {
             EXPECT_EQ(d.remove(key), ref.erase(key) == 1);
         } else {
