@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <thread>
 #include <type_traits>
 
 #include "topology/dictionary.h"
@@ -404,6 +405,23 @@ TEST(RecordDictionary, SetGetReplaceOnRecordsOfAnyKind) {
     set_dictionary_value(s, sh, "name", DictionaryValue("s"));
     EXPECT_EQ(Shell::get_dictionary(s, sh).find("name")->as_string(), "s");
     EXPECT_EQ(get_dictionary(s, AnyHandle(sh)), Shell::get_dictionary(s, sh));
+}
+
+TEST(RecordDictionary, WritersOnOneRecordAreSerialised) {
+    TopologyStore s;
+    VertexHandle v = s.add_vertex(0, 0, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 300; ++i) {
+                set_dictionary_value(s, v, "t" + std::to_string(t) + "_" + std::to_string(i), DictionaryValue(i));
+                (void)get_dictionary(s, v);
+            }
+        });
+    for (auto& th : threads) th.join();
+    Dictionary d = get_dictionary(s, v);
+    EXPECT_EQ(d.size(), 8u * 300u);
+    EXPECT_EQ(d.find("t5_299")->as_int(), 299);
 }
 
 TEST(RecordDictionary, StaleHandlesAreRefusedAndChangeNothing) {
