@@ -414,14 +414,15 @@ TEST(RecordDictionary, WritersOnOneRecordAreSerialised) {
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < 300; ++i) {
-                set_dictionary_value(s, v, "t" + std::to_string(t) + "_" + std::to_string(i), DictionaryValue(i));
+                std::string key = std::to_string(t * 1000 + i);
+                set_dictionary_value(s, v, key, DictionaryValue(i));
                 (void)get_dictionary(s, v);
             }
         });
     for (auto& th : threads) th.join();
     Dictionary d = get_dictionary(s, v);
     EXPECT_EQ(d.size(), 8u * 300u);
-    EXPECT_EQ(d.find("t5_299")->as_int(), 299);
+    EXPECT_EQ(d.find("5299")->as_int(), 299);
 }
 
 TEST(RecordDictionary, StaleHandlesAreRefusedAndChangeNothing) {
