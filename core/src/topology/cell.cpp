@@ -27,18 +27,14 @@ std::vector<FaceHandle> faces(const TopologyStore& s, CellHandle c) {
     return out;
 }
 
-template <class H, class Inner>
-static std::vector<H> flatten(const TopologyStore& s, CellHandle c, Inner inner) {
-    std::vector<H> out;
-    FlatHashSet<H> seen;
-    for (ShellHandle sh : shells(s, c)) append_unique(out, seen, inner(s, sh));
-    return out;
+std::vector<WireHandle> wires(const TopologyStore& s, CellHandle c) {
+    return gather_unique<WireHandle>(shells(s, c), [&](ShellHandle sh) { return Shell::wires(s, sh); });
 }
-
-std::vector<WireHandle> wires(const TopologyStore& s, CellHandle c) { return flatten<WireHandle>(s, c, Shell::wires); }
-std::vector<EdgeHandle> edges(const TopologyStore& s, CellHandle c) { return flatten<EdgeHandle>(s, c, Shell::edges); }
+std::vector<EdgeHandle> edges(const TopologyStore& s, CellHandle c) {
+    return gather_unique<EdgeHandle>(shells(s, c), [&](ShellHandle sh) { return Shell::edges(s, sh); });
+}
 std::vector<VertexHandle> vertices(const TopologyStore& s, CellHandle c) {
-    return flatten<VertexHandle>(s, c, Shell::vertices);
+    return gather_unique<VertexHandle>(shells(s, c), [&](ShellHandle sh) { return Shell::vertices(s, sh); });
 }
 
 std::vector<CellComplexHandle> cell_complexes(const TopologyStore& s, CellHandle c) {

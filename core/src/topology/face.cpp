@@ -42,10 +42,7 @@ std::vector<EdgeHandle> edges(const TopologyStore& s, FaceHandle f) {
 }
 
 std::vector<VertexHandle> vertices(const TopologyStore& s, FaceHandle f) {
-    std::vector<VertexHandle> out;
-    FlatHashSet<VertexHandle> seen;
-    for (WireHandle w : wires(s, f)) append_unique(out, seen, Wire::vertices(s, w));
-    return out;
+    return gather_unique<VertexHandle>(wires(s, f), [&](WireHandle w) { return Wire::vertices(s, w); });
 }
 
 std::vector<ShellHandle> shells(const TopologyStore& s, FaceHandle f) {
