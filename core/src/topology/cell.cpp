@@ -46,3 +46,11 @@ std::vector<CellComplexHandle> cell_complexes(const TopologyStore& s, CellHandle
 }
 
 }  // namespace vf::Cell
+
+namespace vf::Cell {
+
+double area(const TopologyStore& s, CellHandle) { throw KernelError("not implemented"); }
+double volume(const TopologyStore& s, CellHandle) { throw KernelError("not implemented"); }
+BoundingBox bounding_box(const TopologyStore& s, CellHandle) { throw KernelError("not implemented"); }
+
+}  // namespace vf::Cell

@@ -27,3 +27,9 @@ std::vector<VertexHandle> vertices(const TopologyStore& s, CellComplexHandle cc)
 }
 
 }  // namespace vf::CellComplex
+
+namespace vf::CellComplex {
+
+CellComplexHandle by_cells(TopologyStore&, std::vector<CellHandle>) { throw KernelError("not implemented"); }
+
+}  // namespace vf::CellComplex

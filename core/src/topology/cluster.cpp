@@ -143,3 +143,9 @@ std::uint32_t find(std::vector<std::uint32_t>& parent, std::uint32_t x) {
 }  // namespace hdbscan
 
 }  // namespace vf::Cluster
+
+namespace vf::Cluster {
+
+Point3 center_of_mass(const TopologyStore& s, ClusterHandle) { throw KernelError("not implemented"); }
+
+}  // namespace vf::Cluster

@@ -22,3 +22,13 @@ std::vector<FaceHandle> faces(const TopologyStore& s, EdgeHandle e) {
 }
 
 }  // namespace vf::Edge
+
+namespace vf::Edge {
+
+bool is_collinear(const TopologyStore& s, EdgeHandle, EdgeHandle, double) { throw KernelError("not implemented"); }
+std::optional<Point3> intersect_2d(const TopologyStore& s, EdgeHandle, EdgeHandle, double) { throw KernelError("not implemented"); }
+Point3 closest_point(const TopologyStore& s, EdgeHandle, Point3) { throw KernelError("not implemented"); }
+std::vector<EdgeHandle> adjacent_edges(const TopologyStore& s, EdgeHandle) { throw KernelError("not implemented"); }
+EdgeHandle by_origin_direction_length(TopologyStore&, Point3, Point3, double) { throw KernelError("not implemented"); }
+
+}  // namespace vf::Edge

@@ -57,3 +57,13 @@ std::vector<CellHandle> cells(const TopologyStore& s, FaceHandle f) {
 }
 
 }  // namespace vf::Face
+
+namespace vf::Face {
+
+std::optional<Point3> normal(const TopologyStore& s, FaceHandle) { throw KernelError("not implemented"); }
+double area(const TopologyStore& s, FaceHandle) { throw KernelError("not implemented"); }
+Point3 center_of_mass(const TopologyStore& s, FaceHandle) { throw KernelError("not implemented"); }
+BoundingBox bounding_box(const TopologyStore& s, FaceHandle) { throw KernelError("not implemented"); }
+bool contains_point(const TopologyStore& s, FaceHandle, Point3) { throw KernelError("not implemented"); }
+
+}  // namespace vf::Face

@@ -58,3 +58,10 @@ std::vector<VertexHandle> vertices(const TopologyStore& s, ShellHandle sh) {
 }
 
 }  // namespace vf::Shell
+
+namespace vf::Shell {
+
+Point3 center_of_mass(const TopologyStore& s, ShellHandle) { throw KernelError("not implemented"); }
+double volume(const TopologyStore& s, ShellHandle) { throw KernelError("not implemented"); }
+
+}  // namespace vf::Shell

@@ -24,3 +24,9 @@ std::vector<VertexHandle> adjacent_vertices(const TopologyStore& s, VertexHandle
 }
 
 }  // namespace vf::Vertex
+
+namespace vf::Vertex {
+
+std::vector<Point3> points(const TopologyStore& s, const std::vector<VertexHandle>&) { throw KernelError("not implemented"); }
+
+}  // namespace vf::Vertex

@@ -95,3 +95,18 @@ std::vector<FaceHandle> faces(const TopologyStore& s, WireHandle w) {
 }
 
 }  // namespace vf::Wire
+
+namespace vf::Wire {
+
+std::optional<Point3> normal(const TopologyStore& s, WireHandle) { throw KernelError("not implemented"); }
+double area(const TopologyStore& s, WireHandle) { throw KernelError("not implemented"); }
+Point3 center_of_mass(const TopologyStore& s, WireHandle) { throw KernelError("not implemented"); }
+double length(const TopologyStore& s, WireHandle) { throw KernelError("not implemented"); }
+std::vector<double> interior_angles(const TopologyStore& s, WireHandle) { throw KernelError("not implemented"); }
+std::vector<double> exterior_angles(const TopologyStore& s, WireHandle) { throw KernelError("not implemented"); }
+bool is_planar(const TopologyStore& s, WireHandle) { throw KernelError("not implemented"); }
+std::optional<VertexHandle> start_vertex(const TopologyStore& s, WireHandle) { throw KernelError("not implemented"); }
+std::optional<VertexHandle> end_vertex(const TopologyStore& s, WireHandle) { throw KernelError("not implemented"); }
+VertexHandle vertex_by_parameter(TopologyStore&, WireHandle, double) { throw KernelError("not implemented"); }
+
+}  // namespace vf::Wire
