@@ -4,7 +4,9 @@
 #include "cell_complex.h"
 #include "edge.h"
 #include "face.h"
+#include "ring_geometry.h"
 #include "shell.h"
+#include "vertex.h"
 #include "wire.h"
 
 namespace vf::Cluster {
@@ -122,6 +124,10 @@ std::vector<CellHandle> cells(const TopologyStore& s, ClusterHandle c) {
     return std::move(g.out);
 }
 
+Point3 center_of_mass(const TopologyStore& s, ClusterHandle c) {
+    return Ring::mean(Vertex::points(s, vertices(s, c)));
+}
+
 namespace hdbscan {
 
 std::uint32_t find(std::vector<std::uint32_t>& parent, std::uint32_t x) {
@@ -141,11 +147,5 @@ std::uint32_t find(std::vector<std::uint32_t>& parent, std::uint32_t x) {
 }
 
 }  // namespace hdbscan
-
-}  // namespace vf::Cluster
-
-namespace vf::Cluster {
-
-Point3 center_of_mass(const TopologyStore& s, ClusterHandle) { throw KernelError("not implemented"); }
 
 }  // namespace vf::Cluster
