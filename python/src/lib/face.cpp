@@ -1,10 +1,11 @@
 // The Face class.
+#include "binding/dictionary_family.h"
 #include "binding/method.h"
 
 namespace vf::py {
 
 const ClassSpec& face_class() {
-    static const ClassSpec spec{"Face", "Python wrapper for Face", sizeof(EntityObject), nullptr, nullptr, nullptr, {}};
+    static const ClassSpec spec{"Face", "Python wrapper for Face", sizeof(EntityObject), nullptr, nullptr, nullptr, {dictionary_family<TopologyKind::Face>()}};
     return spec;
 }
 

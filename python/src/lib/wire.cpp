@@ -1,4 +1,5 @@
 // The Wire class: chains of edges.
+#include "binding/dictionary_family.h"
 #include "binding/format.h"
 #include "binding/method.h"
 #include "binding/store_access.h"
@@ -23,6 +24,7 @@ const ClassSpec& wire_class() {
         nullptr,
         {
             static_method<by_vertices>("ByVertices(vertices, close=True)", "Create a wire from vertices"),
+            dictionary_family<TopologyKind::Wire>(),
         },
     };
     return spec;
