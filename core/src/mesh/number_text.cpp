@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace vf {
 
@@ -30,7 +29,11 @@ void append_number(std::string& out, double v) {
     const char* p = buf;
     for (; p < res.ptr && *p != 'e'; ++p)
         if (*p != '.') digits[count++] = *p;
-    int exponent = std::atoi(p + 1);  // position of the decimal point after the first digit
+    // The exponent, "e+XX" or "e-XX"; the buffer has no terminating zero.
+    const char* e = p + 1;
+    if (e < res.ptr && *e == '+') ++e;
+    int exponent = 0;
+    std::from_chars(e, res.ptr, exponent);
     int point = exponent + 1;         // digits before the decimal point
     if (point <= 0) {
         out += "0.";
