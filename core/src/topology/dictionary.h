@@ -123,7 +123,6 @@ private:
     std::variant<std::int64_t, double, std::string, bool, List, Dictionary, Null> v_;
 };
 
-
 struct Dictionary::Entry {
     std::string key;
     DictionaryValue value;
