@@ -1,5 +1,6 @@
 #include "face.h"
 
+#include "edge.h"
 #include "wire.h"
 
 namespace vf::Face {
@@ -54,6 +55,39 @@ std::vector<ShellHandle> shells(const TopologyStore& s, FaceHandle f) {
 
 std::vector<CellHandle> cells(const TopologyStore& s, FaceHandle f) {
     return read_record(s, f, [](const FaceRecord& r) { return r.cells.to_vector(); });
+}
+
+std::vector<EdgeHandle> distinct_edges(const TopologyStore& s, FaceHandle f) {
+    std::vector<EdgeHandle> out;
+    FlatHashSet<EdgeHandle> seen;
+    for (WireHandle w : wires(s, f)) append_unique(out, seen, Wire::edges(s, w));
+    return out;
+}
+
+std::vector<FaceHandle> adjacent_faces(const TopologyStore& s, FaceHandle f) {
+    std::vector<FaceHandle> out;
+    FlatHashSet<FaceHandle> seen;
+    seen.insert(f);
+    for (EdgeHandle e : distinct_edges(s, f)) append_unique(out, seen, Edge::faces(s, e));
+    return out;
+}
+
+std::vector<EdgeHandle> shared_edges(const TopologyStore& s, FaceHandle a, FaceHandle b) {
+    auto edge_set = [&](FaceHandle f) {
+        std::vector<EdgeHandle> list = edges(s, f);
+        FlatHashSet<EdgeHandle> set(list.size());
+        for (EdgeHandle e : list) set.insert(e);
+        return set;
+    };
+    FlatHashSet<EdgeHandle> set_a = edge_set(a), set_b = edge_set(b);
+    const bool a_smaller = set_a.size() <= set_b.size();
+    const FlatHashSet<EdgeHandle>& walk = a_smaller ? set_a : set_b;
+    const FlatHashSet<EdgeHandle>& other = a_smaller ? set_b : set_a;
+    std::vector<EdgeHandle> out;
+    walk.for_each([&](EdgeHandle e) {
+        if (other.contains(e)) out.push_back(e);
+    });
+    return out;
 }
 
 }  // namespace vf::Face

@@ -94,4 +94,24 @@ std::vector<FaceHandle> faces(const TopologyStore& s, WireHandle w) {
     return read_record(s, w, [](const WireRecord& r) { return r.faces.to_vector(); });
 }
 
+bool is_manifold(const TopologyStore& s, WireHandle w) {
+    ReadGuard wire_guard(s.wires.lock);
+    const WireRecord& r = s.wires.at(w);
+    const std::size_t n = r.edges.size();
+    if (n < 2) return false;
+    ReadGuard edge_guard(s.edges.lock);  // wires before edges, as in vertices()
+    auto walked = [&](std::size_t i) {
+        const EdgeRecord& e = s.edges.at(r.edges[i]);
+        bool forward = i < r.orientations.size() ? r.orientations[i] : true;
+        return forward ? std::make_pair(e.start, e.end) : std::make_pair(e.end, e.start);
+    };
+    auto [first_entry, reached] = walked(0);
+    for (std::size_t i = 1; i < n; ++i) {
+        auto [entry, exit] = walked(i);
+        if (!(entry == reached)) return false;
+        reached = exit;
+    }
+    return !r.closed || reached == first_entry;
+}
+
 }  // namespace vf::Wire

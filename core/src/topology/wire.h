@@ -22,5 +22,9 @@ bool is_closed(const TopologyStore& s, WireHandle w);
 // when the wire is open.
 std::vector<VertexHandle> vertices(const TopologyStore& s, WireHandle w);
 std::vector<FaceHandle> faces(const TopologyStore& s, WireHandle w);
+// True when the wire has at least two edges and, walked through its orientation
+// flags, each edge leaves from the vertex the previous one reached (the last edge
+// reaching the first edge's entry again when the wire is closed).
+bool is_manifold(const TopologyStore& s, WireHandle w);
 
 }  // namespace vf::Wire

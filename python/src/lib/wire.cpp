@@ -5,13 +5,6 @@
 #include "topology/wire.h"
 
 namespace vf::py {
-namespace {
-
-WireHandle by_vertices(std::vector<VertexHandle> vertices, bool close) {
-    return with_store([&](TopologyStore& s) { return Wire::by_vertices(s, std::move(vertices), close); });
-}
-
-}  // namespace
 
 const ClassSpec& wire_class() {
     static const ClassSpec spec{
@@ -22,7 +15,14 @@ const ClassSpec& wire_class() {
         nullptr,
         nullptr,
         {
-            static_method<by_vertices>("ByVertices(vertices, close=True)", "Create a wire from vertices"),
+            static_method<kernel<&Wire::by_vertices>>("ByVertices(vertices, close=True)", "Create a wire from vertices"),
+            static_method<kernel<&Wire::by_edges>>("ByEdges(edges)", "Create a wire from edges"),
+            method<kernel<&Wire::is_closed>>("IsClosed($self)", "Check if the wire is closed"),
+            method<kernel<&Wire::is_manifold>>("IsManifold($self)", "Check if the wire is manifold"),
+            method<kernel<&Wire::edges>>("Edges($self)", "Get all edges"),
+            method<kernel<&Wire::vertices>>("Vertices($self)", "Get all vertices"),
+            method<kernel<&Wire::faces>>("Faces($self)", "Get faces using this wire"),
+            method<kernel<&Wire::orientations>>("DebugOrientations($self)", "Debug: get edge orientations"),
         },
     };
     return spec;
