@@ -65,10 +65,25 @@ std::vector<EdgeHandle> distinct_edges(const TopologyStore& s, FaceHandle f) {
 }
 
 std::vector<FaceHandle> adjacent_faces(const TopologyStore& s, FaceHandle f) {
+    // One walk under the faces, wires and edges locks, taken shared in the store's
+    // order: this runs once per face over whole meshes.
     std::vector<FaceHandle> out;
-    FlatHashSet<FaceHandle> seen;
-    seen.insert(f);
-    for (EdgeHandle e : distinct_edges(s, f)) append_unique(out, seen, Edge::faces(s, e));
+    FlatHashSet<EdgeHandle> seen_edges;
+    FlatHashSet<FaceHandle> seen_faces;
+    seen_faces.insert(f);
+    ReadGuard face_guard(s.faces.lock);
+    const FaceRecord& face = s.faces.at(f);
+    ReadGuard wire_guard(s.wires.lock);
+    ReadGuard edge_guard(s.edges.lock);
+    auto visit = [&](WireHandle w) {
+        for (EdgeHandle e : s.wires.at(w).edges) {
+            if (!seen_edges.insert(e)) continue;
+            for (FaceHandle other : s.edges.at(e).faces)
+                if (seen_faces.insert(other)) out.push_back(other);
+        }
+    };
+    visit(face.outer_wire);
+    for (WireHandle w : face.inner_wires) visit(w);
     return out;
 }
 

@@ -7,19 +7,23 @@ namespace vf::Wire {
 WireHandle by_vertices(TopologyStore& s, std::vector<VertexHandle> vertices, bool closed) {
     const std::size_t n = vertices.size();
     if (n < 2) throw KernelError("Wire requires at least 2 vertices");
-    for (VertexHandle v : vertices) s.check(v);  // refuse before any edge is made
-    std::vector<EdgeHandle> edge_list;
-    std::vector<bool> flags;
-    edge_list.reserve(n);
-    flags.reserve(n);
-    auto append = [&](VertexHandle a, VertexHandle b) {
-        EdgeHandle e = s.add_edge(a, b);
-        edge_list.push_back(e);
-        flags.push_back(Edge::start_vertex(s, e) == a);
-    };
-    for (std::size_t i = 0; i + 1 < n; ++i) append(vertices[i], vertices[i + 1]);
+    {
+        // Refuse a stale vertex before any edge is made (one hold for the list).
+        ReadGuard guard(s.vertices.lock);
+        for (VertexHandle v : vertices) s.vertices.at(v);
+    }
     if (n == 2) closed = false;
-    if (closed) append(vertices[n - 1], vertices[0]);
+    std::vector<EdgeHandle> edge_list;
+    edge_list.reserve(n);
+    for (std::size_t i = 0; i + 1 < n; ++i) edge_list.push_back(s.add_edge(vertices[i], vertices[i + 1]));
+    if (closed) edge_list.push_back(s.add_edge(vertices[n - 1], vertices[0]));
+    // A shared edge keeps the direction it was made with: walked forward only
+    // when it starts at the earlier vertex of its pair.
+    std::vector<bool> flags(edge_list.size());
+    {
+        ReadGuard guard(s.edges.lock);
+        for (std::size_t i = 0; i < edge_list.size(); ++i) flags[i] = s.edges.at(edge_list[i]).start == vertices[i];
+    }
     return s.add_wire(std::move(edge_list), std::move(flags), closed);
 }
 
