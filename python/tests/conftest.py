@@ -4,11 +4,11 @@ import vornalith_fast as vf
 from vornalith_fast import Face, Topology, Vertex
 
 
-@pytest.fixture(autouse=True)
-def empty_store():
-    """Every test starts from an empty store."""
+@pytest.fixture
+def fresh():
+    """An empty store for the test (identifiers keep growing across tests)."""
     vf.clear_store()
-    yield
+    yield vf
     vf.clear_store()
 
 

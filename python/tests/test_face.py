@@ -5,6 +5,8 @@ from vornalith_fast import Edge, Face, Shell, Topology, Vertex, Wire
 
 from conftest import box_faces, points, stale, uuids
 
+pytestmark = pytest.mark.usefixtures("fresh")
+
 
 def ring(xy):
     return Wire.ByVertices(points(xy))

@@ -5,6 +5,8 @@ from vornalith_fast import Edge, Face, Topology, Vertex, Wire
 
 from conftest import points, stale, uuids
 
+pytestmark = pytest.mark.usefixtures("fresh")
+
 
 class TestByVertices:
     def test_closed_by_default(self, square):
