@@ -1,4 +1,5 @@
 // The Edge class: construction, access and navigation.
+#include "binding/dictionary_family.h"
 #include "binding/format.h"
 #include "binding/method.h"
 #include "binding/store_access.h"
@@ -52,6 +53,7 @@ const ClassSpec& edge_class() {
             static_method<kernel<&Edge::shared_vertices>>("SharedVertices(edge1, edge2)",
                                                           "Get shared vertices between two edges"),
             method<is_manifold>("IsManifold($self)", "Check if the edge is manifold"),
+            dictionary_family<TopologyKind::Edge>(),
         },
     };
     return spec;

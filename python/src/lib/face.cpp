@@ -1,4 +1,5 @@
 // The Face class: construction from wires and vertices, and navigation.
+#include "binding/dictionary_family.h"
 #include "binding/format.h"
 #include "binding/method.h"
 #include "binding/store_access.h"
@@ -67,6 +68,7 @@ const ClassSpec& face_class() {
             static_method<kernel<&Face::shared_edges>>("SharedEdges(face1, face2)", "Get shared edges with another face"),
             method<kernel<&Face::shells>>("Shells($self)", "Get shells containing this face"),
             method<kernel<&Face::cells>>("Cells($self)", "Get cells containing this face"),
+            dictionary_family<TopologyKind::Face>(),
         },
     };
     return spec;

@@ -1,4 +1,5 @@
 // The Shell class: shells from faces, their closure, measures and faces.
+#include "binding/dictionary_family.h"
 #include "binding/format.h"
 #include "binding/method.h"
 #include "binding/store_access.h"
@@ -18,6 +19,7 @@ const ClassSpec& shell_class() {
             static_method<kernel<&Shell::by_faces>>("ByFaces(faces)", "Create a shell from faces"),
             method<kernel<&Shell::is_closed>>("IsClosed($self)", "Check if closed"),
             method<kernel<&Shell::faces>>("Faces($self)", "Get faces"),
+            dictionary_family<TopologyKind::Shell>(),
         },
     };
     return spec;

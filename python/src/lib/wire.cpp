@@ -1,4 +1,5 @@
 // The Wire class: chains of edges.
+#include "binding/dictionary_family.h"
 #include "binding/format.h"
 #include "binding/method.h"
 #include "binding/store_access.h"
@@ -23,6 +24,7 @@ const ClassSpec& wire_class() {
             method<kernel<&Wire::vertices>>("Vertices($self)", "Get all vertices"),
             method<kernel<&Wire::faces>>("Faces($self)", "Get faces using this wire"),
             method<kernel<&Wire::orientations>>("DebugOrientations($self)", "Debug: get edge orientations"),
+            dictionary_family<TopologyKind::Wire>(),
         },
     };
     return spec;
