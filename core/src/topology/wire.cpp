@@ -174,6 +174,10 @@ double area(const TopologyStore& s, WireHandle w) {
 
 Point3 center_of_mass(const TopologyStore& s, WireHandle w) { return Ring::mean(Vertex::points(s, vertices(s, w))); }
 
+BoundingBox bounding_box(const TopologyStore& s, WireHandle w) {
+    return Ring::bounds(Vertex::points(s, vertices(s, w)));
+}
+
 double length(const TopologyStore& s, WireHandle w) { return walk_length(walk(s, w)); }
 
 std::vector<double> interior_angles(const TopologyStore& s, WireHandle w) {
@@ -182,10 +186,10 @@ std::vector<double> interior_angles(const TopologyStore& s, WireHandle w) {
     std::vector<double> out;
     if (n < 2) return out;
     out.reserve(n);
+    // One angle per joint: n for a closed wire (its first joint closes the ring),
+    // n - 1 for an open one.
     if (wk.closed) out.push_back(joint_angle(wk.points[n - 1], wk.points[0]));
     for (std::size_t i = 1; i < n; ++i) out.push_back(joint_angle(wk.points[i - 1], wk.points[i]));
-    // An open wire repeats its last joint so that it reports one angle per edge.
-    if (!wk.closed) out.push_back(joint_angle(wk.points[n - 2], wk.points[n - 1]));
     return out;
 }
 
