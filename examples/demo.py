@@ -1,6 +1,6 @@
 """A short tour of vornalith_fast: vertices, a wire, and the store's counts."""
 import vornalith_fast as vf
-from vornalith_fast import Face, Shell, Topology, Vertex, Wire
+from vornalith_fast import Edge, Face, Shell, Topology, Vertex, Wire
 
 vf.clear_store()
 
@@ -19,10 +19,13 @@ left = Face.ByVertices([a, b, c, d])
 right = Face.ByVertices([b, e, f, c])
 print("left face edges:", len(left.Edges()), "neighbours:", len(left.AdjacentFaces()))
 print("shared side:", Face.SharedEdges(left, right))
+rim = right.ExternalBoundary()
+print("right outline:", rim, "area:", rim.Area(), "normal:", rim.Normal(), "corners:", rim.InteriorAngles())
+print("normal edge of the left face:", Edge.ByFaceNormal(left, 1.0))
 
 # A unit cube from six quads over eight shared corners makes a closed shell.
 corner = [Vertex.ByCoordinates(i & 1, (i >> 1) & 1, (i >> 2) & 1) for i in range(8)]
 quads = [(0, 2, 3, 1), (4, 5, 7, 6), (0, 1, 5, 4), (2, 6, 7, 3), (0, 4, 6, 2), (1, 3, 7, 5)]
 cube = Shell.ByFaces([Face.ByVertices([corner[i] for i in q]) for q in quads])
-print("cube closed:", cube.IsClosed(), "faces:", len(cube.Faces()))
+print(cube, "volume:", cube.Volume(), "faces:", len(cube.Faces()))
 print("store_stats:", vf.store_stats())

@@ -162,3 +162,99 @@ class TestNavigation:
         e = stale(lambda: Edge.ByCoordinates(0, 0, 0, 1, 0, 0))
         with pytest.raises(ValueError, match="Edge handle is stale"):
             getattr(e, method)()
+
+
+class TestByOriginDirectionLength:
+    @pytest.mark.parametrize(
+        "direction, length, end",
+        [
+            ([1], 2, (2**0.5, 0.0, 2**0.5)),  # missing z is 1, missing y is 0
+            ([], 3, (0.0, 0.0, 3.0)),
+            ((0, 2, 0), 1.5, (0.0, 1.5, 0.0)),  # normalised before scaling
+            ([0, 0, 0], 5, (0.0, 0.0, 0.0)),  # no direction: a zero-length edge
+            ([3, 4, 0, 99], 10, (6.0, 8.0, 0.0)),  # items after the third are ignored
+            ([1, 0, 0], -2, (-2.0, 0.0, 0.0)),
+        ],
+    )
+    def test_end_point(self, direction, length, end):
+        (origin,) = points([(1, 1)], z=1.0)
+        e = Edge.ByOriginDirectionLength(origin, direction, length)
+        start, stop = e.Vertices()
+        assert start.Coordinates() == [1.0, 1.0, 1.0]
+        assert stop.Coordinates() == pytest.approx([1 + end[0], 1 + end[1], 1 + end[2]], abs=1e-12)
+        # Both ends are new records: the origin vertex is copied, not used.
+        assert Topology.UUID(start) != Topology.UUID(origin)
+        assert vf.store_stats()[:2] == (3, 1)
+
+    @pytest.mark.parametrize(
+        "args, name",
+        [
+            ((None, [1, 0, 0], 1.0), "origin"),
+            (("origin", "xyz", 1.0), "direction"),
+            (("origin", [1, "y"], 1.0), "direction"),
+            (("origin", 7, 1.0), "direction"),
+            (("origin", [1, 0, 0], None), "length"),
+        ],
+    )
+    def test_wrong_types_create_nothing(self, args, name):
+        (origin,) = points([(0, 0)])
+        args = tuple(origin if a == "origin" else a for a in args)
+        with pytest.raises(TypeError, match=f"argument '{name}'"):
+            Edge.ByOriginDirectionLength(*args)
+        assert vf.store_stats()[:2] == (1, 0)
+
+    def test_stale_origin_creates_nothing(self):
+        old = stale(lambda: Vertex.ByCoordinates(0, 0, 0))
+        before = vf.store_stats()
+        with pytest.raises(ValueError, match="Vertex handle is stale"):
+            Edge.ByOriginDirectionLength(old, [1, 0, 0], 1.0)
+        assert vf.store_stats() == before
+
+
+class TestByFaceNormal:
+    def test_from_the_centre_along_the_unit_normal(self, square):
+        f = Face.ByVertices(square)
+        up = Edge.ByFaceNormal(f, 2)
+        assert [v.Coordinates() for v in up.Vertices()] == [[0.5, 0.5, 0.0], [0.5, 0.5, 2.0]]
+        down = Edge.ByFaceNormal(face=f.Invert(), length=2)
+        assert down.EndVertex().Coordinates() == [0.5, 0.5, -2.0]
+
+    def test_centre_counts_hole_vertices(self):
+        outer = Wire.ByVertices(points([(0, 0), (4, 0), (4, 4), (0, 4)]))
+        hole = Wire.ByVertices(points([(1, 1), (2, 1), (2, 2), (1, 2)]))
+        e = Edge.ByFaceNormal(Face.ByWires([outer, hole]), 1)
+        assert e.StartVertex().Coordinates() == [1.75, 1.75, 0.0]
+
+    def test_face_without_a_normal_gives_none_and_makes_nothing(self):
+        f = Face.ByVertices(points([(0, 0), (1, 0), (2, 0)]))  # collinear
+        before = vf.store_stats()
+        assert Edge.ByFaceNormal(f, 1.0) is None
+        assert vf.store_stats() == before
+
+    def test_refusals(self, square):
+        with pytest.raises(TypeError, match="argument 'face'"):
+            Edge.ByFaceNormal(Wire.ByVertices(square), 1.0)
+        old = stale(lambda: Face.ByVertices(points([(0, 0), (1, 0), (1, 1)])))
+        before = vf.store_stats()
+        with pytest.raises(ValueError, match="Face handle is stale"):
+            Edge.ByFaceNormal(old, 1.0)
+        assert vf.store_stats() == before
+
+
+class TestAdjacentEdges:
+    def test_start_vertex_edges_first_without_itself(self, square):
+        a, b, c, d = square
+        chain = Wire.ByVertices([a, b, c, d], close=False).Edges()
+        assert uuids(chain[1].AdjacentEdges()) == uuids([chain[0], chain[2]])
+        p, q, r = points([(5, 5), (6, 5), (6, 6)])
+        pq, qr, rp = Wire.ByVertices([p, q, r]).Edges()
+        # At p: the closing edge r-p; then at q: q-r. Each edge once, never itself.
+        assert uuids(pq.AdjacentEdges()) == uuids([rp, qr])
+
+    def test_isolated_and_loop_edges(self):
+        assert Edge.ByCoordinates(0, 0, 0, 1, 0, 0).AdjacentEdges() == []
+        (a,) = points([(0, 0)])
+        loop = Edge.ByStartVertexEndVertex(a, a)
+        other = Edge.ByStartVertexEndVertex(a, Vertex.ByCoordinates(1, 0, 0))
+        assert uuids(loop.AdjacentEdges()) == uuids([other])
+        assert uuids(other.AdjacentEdges()) == uuids([loop])

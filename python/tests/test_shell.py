@@ -1,3 +1,5 @@
+import math
+
 import pytest
 
 import vornalith_fast as vf
@@ -13,6 +15,9 @@ class TestByFaces:
         s = Shell.ByFaces([])
         assert s.IsClosed() is True
         assert s.Faces() == []
+        assert s.Area() == 0.0 and math.copysign(1.0, s.Area()) == -1.0
+        assert s.Volume() == 0.0
+        assert repr(s) == "Shell(closed=true, area=-0.0000)"
 
     @pytest.mark.parametrize("count, closed", [(6, True), (5, False), (1, False)])
     def test_closed_when_every_edge_is_used_twice(self, count, closed):
@@ -61,8 +66,40 @@ class TestByFaces:
         assert all(f.Shells() == [] for f in faces)
 
 
+class TestMeasures:
+    @pytest.mark.parametrize("size", [1.0, 2.0, 1 / 3])
+    def test_closed_box(self, size):
+        s = Shell.ByFaces(box_faces(size))
+        assert s.Area() == pytest.approx(6 * size * size, rel=1e-15)
+        assert s.Volume() == pytest.approx(size**3, rel=1e-14)
+        assert repr(s) == f"Shell(closed=true, area={6 * size * size:.4f})"
+
+    def test_unrounded(self):
+        s = Shell.ByFaces(box_faces(1 / 3))
+        assert s.Area() != round(s.Area(), 6)
+
+    def test_open_box_has_no_volume(self):
+        s = Shell.ByFaces(box_faces()[:5])
+        assert s.Volume() == 0.0
+        assert s.Area() == 5.0
+        assert repr(s) == "Shell(closed=false, area=5.0000)"
+
+    def test_inward_faces_still_give_the_volume(self):
+        faces = box_faces(2.0)
+        inward = Shell.ByFaces([f.Invert() for f in faces])
+        mixed = Shell.ByFaces([f.Invert() if i % 2 else f for i, f in enumerate(box_faces(2.0))])
+        assert inward.Volume() == pytest.approx(8.0) and mixed.Volume() == pytest.approx(8.0)
+
+    def test_a_face_listed_twice_counts_twice_in_the_area(self, square):
+        f = Face.ByVertices(square)
+        s = Shell.ByFaces([f, f])
+        assert s.Area() == 2.0
+        assert repr(s) == "Shell(closed=true, area=2.0000)"  # every edge used twice
+        assert s.Volume() == pytest.approx(0.0)
+
+
 class TestStale:
-    @pytest.mark.parametrize("method", ["IsClosed", "Faces"])
+    @pytest.mark.parametrize("method", ["IsClosed", "Area", "Volume", "Faces", "__repr__"])
     def test_stale_shell_is_refused(self, method):
         s = stale(lambda: Shell.ByFaces([]))
         with pytest.raises(ValueError, match="Shell handle is stale"):

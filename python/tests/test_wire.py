@@ -149,3 +149,164 @@ class TestQueries:
         w = stale(lambda: Wire.ByVertices(points([(0, 0), (1, 0), (1, 1)])))
         with pytest.raises(ValueError, match="Wire handle is stale"):
             getattr(w, method)()
+
+
+class TestMeasures:
+    def test_unit_square(self, square):
+        w = Wire.ByVertices(square)
+        assert w.Length() == 4.0
+        assert w.Area() == 1.0
+        assert w.Normal() == (0.0, 0.0, 1.0)
+        assert w.CenterOfMass() == (0.5, 0.5, 0.0)
+        assert w.BoundingBox() == ((0.0, 0.0, 0.0), (1.0, 1.0, 0.0))
+        assert w.IsPlanar() is True
+        assert repr(w) == "Wire(closed=true, length=4.0000)"
+
+    def test_clockwise_ring_turns_the_normal_not_the_area(self, square):
+        w = Wire.ByVertices(square[::-1])
+        assert w.Normal() == (0.0, 0.0, -1.0)
+        assert w.Area() == 1.0
+
+    def test_open_wire_has_no_area_but_a_normal(self, square):
+        w = Wire.ByVertices(square[:3], close=False)
+        assert w.Area() == 0.0
+        assert w.Normal() == (0.0, 0.0, 1.0)
+        assert repr(w) == "Wire(closed=false, length=2.0000)"
+
+    def test_collinear_ring_has_no_normal(self):
+        w = Wire.ByVertices(points([(0, 0), (1, 0), (3, 0)]))
+        assert w.Normal() is None
+        assert w.Area() == 0.0
+
+    def test_planarity_and_box_in_3d(self):
+        flat = Wire.ByVertices(points([(0, 0), (2, 0), (2, 1), (0, 1)], z=3.0))
+        assert flat.IsPlanar() is True
+        a, b, c = points([(0, 0), (2, 0), (2, 1)])
+        bent = Wire.ByVertices([a, b, c, Vertex.ByCoordinates(0, 1, 1e-9)])
+        assert bent.IsPlanar() is False
+        assert bent.BoundingBox() == ((0.0, 0.0, 0.0), (2.0, 1.0, 1e-9))
+
+    def test_box_passes_over_nan(self):
+        a, b = points([(1, 5), (3, -1)])
+        w = Wire.ByVertices([a, Vertex.ByCoordinates(float("nan"), 0, 2), b], close=False)
+        assert w.BoundingBox() == ((1.0, -1.0, 0.0), (3.0, 5.0, 2.0))
+
+    @pytest.mark.parametrize(
+        "kwargs, expected",
+        [
+            ({}, 3.414214),  # six decimals by default
+            ({"mantissa": None}, 2 + 2**0.5),
+            ({"mantissa": 2}, 3.41),
+            ({"mantissa": 0}, 3.0),
+            ({"mantissa": -1}, 0.0),
+        ],
+    )
+    def test_length_rounding(self, kwargs, expected):
+        w = Wire.ByVertices(points([(0, 0), (1, 0), (1, 1)]))  # perimeter 2 + sqrt(2)
+        assert w.Length(**kwargs) == expected
+
+    def test_length_rounds_to_tens(self):
+        w = Wire.ByVertices(points([(0, 0), (15, 0)]))
+        assert w.Length(mantissa=-1) == 20.0
+        assert w.Length(mantissa=400) != w.Length(mantissa=400)  # NaN past the double range
+
+    @pytest.mark.parametrize(
+        "kwargs, error",
+        [({"mantissa": 2.0}, TypeError), ({"mantissa": 2**40}, OverflowError), ({"mantissa": "2"}, TypeError)],
+    )
+    def test_length_mantissa_type(self, square, kwargs, error):
+        with pytest.raises(error):
+            Wire.ByVertices(square).Length(**kwargs)
+
+    def test_empty_wire(self):
+        w = Wire.ByEdges([])
+        assert w.Length() == 0.0 and w.Length(mantissa=None) == 0.0
+        assert w.Area() == 0.0
+        assert w.CenterOfMass() == (0.0, 0.0, 0.0)
+        assert w.Normal() is None
+        assert w.BoundingBox() == ((0.0, 0.0, 0.0), (0.0, 0.0, 0.0))
+        assert w.StartVertex() is None and w.EndVertex() is None
+        assert w.InteriorAngles() == [] and w.ExteriorAngles() == []
+        assert w.IsPlanar() is True
+        assert repr(w).startswith("Wire(closed=false, length=")
+
+
+class TestWalk:
+    """Start, end and angles answer for the wire as it is walked."""
+
+    def test_wire_whose_edges_all_run_backwards(self, square):
+        a, b, c, _ = square
+        ab = Edge.ByStartVertexEndVertex(a, b)
+        bc = Edge.ByStartVertexEndVertex(b, c)
+        w = Wire.ByEdges([bc, ab])  # walked c -> b -> a
+        assert w.DebugOrientations() == [False, False]
+        assert uuids(w.Vertices()) == uuids([c, b, a])
+        assert Topology.UUID(w.StartVertex()) == Topology.UUID(c)
+        assert Topology.UUID(w.EndVertex()) == Topology.UUID(a)
+        assert w.IsManifold() is True
+        assert w.InteriorAngles() == pytest.approx([90.0])
+
+    def test_closed_wire_starts_and_ends_at_its_first_vertex(self, square):
+        a, b, c, d = square
+        Edge.ByStartVertexEndVertex(b, a)
+        w = Wire.ByVertices(square)
+        assert Topology.UUID(w.StartVertex()) == Topology.UUID(a)
+        assert Topology.UUID(w.EndVertex()) == Topology.UUID(a)
+
+    def test_inverted_face_ring(self, square):
+        ring = Face.ByVertices(square).Invert().ExternalBoundary()
+        assert ring.DebugOrientations() == [False] * 4
+        assert ring.IsManifold() is True
+        assert ring.InteriorAngles() == pytest.approx([90.0] * 4)
+        assert ring.Normal() == (0.0, 0.0, -1.0)
+
+    def test_triangle_reusing_an_edge_backwards(self):
+        a, b, c = points([(0, 0), (1, 0), (0, 1)])
+        Edge.ByStartVertexEndVertex(b, a)
+        w = Wire.ByVertices([a, b, c])
+        assert w.DebugOrientations() == [False, True, True]
+        assert w.InteriorAngles() == pytest.approx([90.0, 45.0, 45.0])
+        assert w.ExteriorAngles() == pytest.approx([90.0, 135.0, 135.0])
+
+
+class TestAngles:
+    @pytest.mark.parametrize(
+        "xy, close, interior",
+        [
+            ([(0, 0), (1, 0), (1, 1), (0, 1)], True, [90, 90, 90, 90]),
+            ([(0, 0), (1, 0), (0, 1)], True, [90, 45, 45]),
+            # An open wire has one joint fewer than it has edges.
+            ([(0, 0), (1, 0), (1, 1)], False, [90]),
+            ([(0, 0), (1, 0), (2, 0), (2, 1)], False, [180, 90]),
+            ([(0, 0), (1, 0), (0, 0.5)], False, [pytest.approx(26.565051177, abs=1e-6)]),
+            ([(0, 0), (1, 0)], False, []),
+            # The concave corner of an L reports 360 minus its 270 degrees.
+            ([(0, 0), (2, 0), (2, 1), (1, 1), (1, 2), (0, 2)], True, [90] * 6),
+        ],
+    )
+    def test_interior_and_exterior(self, xy, close, interior):
+        w = Wire.ByVertices(points(xy), close=close)
+        assert w.InteriorAngles() == pytest.approx(interior)
+        assert w.ExteriorAngles() == pytest.approx([180 - x for x in w.InteriorAngles()])
+
+    def test_options_are_converted_but_unused(self, square):
+        w = Wire.ByVertices(points([(0, 0), (1, 0), (0, 0.3)]))
+        assert w.InteriorAngles(tolerance=5, mantissa=0) == w.InteriorAngles()
+        assert w.ExteriorAngles(0.5, 1) == w.ExteriorAngles()
+        with pytest.raises(OverflowError):
+            w.InteriorAngles(mantissa=-1)
+        with pytest.raises(TypeError, match="argument 'tolerance'"):
+            w.ExteriorAngles(tolerance=None)
+        with pytest.raises(TypeError, match="argument 'mantissa'"):
+            w.InteriorAngles(mantissa=1.5)
+
+
+@pytest.mark.parametrize(
+    "method",
+    ["IsPlanar", "Length", "Area", "CenterOfMass", "Normal", "BoundingBox", "StartVertex", "EndVertex",
+     "InteriorAngles", "ExteriorAngles", "__repr__"],
+)
+def test_stale_wire_measures_are_refused(method):
+    w = stale(lambda: Wire.ByVertices(points([(0, 0), (1, 0), (1, 1)])))
+    with pytest.raises(ValueError, match="Wire handle is stale"):
+        getattr(w, method)()
