@@ -44,11 +44,22 @@ std::vector<EdgeHandle> edges(const TopologyStore& s, FaceHandle f) {
     return out;
 }
 
-std::vector<VertexHandle> vertices(const TopologyStore& s, FaceHandle f) {
-    std::vector<VertexHandle> out;
-    FlatHashSet<VertexHandle> seen;
-    for (WireHandle w : wires(s, f)) append_unique(out, seen, Wire::vertices(s, w));
+namespace {
+
+// A wire query over the face's wires (outer first), each handle kept once.
+template <class H>
+std::vector<H> once_over_wires(const TopologyStore& s, FaceHandle f,
+                               std::vector<H> (*query)(const TopologyStore&, WireHandle)) {
+    std::vector<H> out;
+    FlatHashSet<H> seen;
+    for (WireHandle w : wires(s, f)) append_unique(out, seen, query(s, w));
     return out;
+}
+
+}  // namespace
+
+std::vector<VertexHandle> vertices(const TopologyStore& s, FaceHandle f) {
+    return once_over_wires(s, f, &Wire::vertices);
 }
 
 std::vector<ShellHandle> shells(const TopologyStore& s, FaceHandle f) {
@@ -60,10 +71,7 @@ std::vector<CellHandle> cells(const TopologyStore& s, FaceHandle f) {
 }
 
 std::vector<EdgeHandle> distinct_edges(const TopologyStore& s, FaceHandle f) {
-    std::vector<EdgeHandle> out;
-    FlatHashSet<EdgeHandle> seen;
-    for (WireHandle w : wires(s, f)) append_unique(out, seen, Wire::edges(s, w));
-    return out;
+    return once_over_wires(s, f, &Wire::edges);
 }
 
 std::vector<FaceHandle> adjacent_faces(const TopologyStore& s, FaceHandle f) {
