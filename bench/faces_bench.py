@@ -7,7 +7,8 @@
 2. The per-call cost of Edge.ByStartVertexEndVertex (a new edge, and a hit on an
    existing one) relative to Vertex.ByCoordinates.
 
-Prints the figures and the ratios; best of several repeats, nothing asserted.
+Prints the figures and the ratios; best of several repeats (clear_store keeps
+the tables' room, so the first run is printed too), nothing asserted.
 """
 import math
 import time
@@ -44,7 +45,7 @@ def best(fn, repeats=REPEATS):
         start = time.perf_counter()
         result = fn()
         times.append(time.perf_counter() - start)
-    return min(times), result
+    return min(times), times[0], result
 
 
 def ours():
@@ -88,13 +89,13 @@ def per_call(make):
 
 
 def main():
-    t_ours, adj = best(ours)
+    t_ours, t_first, adj = best(ours)
     stats = vf.store_stats()
-    t_ref, ref_adj = best(reference)
+    t_ref, _, ref_adj = best(reference)
     assert stats[:4] == (N * N, 2 * N * N, N * N, N * N), stats
     assert all(len(a) == 4 for a in adj) and [len(a) for a in ref_adj] == [len(a) for a in adj]
     print(f"grid {N}x{N} closed: {stats[3]} faces, {stats[1]} edges")
-    print(f"  vornalith_fast build + AdjacentFaces: {t_ours * 1e3:8.1f} ms")
+    print(f"  vornalith_fast build + AdjacentFaces: {t_ours * 1e3:8.1f} ms (first run, tables growing: {t_first * 1e3:.1f} ms)")
     print(f"  networkx same adjacency:             {t_ref * 1e3:8.1f} ms")
     print(f"  ratio networkx / ours:               {t_ref / t_ours:8.1f}x (target >= 5x)")
 
