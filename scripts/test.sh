@@ -8,7 +8,7 @@ jobs="$(nproc)"
 echo "== core tests"
 cmake -S "$ROOT" -B "$ROOT/build/core-tests" -G Ninja -DVF_BUILD_TESTS=ON -DVF_BUILD_PYTHON=OFF >/dev/null
 cmake --build "$ROOT/build/core-tests" -j "$jobs"
-ctest --test-dir "$ROOT/build/core-tests" --output-on-failure -j "$jobs"
+ctest --test-dir "$ROOT/build/core-tests" --output-on-failure --no-tests=error -j "$jobs"
 
 pythons="$(find_pythons)"
 [ -n "$pythons" ] || { echo "no CPython 3.11+ found" >&2; exit 1; }
