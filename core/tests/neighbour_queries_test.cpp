@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "topology/edge.h"
 #include "topology/face.h"
@@ -107,6 +109,45 @@ TEST_F(NeighbourTest, DistinctEdgesDropRepeatsAcrossRings) {
     FaceHandle f = s.add_face(ring, {ring});  // the same ring as outline and hole
     EXPECT_EQ(Face::edges(s, f).size(), 6u);
     EXPECT_EQ(Face::distinct_edges(s, f), Wire::edges(s, ring));
+}
+
+// Adjacent faces read three tables at once while other threads append faces
+// over the same edges: the reads must neither block the writers for good nor
+// see a face that is not yet whole.
+TEST(NeighbourConcurrency, AdjacencyWhileFacesAreAdded) {
+    TopologyStore s;
+    constexpr int kSide = 40;
+    std::vector<VertexHandle> v;
+    for (int i = 0; i <= kSide; ++i)
+        for (int j = 0; j <= kSide; ++j) v.push_back(s.add_vertex(i, j, 0));
+    auto at = [&](int i, int j) { return v[i * (kSide + 1) + j]; };
+    std::vector<FaceHandle> first_row;
+    for (int j = 0; j < kSide; ++j)
+        first_row.push_back(s.add_face(Wire::by_vertices(s, {at(0, j), at(1, j), at(1, j + 1), at(0, j + 1)}, true), {}));
+
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 1 + t; i < kSide; i += 4)
+                for (int j = 0; j < kSide; ++j)
+                    s.add_face(Wire::by_vertices(s, {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)}, true), {});
+        });
+    std::atomic<std::size_t> seen{0};
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back([&] {
+            for (int round = 0; round < 50; ++round)
+                for (FaceHandle f : first_row)
+                    for (FaceHandle g : Face::adjacent_faces(s, f)) {
+                        Face::outer_wire(s, g);  // a listed face is whole: reading it never throws
+                        ++seen;
+                    }
+        });
+    for (auto& th : threads) th.join();
+
+    EXPECT_EQ(s.stats()[3], static_cast<std::size_t>(kSide * kSide));
+    EXPECT_GT(seen, 0u);
+    // Settled: an inner face of the first row has its two row neighbours and the one above.
+    EXPECT_EQ(Face::adjacent_faces(s, first_row[1]).size(), 3u);
 }
 
 }  // namespace
