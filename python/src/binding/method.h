@@ -175,6 +175,21 @@ MethodDef method(const char* signature, const char* summary) {
                          METH_FASTCALL | METH_KEYWORDS, &E::info, E::arity, true};
 }
 
+// A repr slot from a body that takes the object (as its handle) and returns the text:
+//   ClassSpec{..., repr_slot<&edge_repr>, ...}
+template <auto Fn>
+struct ReprEntry;
+
+template <class S, std::string (*Fn)(S)>
+struct ReprEntry<Fn> {
+    static PyObject* call(PyObject* self) {
+        return guarded([&] { return to_py(Fn(SelfOf<Param<S>>::get(self))); });
+    }
+};
+
+template <auto Fn>
+inline constexpr reprfunc repr_slot = &ReprEntry<Fn>::call;
+
 // Fills a MethodInfo from its signature line; false (with an exception set)
 // when the line and the C++ body disagree.
 bool register_method(const char* class_name, const MethodDef& def);
