@@ -1,10 +1,12 @@
 // The Face class.
 #include "binding/method.h"
+#include "lib/profiles.h"
 
 namespace vf::py {
 
 const ClassSpec& face_class() {
-    static const ClassSpec spec{"Face", "Python wrapper for Face", sizeof(EntityObject), nullptr, nullptr, nullptr, {}};
+    static const ClassSpec spec{"Face", "Python wrapper for Face", sizeof(EntityObject), nullptr, nullptr, nullptr,
+                                join_methods({{}, face_profile_methods()})};
     return spec;
 }
 

@@ -2,6 +2,7 @@
 #include "binding/format.h"
 #include "binding/method.h"
 #include "binding/store_access.h"
+#include "lib/profiles.h"
 #include "topology/wire.h"
 
 namespace vf::py {
@@ -21,9 +22,12 @@ const ClassSpec& wire_class() {
         nullptr,
         nullptr,
         nullptr,
-        {
-            static_method<by_vertices>("ByVertices(vertices, close=True)", "Create a wire from vertices"),
-        },
+        join_methods({
+            {
+                static_method<by_vertices>("ByVertices(vertices, close=True)", "Create a wire from vertices"),
+            },
+            wire_profile_methods(),
+        }),
     };
     return spec;
 }
