@@ -15,6 +15,8 @@ pythons="$(find_pythons)"
 echo "$pythons" | grep -q '^3.13 ' || echo "note: CPython 3.13 not found on this machine"
 while read -r version python; do
     build_into_venv "$version" "$python" "pytest hypothesis numpy"
+    echo "== demo on CPython $version"
+    "$ROOT/.venv/$version/bin/python" "$ROOT/examples/demo.py"
     echo "== Python tests on CPython $version"
     (cd "$ROOT" && "$ROOT/.venv/$version/bin/python" -m pytest -q -p no:cacheprovider python/tests)
 done <<< "$pythons"
