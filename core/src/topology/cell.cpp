@@ -1,6 +1,9 @@
 #include "cell.h"
 
+#include "face.h"
+#include "ring_geometry.h"
 #include "shell.h"
+#include "vertex.h"
 
 namespace vf::Cell {
 
@@ -27,22 +30,50 @@ std::vector<FaceHandle> faces(const TopologyStore& s, CellHandle c) {
     return out;
 }
 
-template <class H, class Inner>
-static std::vector<H> flatten(const TopologyStore& s, CellHandle c, Inner inner) {
-    std::vector<H> out;
-    FlatHashSet<H> seen;
-    for (ShellHandle sh : shells(s, c)) append_unique(out, seen, inner(s, sh));
-    return out;
+std::vector<WireHandle> wires(const TopologyStore& s, CellHandle c) {
+    return gather_unique<WireHandle>(shells(s, c), [&](ShellHandle sh) { return Shell::wires(s, sh); });
 }
-
-std::vector<WireHandle> wires(const TopologyStore& s, CellHandle c) { return flatten<WireHandle>(s, c, Shell::wires); }
-std::vector<EdgeHandle> edges(const TopologyStore& s, CellHandle c) { return flatten<EdgeHandle>(s, c, Shell::edges); }
+std::vector<EdgeHandle> edges(const TopologyStore& s, CellHandle c) {
+    return gather_unique<EdgeHandle>(shells(s, c), [&](ShellHandle sh) { return Shell::edges(s, sh); });
+}
 std::vector<VertexHandle> vertices(const TopologyStore& s, CellHandle c) {
-    return flatten<VertexHandle>(s, c, Shell::vertices);
+    return gather_unique<VertexHandle>(shells(s, c), [&](ShellHandle sh) { return Shell::vertices(s, sh); });
 }
 
 std::vector<CellComplexHandle> cell_complexes(const TopologyStore& s, CellHandle c) {
     return read_record(s, c, [](const CellRecord& r) { return r.cell_complexes.to_vector(); });
+}
+
+double area(const TopologyStore& s, CellHandle c) {
+    double total = -0.0;
+    for (ShellHandle sh : shells(s, c)) {
+        double shell_sum = -0.0;
+        for (FaceHandle f : Shell::faces(s, sh)) shell_sum += Face::area(s, f);
+        total += shell_sum;
+    }
+    return total;
+}
+
+double volume(const TopologyStore& s, CellHandle c) {
+    // Cache fill: read shared, compute with no lock held, store exclusively.
+    std::optional<double> cached = read_record(s, c, [](const CellRecord& r) { return r.volume_cache; });
+    if (cached) return *cached;
+    const ShellHandle outer = outer_shell(s, c);
+    const std::vector<ShellHandle> inner = read_record(s, c, [](const CellRecord& r) { return r.inner_shells; });
+    const double outer_volume = Shell::volume(s, outer);
+    double holes = -0.0;
+    for (ShellHandle sh : inner) holes += Shell::volume(s, sh);
+    const double v = outer_volume - holes;
+    // The store is shared by readers; the cache is the one field they fill.
+    write_record(const_cast<TopologyStore&>(s), c, [&](CellRecord& r) {
+        r.volume_cache = v;
+        return 0;
+    });
+    return v;
+}
+
+BoundingBox bounding_box(const TopologyStore& s, CellHandle c) {
+    return Ring::bounds(Vertex::points(s, vertices(s, c)));
 }
 
 }  // namespace vf::Cell

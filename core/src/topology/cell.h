@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "store.h"
+#include "utilities/vec3.h"
 
 namespace vf::Cell {
 
@@ -13,5 +14,12 @@ std::vector<WireHandle> wires(const TopologyStore& s, CellHandle c);
 std::vector<EdgeHandle> edges(const TopologyStore& s, CellHandle c);
 std::vector<VertexHandle> vertices(const TopologyStore& s, CellHandle c);
 std::vector<CellComplexHandle> cell_complexes(const TopologyStore& s, CellHandle c);
+
+// Measures.
+// Sum of the face areas of all shells (inner shells add); -0.0 when there are none.
+double area(const TopologyStore& s, CellHandle c);
+// Outer shell volume minus inner shell volumes, cached in the record.
+double volume(const TopologyStore& s, CellHandle c);
+BoundingBox bounding_box(const TopologyStore& s, CellHandle c);
 
 }  // namespace vf::Cell

@@ -4,7 +4,9 @@
 #include "cell_complex.h"
 #include "edge.h"
 #include "face.h"
+#include "ring_geometry.h"
 #include "shell.h"
+#include "vertex.h"
 #include "wire.h"
 
 namespace vf::Cluster {
@@ -120,6 +122,10 @@ std::vector<CellHandle> cells(const TopologyStore& s, ClusterHandle c) {
         }
     });
     return std::move(g.out);
+}
+
+Point3 center_of_mass(const TopologyStore& s, ClusterHandle c) {
+    return Ring::mean(Vertex::points(s, vertices(s, c)));
 }
 
 namespace hdbscan {

@@ -16,6 +16,8 @@ std::vector<VertexHandle> vertices(const TopologyStore& s, ClusterHandle c);
 std::vector<EdgeHandle> edges(const TopologyStore& s, ClusterHandle c);
 std::vector<FaceHandle> faces(const TopologyStore& s, ClusterHandle c);
 std::vector<CellHandle> cells(const TopologyStore& s, ClusterHandle c);
+// Plain mean of the cluster's vertices; the origin when it has none.
+Point3 center_of_mass(const TopologyStore& s, ClusterHandle c);
 
 namespace hdbscan {
 // Root of x in a union-find forest, with full path compression.

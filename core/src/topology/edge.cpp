@@ -1,5 +1,8 @@
 #include "edge.h"
 
+#include <cmath>
+
+#include "utilities/vec3.h"
 #include "vertex.h"
 
 namespace vf::Edge {
@@ -19,6 +22,72 @@ std::vector<WireHandle> wires(const TopologyStore& s, EdgeHandle e) {
 
 std::vector<FaceHandle> faces(const TopologyStore& s, EdgeHandle e) {
     return read_record(s, e, [](const EdgeRecord& r) { return r.faces.to_vector(); });
+}
+
+namespace {
+
+std::pair<Point3, Point3> end_points(const TopologyStore& s, EdgeHandle e) {
+    auto [a, b] = vertices(s, e);
+    std::vector<Point3> p = Vertex::points(s, {a, b});
+    return {p[0], p[1]};
+}
+
+Point3 direction(const TopologyStore& s, EdgeHandle e) {
+    auto [a, b] = end_points(s, e);
+    return vec::normalize_or_zero(vec::sub(b, a));
+}
+
+}  // namespace
+
+bool is_collinear(const TopologyStore& s, EdgeHandle a, EdgeHandle b, double tolerance) {
+    Point3 ua = direction(s, a);
+    Point3 ub = direction(s, b);
+    return tolerance * tolerance > vec::length_squared(vec::cross(ua, ub));
+}
+
+std::optional<Point3> intersect_2d(const TopologyStore& s, EdgeHandle a, EdgeHandle b, double tolerance) {
+    auto [a1, b1] = end_points(s, a);
+    auto [a2, b2] = end_points(s, b);
+    const double d1x = b1.x - a1.x, d1y = b1.y - a1.y;
+    const double d2x = b2.x - a2.x, d2y = b2.y - a2.y;
+    const double den = d1x * d2y - d1y * d2x;
+    if (std::fabs(den) < tolerance) return std::nullopt;
+    const double wx = a1.x - a2.x, wy = a1.y - a2.y;
+    const double t = (d2x * wy - d2y * wx) / den;
+    const double u = (d1x * wy - d1y * wx) / den;
+    // Written as passes so that a NaN parameter fails.
+    if (!(t >= -tolerance && u <= 1.0 + tolerance && t <= 1.0 + tolerance && u >= -tolerance)) return std::nullopt;
+    return Point3{a1.x + d1x * t, a1.y + d1y * t, a1.z + (b1.z - a1.z) * t};
+}
+
+Point3 closest_point(const TopologyStore& s, EdgeHandle e, Point3 p) {
+    auto [a, b] = end_points(s, e);
+    const Point3 ab = vec::sub(b, a);
+    const double num = vec::dot(vec::sub(p, a), ab);
+    double t = 0.0;
+    if (!(num <= 0.0)) {  // a NaN product goes on and yields a NaN parameter
+        const double len2 = vec::dot(ab, ab);
+        t = num >= len2 ? 1.0 : num / len2;
+    }
+    return vec::add(a, vec::scale(ab, t));
+}
+
+std::vector<EdgeHandle> adjacent_edges(const TopologyStore& s, EdgeHandle e) {
+    auto [a, b] = vertices(s, e);
+    std::vector<EdgeHandle> out;
+    FlatHashSet<EdgeHandle> seen;
+    seen.insert(e);
+    append_unique(out, seen, Vertex::edges(s, a));
+    append_unique(out, seen, Vertex::edges(s, b));
+    return out;
+}
+
+EdgeHandle by_origin_direction_length(TopologyStore& s, Point3 origin, Point3 direction, double length) {
+    const Point3 u = vec::normalize_or_zero(direction);
+    const Point3 end = vec::add(origin, vec::scale(u, length));
+    VertexHandle start_vertex = s.add_vertex(origin.x, origin.y, origin.z);
+    VertexHandle end_vertex = s.add_vertex(end.x, end.y, end.z);
+    return s.add_edge(start_vertex, end_vertex);
 }
 
 }  // namespace vf::Edge

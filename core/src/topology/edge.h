@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,5 +16,17 @@ Point3 start_point(const TopologyStore& s, EdgeHandle e);
 Point3 end_point(const TopologyStore& s, EdgeHandle e);
 std::vector<WireHandle> wires(const TopologyStore& s, EdgeHandle e);
 std::vector<FaceHandle> faces(const TopologyStore& s, EdgeHandle e);
+
+// Geometry.
+// Direction test only: parallel and anti-parallel edges far apart count too.
+bool is_collinear(const TopologyStore& s, EdgeHandle a, EdgeHandle b, double tolerance);
+// Crossing of the two segments in the XY plane, z interpolated along `a`;
+// `tolerance` is both the parallel threshold and the slack on both parameters.
+std::optional<Point3> intersect_2d(const TopologyStore& s, EdgeHandle a, EdgeHandle b, double tolerance);
+Point3 closest_point(const TopologyStore& s, EdgeHandle e, Point3 p);
+// Edges at the start vertex, then at the end vertex, without `e` and repeats.
+std::vector<EdgeHandle> adjacent_edges(const TopologyStore& s, EdgeHandle e);
+// Two new vertices and the edge from the first to the second.
+EdgeHandle by_origin_direction_length(TopologyStore& s, Point3 origin, Point3 direction, double length);
 
 }  // namespace vf::Edge

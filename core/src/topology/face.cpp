@@ -1,5 +1,7 @@
 #include "face.h"
 
+#include "ring_geometry.h"
+#include "vertex.h"
 #include "wire.h"
 
 namespace vf::Face {
@@ -42,10 +44,7 @@ std::vector<EdgeHandle> edges(const TopologyStore& s, FaceHandle f) {
 }
 
 std::vector<VertexHandle> vertices(const TopologyStore& s, FaceHandle f) {
-    std::vector<VertexHandle> out;
-    FlatHashSet<VertexHandle> seen;
-    for (WireHandle w : wires(s, f)) append_unique(out, seen, Wire::vertices(s, w));
-    return out;
+    return gather_unique<VertexHandle>(wires(s, f), [&](WireHandle w) { return Wire::vertices(s, w); });
 }
 
 std::vector<ShellHandle> shells(const TopologyStore& s, FaceHandle f) {
@@ -54,6 +53,89 @@ std::vector<ShellHandle> shells(const TopologyStore& s, FaceHandle f) {
 
 std::vector<CellHandle> cells(const TopologyStore& s, FaceHandle f) {
     return read_record(s, f, [](const FaceRecord& r) { return r.cells.to_vector(); });
+}
+
+Rings rings(const TopologyStore& s, FaceHandle f) {
+    Rings out;
+    std::vector<VertexHandle> all;
+    for (WireHandle w : wires(s, f)) {
+        out.closed.push_back(Wire::is_closed(s, w));
+        out.vertices.push_back(Wire::vertices(s, w));
+        all.insert(all.end(), out.vertices.back().begin(), out.vertices.back().end());
+    }
+    std::vector<Point3> p = Vertex::points(s, all);
+    FlatHashSet<VertexHandle> seen(all.size());
+    std::size_t k = 0;
+    for (const auto& ring : out.vertices) {
+        auto& ring_points = out.points.emplace_back();
+        ring_points.reserve(ring.size());
+        for (VertexHandle v : ring) {
+            ring_points.push_back(p[k]);
+            if (seen.insert(v)) out.distinct.push_back(p[k]);
+            ++k;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+double ring_area(const Rings& r, std::size_t i) { return r.closed[i] ? Ring::enclosed_area(r.points[i]) : 0.0; }
+
+// Cache fill: read shared, compute with no lock held, store exclusively.
+template <class Compute>
+std::optional<Point3> cached_normal(const TopologyStore& s, FaceHandle f, Compute compute) {
+    std::optional<Point3> cached = read_record(s, f, [](const FaceRecord& r) { return r.normal_cache; });
+    if (cached) return cached;
+    std::optional<Point3> n = compute();
+    if (!n) return n;
+    // The store is shared by readers; the cache is the one field they fill.
+    write_record(const_cast<TopologyStore&>(s), f, [&](FaceRecord& r) {
+        r.normal_cache = n;
+        return 0;
+    });
+    return n;
+}
+
+}  // namespace
+
+double area(const Rings& r) {
+    if (r.points.empty()) return 0.0;
+    double holes = -0.0;
+    for (std::size_t i = 1; i < r.points.size(); ++i) holes += ring_area(r, i);
+    return ring_area(r, 0) - holes;
+}
+
+Point3 center_of_mass(const Rings& r) { return Ring::mean(r.distinct); }
+
+std::optional<Point3> normal(const TopologyStore& s, FaceHandle f, const Rings& r) {
+    return cached_normal(s, f, [&] { return Ring::newell_normal(r.points.at(0)); });
+}
+
+std::optional<Point3> normal(const TopologyStore& s, FaceHandle f) {
+    return cached_normal(s, f, [&] { return Wire::normal(s, outer_wire(s, f)); });
+}
+
+double area(const TopologyStore& s, FaceHandle f) { return area(rings(s, f)); }
+
+Point3 center_of_mass(const TopologyStore& s, FaceHandle f) { return center_of_mass(rings(s, f)); }
+
+BoundingBox bounding_box(const TopologyStore& s, FaceHandle f) { return Ring::bounds(rings(s, f).distinct); }
+
+bool contains_point(const TopologyStore& s, FaceHandle f, Point3 p) {
+    Rings r = rings(s, f);
+    std::optional<Point3> n = normal(s, f, r);
+    if (!n) return false;
+    Point3 c = center_of_mass(r);
+    if (std::fabs(vec::dot(vec::sub(p, c), *n)) > 1e-10) return false;
+    if (r.distinct.empty()) return false;
+    Ring::PlaneFrame frame = Ring::PlaneFrame::make(c, *n);
+    std::pair<double, double> q = frame.map(p);
+    // Each ring on its own: inside the outline and in no hole.
+    if (!Ring::contains(frame, r.points[0], q)) return false;
+    for (std::size_t i = 1; i < r.points.size(); ++i)
+        if (Ring::contains(frame, r.points[i], q)) return false;
+    return true;
 }
 
 }  // namespace vf::Face

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "store.h"
+#include "utilities/vec3.h"
 
 namespace vf::Face {
 
@@ -15,5 +17,30 @@ std::vector<EdgeHandle> edges(const TopologyStore& s, FaceHandle f);  // repeats
 std::vector<VertexHandle> vertices(const TopologyStore& s, FaceHandle f);
 std::vector<ShellHandle> shells(const TopologyStore& s, FaceHandle f);
 std::vector<CellHandle> cells(const TopologyStore& s, FaceHandle f);
+
+// Measures.
+// A face's wires (outer first) with their vertex walks and coordinates, and its
+// distinct vertices' coordinates in Face::vertices order: read once, so that
+// shell and cell measures visit each face's records once.
+struct Rings {
+    std::vector<std::vector<VertexHandle>> vertices;
+    std::vector<std::vector<Point3>> points;
+    std::vector<bool> closed;
+    std::vector<Point3> distinct;
+};
+Rings rings(const TopologyStore& s, FaceHandle f);
+double area(const Rings& r);
+Point3 center_of_mass(const Rings& r);
+// The cached normal, else the one of the outer ring of `r`, then cached.
+std::optional<Point3> normal(const TopologyStore& s, FaceHandle f, const Rings& r);
+
+// The outer wire's normal, cached in the record once present.
+std::optional<Point3> normal(const TopologyStore& s, FaceHandle f);
+// Outer wire area minus the hole areas (not clamped).
+double area(const TopologyStore& s, FaceHandle f);
+Point3 center_of_mass(const TopologyStore& s, FaceHandle f);
+BoundingBox bounding_box(const TopologyStore& s, FaceHandle f);
+// In the face's plane (within 1e-10), inside the outer ring and in no hole.
+bool contains_point(const TopologyStore& s, FaceHandle f, Point3 p);
 
 }  // namespace vf::Face

@@ -100,4 +100,13 @@ void append_unique(std::vector<H>& out, Set& seen, const std::vector<H>& items) 
         if (seen.insert(h)) out.push_back(h);
 }
 
+// Joins inner(o) for every o of `outer`, in order, keeping first occurrences.
+template <class H, class O, class Inner>
+std::vector<H> gather_unique(const std::vector<O>& outer, Inner&& inner) {
+    std::vector<H> out;
+    FlatHashSet<H> seen;
+    for (const O& o : outer) append_unique(out, seen, inner(o));
+    return out;
+}
+
 }  // namespace vf

@@ -1,6 +1,10 @@
 #include "shell.h"
 
+#include <cmath>
+#include <optional>
+
 #include "face.h"
+#include "ring_geometry.h"
 
 namespace vf::Shell {
 
@@ -37,24 +41,173 @@ std::vector<CellHandle> cells(const TopologyStore& s, ShellHandle sh) {
 }
 
 std::vector<WireHandle> wires(const TopologyStore& s, ShellHandle sh) {
-    std::vector<WireHandle> out;
-    FlatHashSet<WireHandle> seen;
-    for (FaceHandle f : faces(s, sh)) append_unique(out, seen, Face::wires(s, f));
-    return out;
+    return gather_unique<WireHandle>(faces(s, sh), [&](FaceHandle f) { return Face::wires(s, f); });
 }
 
 std::vector<EdgeHandle> edges(const TopologyStore& s, ShellHandle sh) {
-    std::vector<EdgeHandle> out;
-    FlatHashSet<EdgeHandle> seen;
-    for (FaceHandle f : faces(s, sh)) append_unique(out, seen, Face::edges(s, f));
-    return out;
+    return gather_unique<EdgeHandle>(faces(s, sh), [&](FaceHandle f) { return Face::edges(s, f); });
 }
 
 std::vector<VertexHandle> vertices(const TopologyStore& s, ShellHandle sh) {
-    std::vector<VertexHandle> out;
-    FlatHashSet<VertexHandle> seen;
-    for (FaceHandle f : faces(s, sh)) append_unique(out, seen, Face::vertices(s, f));
+    return gather_unique<VertexHandle>(faces(s, sh), [&](FaceHandle f) { return Face::vertices(s, f); });
+}
+
+Point3 center_of_mass(const TopologyStore& s, ShellHandle sh) {
+    std::vector<FaceHandle> list = faces(s, sh);
+    Point3 weighted{};
+    double total = 0.0;
+    for (FaceHandle f : list) {
+        Face::Rings r = Face::rings(s, f);
+        const double a = Face::area(r);
+        weighted = vec::add(weighted, vec::scale(Face::center_of_mass(r), a));
+        total += a;
+    }
+    if (!(total > 1e-10)) return {};
+    return {weighted.x / total, weighted.y / total, weighted.z / total};
+}
+
+namespace {
+
+struct FaceMeasure {
+    Face::Rings rings;
+    std::optional<Point3> normal;
+    double area = 0.0;
+    Point3 centre;
+};
+
+// Per face of a shell: +1 to keep its walk, -1 to reverse it, so that every
+// segment shared by two faces is walked in opposite directions; plus the
+// connected part each face belongs to. None when the faces cannot be oriented
+// that way (a segment not used by exactly two faces, or a contradiction).
+struct Orientation {
+    std::vector<int> sign;
+    std::vector<std::uint32_t> part;
+    std::uint32_t parts = 0;
+};
+
+std::optional<Orientation> orient(const std::vector<FaceMeasure>& faces) {
+    struct Use {
+        std::uint32_t face[2] = {0, 0};
+        bool forward[2] = {false, false};
+        std::uint32_t count = 0;
+    };
+    std::vector<Use> uses;
+    FlatHashMap<std::uint64_t, std::uint32_t, PairHash> slot_of;
+    for (std::uint32_t i = 0; i < faces.size(); ++i) {
+        const Face::Rings& r = faces[i].rings;
+        for (std::size_t k = 0; k < r.vertices.size(); ++k) {
+            const std::vector<VertexHandle>& ring = r.vertices[k];
+            const std::size_t m = ring.size();
+            // A hole walked the same way as its outline is read backwards: in an
+            // oriented face the holes run against the outline.
+            bool reversed = false;
+            if (k > 0 && faces[i].normal) {
+                std::optional<Point3> hole_normal = Ring::newell_normal(r.points[k]);
+                reversed = hole_normal && vec::dot(*hole_normal, *faces[i].normal) > 0.0;
+            }
+            for (std::size_t j = 0; j < m && m >= 2; ++j) {
+                VertexHandle a = ring[j], b = ring[j + 1 == m ? 0 : j + 1];
+                if (a == b) continue;
+                if (m == 2 && j == 1) break;  // a two-vertex ring is one segment
+                const std::uint64_t key = vertex_pair_key(a.index, b.index);
+                std::uint32_t* slot = slot_of.find(key);
+                if (!slot) {
+                    slot_of.insert_or_assign(key, static_cast<std::uint32_t>(uses.size()));
+                    slot = slot_of.find(key);
+                    uses.emplace_back();
+                }
+                Use& u = uses[*slot];
+                if (u.count == 2) return std::nullopt;
+                u.face[u.count] = i;
+                u.forward[u.count] = (a.index < b.index) != reversed;
+                ++u.count;
+            }
+        }
+    }
+    // Constraint graph: neighbours across each shared segment, with whether
+    // their signs must differ (they walk the segment the same way).
+    std::vector<std::vector<std::pair<std::uint32_t, bool>>> next(faces.size());
+    for (const Use& u : uses) {
+        if (u.count != 2) return std::nullopt;
+        if (u.face[0] == u.face[1]) continue;  // a seam inside one face
+        const bool differ = u.forward[0] == u.forward[1];
+        next[u.face[0]].emplace_back(u.face[1], differ);
+        next[u.face[1]].emplace_back(u.face[0], differ);
+    }
+    Orientation out;
+    out.sign.assign(faces.size(), 0);
+    out.part.assign(faces.size(), 0);
+    std::vector<std::uint32_t> queue;
+    for (std::uint32_t start = 0; start < faces.size(); ++start) {
+        if (out.sign[start] != 0) continue;
+        out.sign[start] = 1;
+        out.part[start] = out.parts;
+        queue.assign(1, start);
+        while (!queue.empty()) {
+            std::uint32_t i = queue.back();
+            queue.pop_back();
+            for (auto [j, differ] : next[i]) {
+                const int want = differ ? -out.sign[i] : out.sign[i];
+                if (out.sign[j] == 0) {
+                    out.sign[j] = want;
+                    out.part[j] = out.parts;
+                    queue.push_back(j);
+                } else if (out.sign[j] != want) {
+                    return std::nullopt;
+                }
+            }
+        }
+        ++out.parts;
+    }
     return out;
+}
+
+// Each face counted as if its normal pointed away from the mean of the face
+// centres: right for convex solids, kept for shells that cannot be oriented.
+double volume_by_reference_point(const std::vector<FaceMeasure>& faces) {
+    std::vector<Point3> centres;
+    centres.reserve(faces.size());
+    for (const FaceMeasure& m : faces) centres.push_back(m.centre);
+    const Point3 ref = Ring::mean(centres);
+    double sum = 0.0;
+    for (const FaceMeasure& m : faces) {
+        if (!m.normal) continue;
+        double dc = vec::dot(*m.normal, m.centre);
+        const double dr = vec::dot(*m.normal, ref);
+        if (dc < dr) dc = -dc;
+        sum += m.area * dc;
+    }
+    return std::fabs(sum / 3.0);
+}
+
+}  // namespace
+
+double volume(const TopologyStore& s, ShellHandle sh) {
+    if (!is_closed(s, sh)) return 0.0;
+    std::vector<FaceHandle> list = faces(s, sh);
+    if (list.empty()) return 0.0;
+    std::vector<FaceMeasure> measures;
+    measures.reserve(list.size());
+    for (FaceHandle f : list) {
+        FaceMeasure& m = measures.emplace_back();
+        m.rings = Face::rings(s, f);
+        m.normal = Face::normal(s, f, m.rings);
+        m.area = Face::area(m.rings);
+        m.centre = Face::center_of_mass(m.rings);
+    }
+    std::optional<Orientation> o = orient(measures);
+    if (!o) return volume_by_reference_point(measures);
+    // Divergence theorem per connected part with consistently oriented faces;
+    // the sign of each part's sum only says whether its faces point in or out.
+    std::vector<double> sums(o->parts, 0.0);
+    for (std::size_t i = 0; i < measures.size(); ++i) {
+        const FaceMeasure& m = measures[i];
+        if (!m.normal) continue;
+        sums[o->part[i]] += m.area * (o->sign[i] * vec::dot(*m.normal, m.centre));
+    }
+    double total = 0.0;
+    for (double part : sums) total += std::fabs(part / 3.0);
+    return total;
 }
 
 }  // namespace vf::Shell

@@ -17,4 +17,10 @@ std::vector<EdgeHandle> edges(const TopologyStore& s, ShellHandle sh);
 std::vector<VertexHandle> vertices(const TopologyStore& s, ShellHandle sh);
 std::vector<CellHandle> cells(const TopologyStore& s, ShellHandle sh);
 
+// Measures.
+// Area-weighted mean of the face centres.
+Point3 center_of_mass(const TopologyStore& s, ShellHandle sh);
+// Volume enclosed by a closed shell, never negative; +0.0 for an open shell.
+double volume(const TopologyStore& s, ShellHandle sh);
+
 }  // namespace vf::Shell

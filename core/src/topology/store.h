@@ -15,11 +15,11 @@
 
 #include "flat_hash.h"
 #include "records.h"
+#include "rw_lock.h"
 #include "types.h"
 
 namespace vf {
 
-using RwLock = std::shared_mutex;
 using ReadGuard = std::shared_lock<RwLock>;
 using WriteGuard = std::unique_lock<RwLock>;
 

@@ -23,4 +23,15 @@ std::vector<VertexHandle> adjacent_vertices(const TopologyStore& s, VertexHandle
     return out;
 }
 
+std::vector<Point3> points(const TopologyStore& s, const std::vector<VertexHandle>& vertices) {
+    std::vector<Point3> out;
+    out.reserve(vertices.size());
+    ReadGuard guard(s.vertices.lock);
+    for (VertexHandle v : vertices) {
+        const VertexRecord& r = s.vertices.at(v);
+        out.push_back({r.x, r.y, r.z});
+    }
+    return out;
+}
+
 }  // namespace vf::Vertex

@@ -10,5 +10,7 @@ Point3 point(const TopologyStore& s, VertexHandle v);
 std::vector<EdgeHandle> edges(const TopologyStore& s, VertexHandle v);
 // The other end of each edge in the vertex's edge list, in that order, repeats kept.
 std::vector<VertexHandle> adjacent_vertices(const TopologyStore& s, VertexHandle v);
+// Coordinates of several vertices, in list order, under one hold of the vertices lock.
+std::vector<Point3> points(const TopologyStore& s, const std::vector<VertexHandle>& vertices);
 
 }  // namespace vf::Vertex

@@ -1,6 +1,10 @@
 #include "wire.h"
 
+#include <cmath>
+
 #include "edge.h"
+#include "ring_geometry.h"
+#include "vertex.h"
 
 namespace vf::Wire {
 
@@ -92,6 +96,152 @@ std::vector<VertexHandle> vertices(const TopologyStore& s, WireHandle w) {
 
 std::vector<FaceHandle> faces(const TopologyStore& s, WireHandle w) {
     return read_record(s, w, [](const WireRecord& r) { return r.faces.to_vector(); });
+}
+
+namespace {
+
+// Each edge of the wire as walked (its orientation flag applied), with the
+// coordinates of both ends, and the closed flag.
+struct Walk {
+    std::vector<std::pair<VertexHandle, VertexHandle>> ends;
+    std::vector<std::pair<Point3, Point3>> points;
+    bool closed = false;
+};
+
+Walk walk(const TopologyStore& s, WireHandle w) {
+    Walk out;
+    {
+        ReadGuard wire_guard(s.wires.lock);
+        const WireRecord& r = s.wires.at(w);
+        out.closed = r.closed;
+        out.ends.reserve(r.edges.size());
+        ReadGuard edge_guard(s.edges.lock);
+        for (std::size_t i = 0; i < r.edges.size(); ++i) {
+            const EdgeRecord& e = s.edges.at(r.edges[i]);
+            bool forward = i < r.orientations.size() ? r.orientations[i] : true;
+            out.ends.push_back(forward ? std::make_pair(e.start, e.end) : std::make_pair(e.end, e.start));
+        }
+    }
+    std::vector<VertexHandle> flat;
+    flat.reserve(out.ends.size() * 2);
+    for (const auto& [a, b] : out.ends) {
+        flat.push_back(a);
+        flat.push_back(b);
+    }
+    std::vector<Point3> p = Vertex::points(s, flat);
+    out.points.reserve(out.ends.size());
+    for (std::size_t i = 0; i < out.ends.size(); ++i) out.points.emplace_back(p[2 * i], p[2 * i + 1]);
+    return out;
+}
+
+double walk_length(const Walk& walk) {
+    double sum = -0.0;
+    for (const auto& [a, b] : walk.points) sum += vec::distance(a, b);
+    return sum;
+}
+
+double joint_angle(const std::pair<Point3, Point3>& earlier, const std::pair<Point3, Point3>& later) {
+    Point3 u1 = vec::normalize_or_zero(vec::sub(earlier.second, earlier.first));
+    Point3 u2 = vec::normalize_or_zero(vec::sub(later.second, later.first));
+    double d = vec::dot(u1, u2);
+    d = std::min(1.0, std::max(-1.0, d));
+    return (3.141592653589793 - std::acos(d)) * 57.29577951308232;
+}
+
+}  // namespace
+
+std::optional<Point3> normal(const TopologyStore& s, WireHandle w) {
+    return Ring::newell_normal(Vertex::points(s, vertices(s, w)));
+}
+
+double area(const TopologyStore& s, WireHandle w) {
+    if (!is_closed(s, w)) return 0.0;
+    return Ring::enclosed_area(Vertex::points(s, vertices(s, w)));
+}
+
+Point3 center_of_mass(const TopologyStore& s, WireHandle w) { return Ring::mean(Vertex::points(s, vertices(s, w))); }
+
+double length(const TopologyStore& s, WireHandle w) { return walk_length(walk(s, w)); }
+
+std::vector<double> interior_angles(const TopologyStore& s, WireHandle w) {
+    Walk wk = walk(s, w);
+    const std::size_t n = wk.points.size();
+    std::vector<double> out;
+    if (n < 2) return out;
+    out.reserve(n);
+    if (wk.closed) out.push_back(joint_angle(wk.points[n - 1], wk.points[0]));
+    for (std::size_t i = 1; i < n; ++i) out.push_back(joint_angle(wk.points[i - 1], wk.points[i]));
+    // An open wire repeats its last joint so that it reports one angle per edge.
+    if (!wk.closed) out.push_back(joint_angle(wk.points[n - 2], wk.points[n - 1]));
+    return out;
+}
+
+std::vector<double> exterior_angles(const TopologyStore& s, WireHandle w) {
+    std::vector<double> out = interior_angles(s, w);
+    for (double& a : out) a = 180.0 - a;
+    return out;
+}
+
+bool is_planar(const TopologyStore& s, WireHandle w) {
+    std::vector<Point3> p = Vertex::points(s, vertices(s, w));
+    if (p.size() < 4) return true;
+    Point3 n = vec::cross(vec::sub(p[1], p[0]), vec::sub(p[2], p[0]));
+    constexpr double kTinySquared = 1e-10 * 1e-10;
+    const double len2 = vec::length_squared(n);
+    if (len2 < kTinySquared) return true;
+    Point3 unit = vec::scale(n, 1.0 / std::sqrt(len2));
+    for (std::size_t i = 3; i < p.size(); ++i)
+        if (std::fabs(vec::dot(vec::sub(p[i], p[0]), unit)) > 1e-10) return false;
+    return true;
+}
+
+namespace {
+
+// The walked ends of the first and of the last edge, read in one hold.
+std::optional<std::pair<VertexHandle, VertexHandle>> walk_extremes(const TopologyStore& s, WireHandle w) {
+    ReadGuard wire_guard(s.wires.lock);
+    const WireRecord& r = s.wires.at(w);
+    if (r.edges.empty()) return std::nullopt;
+    ReadGuard edge_guard(s.edges.lock);
+    const EdgeRecord& first = s.edges.at(r.edges.front());
+    const EdgeRecord& last = s.edges.at(r.edges.back());
+    bool first_forward = r.orientations.empty() ? true : r.orientations.front();
+    bool last_forward = r.orientations.size() < r.edges.size() ? true : r.orientations.back();
+    return std::make_pair(first_forward ? first.start : first.end, last_forward ? last.end : last.start);
+}
+
+}  // namespace
+
+std::optional<VertexHandle> start_vertex(const TopologyStore& s, WireHandle w) {
+    auto ends = walk_extremes(s, w);
+    if (!ends) return std::nullopt;
+    return ends->first;
+}
+
+std::optional<VertexHandle> end_vertex(const TopologyStore& s, WireHandle w) {
+    auto ends = walk_extremes(s, w);
+    if (!ends) return std::nullopt;
+    return ends->second;
+}
+
+VertexHandle vertex_by_parameter(TopologyStore& s, WireHandle w, double u) {
+    Walk wk = walk(s, w);
+    if (wk.points.empty()) return s.add_vertex(0.0, 0.0, 0.0);
+    const double total = walk_length(wk);
+    // Written out so that a NaN parameter stays NaN and reaches no edge.
+    const double clamped = u < 0.0 ? 0.0 : (u > 1.0 ? 1.0 : u);
+    const double target = clamped * total;
+    double c = 0.0;
+    for (const auto& [a, b] : wk.points) {
+        const double seg = vec::distance(a, b);
+        if (c + seg >= target) {
+            const double t = seg > 1e-10 ? (target - c) / seg : 0.0;
+            Point3 p = vec::add(a, vec::scale(vec::sub(b, a), t));
+            return s.add_vertex(p.x, p.y, p.z);
+        }
+        c = c + seg;
+    }
+    return wk.ends.back().second;
 }
 
 }  // namespace vf::Wire

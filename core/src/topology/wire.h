@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "store.h"
@@ -22,5 +23,25 @@ bool is_closed(const TopologyStore& s, WireHandle w);
 // when the wire is open.
 std::vector<VertexHandle> vertices(const TopologyStore& s, WireHandle w);
 std::vector<FaceHandle> faces(const TopologyStore& s, WireHandle w);
+
+// Measures.
+// Newell normal of the vertex ring (closing pair included also for an open
+// wire); none for fewer than 3 vertices or a degenerate ring.
+std::optional<Point3> normal(const TopologyStore& s, WireHandle w);
+// Enclosed area of a closed wire, never negative; +0.0 for an open wire.
+double area(const TopologyStore& s, WireHandle w);
+Point3 center_of_mass(const TopologyStore& s, WireHandle w);
+
+// Geometry along the walk: every edge is taken in its walked direction.
+double length(const TopologyStore& s, WireHandle w);
+// Unsigned corner angles in degrees; an open wire of n edges gets n entries
+// (the last joint repeated).
+std::vector<double> interior_angles(const TopologyStore& s, WireHandle w);
+std::vector<double> exterior_angles(const TopologyStore& s, WireHandle w);
+bool is_planar(const TopologyStore& s, WireHandle w);
+std::optional<VertexHandle> start_vertex(const TopologyStore& s, WireHandle w);
+std::optional<VertexHandle> end_vertex(const TopologyStore& s, WireHandle w);
+// A new vertex at fraction u (clamped to [0, 1]) of the wire's length.
+VertexHandle vertex_by_parameter(TopologyStore& s, WireHandle w, double u);
 
 }  // namespace vf::Wire

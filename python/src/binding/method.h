@@ -9,7 +9,6 @@
 // signature line, which is also the first line of the docstring.
 #pragma once
 
-#include <initializer_list>
 #include <new>
 #include <string>
 #include <tuple>
@@ -173,13 +172,6 @@ MethodDef method(const char* signature, const char* summary) {
     else
         return MethodDef{signature, summary, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&E::call)),
                          METH_FASTCALL | METH_KEYWORDS, &E::info, E::arity, true};
-}
-
-// A class's method table assembled from lists kept in separate files, in order.
-inline std::vector<MethodDef> join_methods(std::initializer_list<std::vector<MethodDef>> parts) {
-    std::vector<MethodDef> out;
-    for (const std::vector<MethodDef>& part : parts) out.insert(out.end(), part.begin(), part.end());
-    return out;
 }
 
 // Fills a MethodInfo from its signature line; false (with an exception set)

@@ -10,7 +10,7 @@
 namespace vf::py {
 
 struct GlobalStore {
-    std::shared_mutex outer;
+    RwLock outer;
     TopologyStore store;
 };
 
@@ -20,7 +20,7 @@ GlobalStore& global_store();
 template <class F>
 decltype(auto) with_store(F&& f) {
     GlobalStore& g = global_store();
-    std::shared_lock<std::shared_mutex> guard(g.outer);
+    ReadGuard guard(g.outer);
     return f(g.store);
 }
 

@@ -2,6 +2,7 @@
 // spheres, tori, from shells and faces), measures, queries and the repr.
 #include <cmath>
 
+#include "binding/dictionary_family.h"
 #include "binding/format.h"
 #include "binding/method.h"
 #include "binding/store_access.h"
@@ -180,6 +181,7 @@ const ClassSpec& cell_class() {
                                 "Create a roof cell from a base face"),
             static_method<cone>("Cone(center_x=0.0, center_y=0.0, center_z=0.0, radius=1.0, height=2.0, segments=16)",
                                 "Create a cone cell"),
+            dictionary_family<TopologyKind::Cell>(),
         },
     };
     return spec;

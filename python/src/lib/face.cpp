@@ -1,4 +1,5 @@
 // The Face class.
+#include "binding/dictionary_family.h"
 #include "binding/method.h"
 #include "lib/profiles.h"
 
@@ -6,7 +7,7 @@ namespace vf::py {
 
 const ClassSpec& face_class() {
     static const ClassSpec spec{"Face", "Python wrapper for Face", sizeof(EntityObject), nullptr, nullptr, nullptr,
-                                join_methods({{}, face_profile_methods()})};
+                                {dictionary_family<TopologyKind::Face>(), face_profile_methods()}};
     return spec;
 }
 

@@ -1,4 +1,5 @@
 // The Wire class: chains of edges.
+#include "binding/dictionary_family.h"
 #include "binding/format.h"
 #include "binding/method.h"
 #include "binding/store_access.h"
@@ -22,12 +23,11 @@ const ClassSpec& wire_class() {
         nullptr,
         nullptr,
         nullptr,
-        join_methods({
-            {
-                static_method<by_vertices>("ByVertices(vertices, close=True)", "Create a wire from vertices"),
-            },
+        {
+            static_method<by_vertices>("ByVertices(vertices, close=True)", "Create a wire from vertices"),
+            dictionary_family<TopologyKind::Wire>(),
             wire_profile_methods(),
-        }),
+        },
     };
     return spec;
 }

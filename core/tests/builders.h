@@ -1,0 +1,61 @@
+// Small solids and faces built straight from the store's writers, for the
+// kernel tests.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "topology/cell.h"
+#include "topology/face.h"
+#include "topology/shell.h"
+#include "topology/wire.h"
+
+namespace vf::testing {
+
+using Profile = std::vector<std::pair<double, double>>;
+
+inline std::vector<VertexHandle> vertices_at(TopologyStore& s, const std::vector<Point3>& points) {
+    std::vector<VertexHandle> out;
+    for (const Point3& p : points) out.push_back(s.add_vertex(p.x, p.y, p.z));
+    return out;
+}
+
+inline FaceHandle polygon(TopologyStore& s, const std::vector<Point3>& outer,
+                          const std::vector<std::vector<Point3>>& holes = {}) {
+    WireHandle w = Wire::by_vertices(s, vertices_at(s, outer), true);
+    std::vector<WireHandle> inner;
+    for (const auto& h : holes) inner.push_back(Wire::by_vertices(s, vertices_at(s, h), true));
+    return s.add_face(w, std::move(inner));
+}
+
+// The faces of a prism over a counter-clockwise profile in the plane z = z0,
+// all wound outwards and sharing their edges: bottom, top, then one side per
+// profile edge.
+inline std::vector<FaceHandle> prism_faces(TopologyStore& s, const Profile& profile, double height, Point3 at = {}) {
+    const std::size_t n = profile.size();
+    std::vector<VertexHandle> bottom, top;
+    for (auto [x, y] : profile) bottom.push_back(s.add_vertex(at.x + x, at.y + y, at.z));
+    for (auto [x, y] : profile) top.push_back(s.add_vertex(at.x + x, at.y + y, at.z + height));
+    std::vector<FaceHandle> faces;
+    std::vector<VertexHandle> down(bottom.rbegin(), bottom.rend());
+    faces.push_back(s.add_face(Wire::by_vertices(s, down, true), {}));
+    faces.push_back(s.add_face(Wire::by_vertices(s, top, true), {}));
+    for (std::size_t i = 0; i < n; ++i) {
+        std::size_t j = (i + 1) % n;
+        faces.push_back(s.add_face(Wire::by_vertices(s, {bottom[i], bottom[j], top[j], top[i]}, true), {}));
+    }
+    return faces;
+}
+
+inline CellHandle prism(TopologyStore& s, const Profile& profile, double height, Point3 at = {}) {
+    return s.add_cell(Shell::by_faces(s, prism_faces(s, profile, height, at)), {});
+}
+
+inline Profile rectangle(double w, double h) { return {{0, 0}, {w, 0}, {w, h}, {0, h}}; }
+
+// Faces in the order bottom, top, y-min, x-max, y-max, x-min.
+inline CellHandle box(TopologyStore& s, Point3 at, double size = 1.0) {
+    return prism(s, rectangle(size, size), size, at);
+}
+
+}  // namespace vf::testing
