@@ -248,7 +248,9 @@ TEST_F(SolidTest, HugeSegmentCountsAreRefusedBeforeAnyRecord) {
     const std::uint64_t huge = std::numeric_limits<std::uint64_t>::max();
     EXPECT_THROW(Cell::sphere(s, {}, 1.0, huge, huge), KernelError);  // u * v wraps
     EXPECT_THROW(Cell::sphere(s, {}, 1.0, 1ull << 32, 1ull << 32), KernelError);
-    EXPECT_THROW(Cell::sphere(s, {}, 1.0, shape::kMaxCount, 3), KernelError);
+    EXPECT_THROW(Cell::sphere(s, {}, 1.0, shape::kMaxFaces / 2 + 1, 2), KernelError);
+    EXPECT_THROW(Cell::torus(s, {}, 1.0, 0.25, shape::kMaxFaces / 4 + 1, 4, {0, 0, 1}), KernelError);
+    EXPECT_THROW(Cell::cylinder(s, {}, shape::kMaxFaces + 1, 1.0, 1.0), KernelError);
     EXPECT_THROW(Cell::torus(s, {}, 1.0, 0.25, huge, 5, {0, 0, 1}), KernelError);
     EXPECT_THROW(Cell::cone(s, {}, huge, 1.0, 1.0), KernelError);
     EXPECT_THROW(Cell::cylinder(s, {}, huge, 1.0, 1.0), KernelError);

@@ -63,6 +63,11 @@ def test_box_contains_point(point, inside):
     assert Cell.Box().ContainsPoint(*point) is inside
 
 
+def test_contains_point_counts_a_repeated_face_once():
+    faces = Cell.Box().Faces()
+    assert Cell.ByFaces(faces + [faces[5]]).ContainsPoint(0.5, 0.5, 0.5) is True  # x-max side twice
+
+
 def test_empty_cell_measures():
     cell = Cell.ByFaces([])
     assert cell.Volume() == 0.0

@@ -195,11 +195,13 @@ CellHandle gable_roof(TopologyStore& s, FaceHandle base, double height) {
 }
 
 CellHandle cylinder(TopologyStore& s, const Point3& centre, std::uint64_t segments, double radius, double height) {
+    shape::bounded(segments, "segments", shape::kMaxFaces);
     const FaceHandle base = s.add_face(Wire::circle(s, centre, segments, radius), {});
     return prism(s, base, height);
 }
 
 CellHandle cone(TopologyStore& s, const Point3& centre, std::uint64_t segments, double radius, double height) {
+    shape::bounded(segments, "segments", shape::kMaxFaces);
     const FaceHandle base = s.add_face(Wire::circle(s, centre, segments < 3 ? 3 : segments, radius), {});
     return pyramid_roof(s, base, height);
 }
@@ -207,7 +209,7 @@ CellHandle cone(TopologyStore& s, const Point3& centre, std::uint64_t segments, 
 CellHandle sphere(TopologyStore& s, const Point3& c, double r, std::uint64_t u_segments, std::uint64_t v_segments) {
     const std::uint64_t u = u_segments < 4 ? 4 : u_segments;
     const std::uint64_t v = v_segments < 2 ? 2 : v_segments;
-    const std::size_t face_count = shape::bounded_product(u, v, "u_segments * v_segments");
+    const std::size_t face_count = shape::bounded_product(u, v, "u_segments * v_segments", shape::kMaxFaces);
     const std::size_t ring_count = static_cast<std::size_t>(v - 1);
     const std::size_t per_ring = static_cast<std::size_t>(u);
     const double du = static_cast<double>(u), dv = static_cast<double>(v);
@@ -248,7 +250,7 @@ CellHandle torus(TopologyStore& s, const Point3& c, double major, double minor, 
     if (!(len >= 1e-10) || !std::isfinite(len)) throw KernelError("Torus direction must be a non-zero finite vector");
     const std::uint64_t u = u_segments < 4 ? 4 : u_segments;
     const std::uint64_t v = v_segments < 4 ? 4 : v_segments;
-    const std::size_t count = shape::bounded_product(u, v, "u_segments * v_segments");
+    const std::size_t count = shape::bounded_product(u, v, "u_segments * v_segments", shape::kMaxFaces);
     const std::size_t nu = static_cast<std::size_t>(u), nv = static_cast<std::size_t>(v);
     const Point3 d{direction.x / len, direction.y / len, direction.z / len};
     const Point3 reference = std::fabs(d.z) < 0.9 ? Point3{0.0, 0.0, 1.0} : Point3{1.0, 0.0, 0.0};

@@ -2,8 +2,8 @@
 // wire over new or base vertices (edges shared through the edge-sharing map)
 // wound outward; constructors from a base face put its flipped copy into the
 // solid and leave the base itself as it was. Sizes are used as given; counts
-// below a shape's minimum are raised to it and counts above shape::kMaxCount
-// are refused before any record is made.
+// below a shape's minimum are raised to it; a solid of more than
+// shape::kMaxFaces faces is refused before any record is made.
 #pragma once
 
 #include <cstdint>

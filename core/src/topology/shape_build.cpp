@@ -9,27 +9,26 @@
 namespace vf::shape {
 
 namespace {
-[[noreturn]] void too_many(const char* what) {
-    throw KernelError(std::string(what) + " exceeds the limit of " + std::to_string(kMaxCount) +
-                      " records per call");
+[[noreturn]] void too_many(const char* what, std::uint64_t limit) {
+    throw KernelError(std::string(what) + " exceeds the limit of " + std::to_string(limit) + " per call");
 }
 }  // namespace
 
-std::size_t bounded(std::uint64_t n, const char* what) {
-    if (n > kMaxCount) too_many(what);
+std::size_t bounded(std::uint64_t n, const char* what, std::uint64_t limit) {
+    if (n > limit) too_many(what, limit);
     return static_cast<std::size_t>(n);
 }
 
-std::size_t bounded_product(std::uint64_t a, std::uint64_t b, const char* what) {
+std::size_t bounded_product(std::uint64_t a, std::uint64_t b, const char* what, std::uint64_t limit) {
     std::uint64_t r = 0;
-    if (__builtin_mul_overflow(a, b, &r)) too_many(what);
-    return bounded(r, what);
+    if (__builtin_mul_overflow(a, b, &r)) too_many(what, limit);
+    return bounded(r, what, limit);
 }
 
-std::size_t bounded_sum(std::uint64_t a, std::uint64_t b, const char* what) {
+std::size_t bounded_sum(std::uint64_t a, std::uint64_t b, const char* what, std::uint64_t limit) {
     std::uint64_t r = 0;
-    if (__builtin_add_overflow(a, b, &r)) too_many(what);
-    return bounded(r, what);
+    if (__builtin_add_overflow(a, b, &r)) too_many(what, limit);
+    return bounded(r, what, limit);
 }
 
 template <class T>

@@ -10,17 +10,19 @@
 
 namespace vf::shape {
 
-// Upper bound on the vertices (and, for solids, faces) one constructor call may
-// make. A count over it, or a derived count that would wrap, is refused with a
+// Upper bounds on what one constructor call may make: vertices of a profile,
+// faces of a solid (each face of a solid costs several records, about 1.5 KB).
+// A count over its bound, or a derived count that would wrap, is refused with a
 // KernelError before any record is made, so a huge `sides` can neither exhaust
 // memory nor loop for hours.
 inline constexpr std::uint64_t kMaxCount = 10'000'000;
+inline constexpr std::uint64_t kMaxFaces = 2'000'000;
 
-// Refuses `n` above kMaxCount; `what` names the count in the message.
-std::size_t bounded(std::uint64_t n, const char* what);
-// a * b and a + b, refused when the result would wrap or exceed kMaxCount.
-std::size_t bounded_product(std::uint64_t a, std::uint64_t b, const char* what);
-std::size_t bounded_sum(std::uint64_t a, std::uint64_t b, const char* what);
+// Refuses `n` above `limit`; `what` names the count in the message.
+std::size_t bounded(std::uint64_t n, const char* what, std::uint64_t limit = kMaxCount);
+// a * b and a + b, refused when the result would wrap or exceed `limit`.
+std::size_t bounded_product(std::uint64_t a, std::uint64_t b, const char* what, std::uint64_t limit = kMaxCount);
+std::size_t bounded_sum(std::uint64_t a, std::uint64_t b, const char* what, std::uint64_t limit = kMaxCount);
 
 // Room for n items, with an allocation failure turned into a KernelError.
 template <class T>

@@ -9,6 +9,7 @@
 #include "topology/cell.h"
 #include "topology/cell_shapes.h"
 #include "topology/face.h"
+#include "topology/flat_hash.h"
 #include "topology/shell.h"
 #include "utilities/vec3.h"
 
@@ -115,13 +116,15 @@ std::vector<VertexHandle> vertices(CellHandle self) {
     return with_store([&](TopologyStore& s) { return Cell::vertices(s, self); });
 }
 
-// Parity of the crossings of the ray from p along +x with the cell's faces;
-// each face decides its own boundary points.
+// Parity of the crossings of the ray from p along +x with the cell's faces,
+// each face counted once; each face decides its own boundary points.
 bool contains_point(CellHandle self, double x, double y, double z) {
     const Point3 p{x, y, z};
     return with_store([&](TopologyStore& s) {
         bool inside = false;
+        FlatHashSet<FaceHandle> seen;
         for (FaceHandle f : Cell::faces(s, self)) {
+            if (!seen.insert(f)) continue;
             const std::optional<Point3> n = Face::normal(s, f);
             if (!n) continue;
             const Point3 c = Face::center_of_mass(s, f);
