@@ -257,12 +257,19 @@ TEST_F(SolidTest, HugeSegmentCountsAreRefusedBeforeAnyRecord) {
     EXPECT_EQ(s.stats(), counts(0, 0, 0));
 }
 
-TEST_F(SolidTest, RoofsOverHoledBasesAreClosed) {
-    for (auto build : {Cell::pyramid_roof, Cell::gable_roof, Cell::shed_roof}) {
-        const CellHandle c = build(s, holed_square(), 1.0);
-        EXPECT_TRUE(closed(c));
-        EXPECT_GT(Cell::volume(s, c), 0.0);
-    }
+TEST_F(SolidTest, RoofsOverHoledBasesAreClosedAndHollowedUnderTheHole) {
+    // The hole rises to the same apex or ridge as the outline: the roof's volume
+    // less the hole's own pyramid (4 / 3) or gable (a prismatoid of 8 / 3).
+    const CellHandle hip = Cell::pyramid_roof(s, holed_square(), 1.0);
+    EXPECT_TRUE(closed(hip));
+    EXPECT_NEAR(Cell::volume(s, hip), 16.0 / 3 - 4.0 / 3, 1e-12);
+    const CellHandle gable = Cell::gable_roof(s, holed_square(), 1.0);
+    EXPECT_TRUE(closed(gable));
+    EXPECT_NEAR(Cell::volume(s, gable), 8.0 - 8.0 / 3, 1e-12);
+    const CellHandle shed = Cell::shed_roof(s, holed_square(), 1.0);
+    EXPECT_TRUE(closed(shed));
+    EXPECT_EQ(Face::internal_boundaries(s, Cell::faces(s, shed)[1]).size(), 1u);
+    EXPECT_GT(Cell::volume(s, shed), 0.0);
 }
 
 }  // namespace
