@@ -268,6 +268,27 @@ def test_degenerate_sizes_build_cells():
     assert len(Cell.Sphere(radius=0).Faces()) == 128
 
 
+NAN, INF = float("nan"), float("inf")
+
+
+@pytest.mark.parametrize("make, faces", [
+    (lambda: Cell.Box(width=NAN), 6),
+    (lambda: Cell.Box(height=INF), 6),
+    (lambda: Cell.Cylinder(radius=NAN), 34),
+    (lambda: Cell.Cone(height=-INF), 17),
+    (lambda: Cell.Sphere(radius=NAN), 128),
+    (lambda: Cell.Torus(major_radius=NAN, minor_radius=INF), 288),
+    (lambda: Cell.Roof(Face.Rectangle(width=0), 1.0), 5),
+    (lambda: Cell.Roof(Face.Rectangle(width=NAN), NAN, "hip"), 5),
+    (lambda: Cell.Roof(Face.Circle(radius=0), 1.0, "shed"), 18),
+    (lambda: Cell.Prism(Face.Circle(radius=0), -2.0), 18),
+])
+def test_non_finite_and_degenerate_sizes_still_build_every_face(make, faces):
+    cell = make()
+    assert len(cell.Faces()) == faces
+    repr(cell)  # measures of such cells never raise
+
+
 HUGE_COUNTS = textwrap.dedent("""
     import vornalith_fast as vf
     from vornalith_fast import Cell, Face, Wire
