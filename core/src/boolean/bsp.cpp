@@ -1,0 +1,307 @@
+#include "bsp.h"
+
+#include <cmath>
+
+#include "mesh/polygon_triangulation.h"
+#include "topology/face.h"
+#include "topology/vertex.h"
+#include "utilities/parallel.h"
+
+namespace vf {
+namespace {
+
+constexpr double kBand = 1e-10;
+
+double norm1(Point3 p) noexcept { return std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z); }
+
+// A polygon with a bounding sphere, so that most plane tests cost one distance.
+struct Piece {
+    ClipPolygon polygon;
+    Point3 centre;
+    double radius = 0.0;
+};
+
+Piece make_piece(ClipPolygon polygon) {
+    Piece p{std::move(polygon), {}, 0.0};
+    const auto& pts = p.polygon.points;
+    if (pts.empty()) return p;
+    BoundingBox b{pts[0].x, pts[0].y, pts[0].z, pts[0].x, pts[0].y, pts[0].z};
+    for (const Point3& q : pts) {
+        b[0] = std::min(b[0], q.x), b[1] = std::min(b[1], q.y), b[2] = std::min(b[2], q.z);
+        b[3] = std::max(b[3], q.x), b[4] = std::max(b[4], q.y), b[5] = std::max(b[5], q.z);
+    }
+    p.centre = {(b[0] + b[3]) * 0.5, (b[1] + b[4]) * 0.5, (b[2] + b[5]) * 0.5};
+    for (const Point3& q : pts) p.radius = std::max(p.radius, vec::distance(q, p.centre));
+    return p;
+}
+
+// Whole-polygon answer from the sphere when it lies clear of the band; the
+// slack covers the rounding of the per-corner distances, so the answer is the
+// one the corners would give.
+PlaneSide classify_piece(const Piece& p, Point3 plane_point, Point3 plane_normal) {
+    const double dc = Bsp::distance(p.centre, plane_point, plane_normal);
+    const double slack = p.radius + kBand + 1e-13 * (norm1(p.centre) + norm1(plane_point) + p.radius);
+    if (dc > slack) return PlaneSide::Front;
+    if (dc < -slack) return PlaneSide::Back;
+    return BspNode::classify(p.polygon.points, plane_point, plane_normal);
+}
+
+// The crossing of edge a->b with the plane, checked against the edge's own
+// parameter along its first usable axis.
+std::optional<Point3> crossing(Point3 a, Point3 b, Point3 plane_point, Point3 n) {
+    const Point3 dir = vec::sub(b, a);
+    const double den = vec::dot(dir, n);
+    if (std::fabs(den) < kBand) return std::nullopt;
+    const double t = vec::dot(vec::sub(plane_point, a), n) / den;
+    const Point3 i = vec::add(a, vec::scale(dir, t));
+    double u;
+    if (std::fabs(dir.x) > kBand) u = (i.x - a.x) / dir.x;
+    else if (std::fabs(dir.y) > kBand) u = (i.y - a.y) / dir.y;
+    else u = (i.z - a.z) / dir.z;
+    if (!(u >= -kBand && u <= 1.0000000001)) return std::nullopt;
+    return i;
+}
+
+ClipPolygon with_points(const ClipPolygon& like, std::vector<Point3> points) {
+    return ClipPolygon{std::move(points), like.plane_point, like.plane_normal, like.source};
+}
+
+}  // namespace
+
+PlaneSide BspNode::classify(const std::vector<Point3>& points, Point3 plane_point, Point3 plane_normal) {
+    bool front = false, back = false;
+    for (const Point3& p : points) {
+        const double d = Bsp::distance(p, plane_point, plane_normal);
+        front = front || d > kBand;
+        back = back || d < -kBand;
+    }
+    if (front && back) return PlaneSide::Spanning;
+    if (front) return PlaneSide::Front;
+    if (back) return PlaneSide::Back;
+    return PlaneSide::Coplanar;
+}
+
+PlaneSide BspNode::classify_face_to_plane(const TopologyStore& s, FaceHandle f, Point3 plane_point,
+                                          Point3 plane_normal) {
+    return classify(Vertex::points(s, Face::vertices(s, f)), plane_point, plane_normal);
+}
+
+namespace Bsp {
+
+std::pair<std::vector<Point3>, std::vector<Point3>> split_points(const std::vector<Point3>& points,
+                                                                 Point3 plane_point, Point3 n) {
+    std::vector<Point3> front, back;
+    const std::size_t count = points.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Point3 a = points[i];
+        const Point3 b = points[(i + 1) % count];
+        const double da = distance(a, plane_point, n);
+        const double db = distance(b, plane_point, n);
+        if (std::fabs(da) <= kBand) {
+            front.push_back(a);
+            back.push_back(a);
+            continue;
+        }
+        const bool a_front = da > kBand;
+        (a_front ? front : back).push_back(a);
+        const bool crosses = a_front ? db < -kBand : db > kBand;
+        if (!crosses) continue;
+        if (std::optional<Point3> c = crossing(a, b, plane_point, n)) {
+            front.push_back(*c);
+            back.push_back(*c);
+        }
+    }
+    if (front.size() < 3) front.clear();
+    if (back.size() < 3) back.clear();
+    return {std::move(front), std::move(back)};
+}
+
+BspTree build(std::vector<ClipPolygon> polygons) {
+    BspTree tree;
+    if (polygons.empty()) return tree;
+    if (polygons.size() > kMaxTreePolygons) throw KernelError("Boolean operation: too many faces for a partition tree");
+    std::vector<Piece> pool;
+    pool.reserve(polygons.size() * 2);
+    std::vector<std::uint32_t> all;
+    all.reserve(polygons.size());
+    for (ClipPolygon& p : polygons) {
+        all.push_back(static_cast<std::uint32_t>(pool.size()));
+        pool.push_back(make_piece(std::move(p)));
+    }
+    auto add_fragment = [&](const ClipPolygon& like, std::vector<Point3> points) {
+        if (pool.size() >= kMaxTreePolygons)
+            throw KernelError("Boolean operation: the partition tree grew past its limit of fragments");
+        pool.push_back(make_piece(with_points(like, std::move(points))));
+        return static_cast<std::uint32_t>(pool.size() - 1);
+    };
+
+    struct Work {
+        std::int32_t node;
+        std::vector<std::uint32_t> list;
+    };
+    std::vector<Work> stack;
+    tree.nodes.emplace_back();
+    stack.push_back({0, std::move(all)});
+    while (!stack.empty()) {
+        Work work = std::move(stack.back());
+        stack.pop_back();
+        const ClipPolygon& splitter = pool[work.list[0]].polygon;
+        const Point3 pp = splitter.plane_point;
+        const Point3 n = splitter.plane_normal;
+        std::vector<std::uint32_t> coplanar{splitter.source};
+        std::vector<std::uint32_t> front, back;
+        for (std::size_t k = 1; k < work.list.size(); ++k) {
+            const std::uint32_t i = work.list[k];
+            switch (classify_piece(pool[i], pp, n)) {
+                case PlaneSide::Front: front.push_back(i); break;
+                case PlaneSide::Back: back.push_back(i); break;
+                case PlaneSide::Coplanar: coplanar.push_back(pool[i].polygon.source); break;
+                case PlaneSide::Spanning: {
+                    auto [f, b] = split_points(pool[i].polygon.points, pp, n);
+                    const ClipPolygon like = with_points(pool[i].polygon, {});
+                    if (!f.empty()) front.push_back(add_fragment(like, std::move(f)));
+                    if (!b.empty()) back.push_back(add_fragment(like, std::move(b)));
+                    break;
+                }
+            }
+        }
+        BspNode& node = tree.nodes[static_cast<std::size_t>(work.node)];
+        node.coplanar_faces = std::move(coplanar);
+        node.plane_point = pp;
+        node.plane_normal = n;
+        for (auto [list, child] : {std::pair{&front, &BspNode::front}, std::pair{&back, &BspNode::back}}) {
+            if (list->empty()) continue;
+            const auto index = static_cast<std::int32_t>(tree.nodes.size());
+            tree.nodes[static_cast<std::size_t>(work.node)].*child = index;
+            tree.nodes.emplace_back();
+            stack.push_back({index, std::move(*list)});
+        }
+    }
+    return tree;
+}
+
+}  // namespace Bsp
+
+namespace Boolean {
+namespace {
+
+// Corners that are not straight or reflex about n, consecutive repeats aside.
+bool is_convex(const std::vector<Point3>& ring, Point3 n) {
+    const std::size_t count = ring.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Point3 a = ring[(i + count - 1) % count], b = ring[i], c = ring[(i + 1) % count];
+        const Point3 e1 = vec::sub(b, a), e2 = vec::sub(c, b);
+        const double turn = vec::dot(vec::cross(e1, e2), n);
+        if (turn < -1e-12 * vec::length(e1) * vec::length(e2)) return false;
+    }
+    return true;
+}
+
+std::vector<ClipPolygon> polygons_of_face(const TopologyStore& s, FaceHandle f, std::uint32_t source) {
+    const Face::Rings r = Face::rings(s, f);
+    const std::optional<Point3> normal = Face::normal(s, f, r);
+    if (!normal || r.points.empty()) return {};
+    const Point3 n = vec::normalize_or_zero(*normal);
+    const Point3 centre = Face::center_of_mass(r);
+    if (r.points.size() == 1 && is_convex(r.points[0], n))
+        return {ClipPolygon{r.points[0], centre, n, source}};
+    // Holes and reflex corners: cut into triangles, each on the face's plane.
+    std::vector<Point3> all;
+    std::vector<std::uint32_t> outer;
+    std::vector<std::vector<std::uint32_t>> holes;
+    for (std::size_t k = 0; k < r.points.size(); ++k) {
+        auto& ring = k == 0 ? outer : holes.emplace_back();
+        for (const Point3& p : r.points[k]) {
+            ring.push_back(static_cast<std::uint32_t>(all.size()));
+            all.push_back(p);
+        }
+    }
+    const std::vector<std::uint32_t> joined = holes.empty() ? outer : polygon::bridge_holes(all, outer, holes, n);
+    std::vector<Point3> ring;
+    ring.reserve(joined.size());
+    for (std::uint32_t i : joined) ring.push_back(all[i]);
+    std::vector<ClipPolygon> out;
+    for (const polygon::Corner& t : polygon::ear_clip(ring, n)) {
+        std::vector<Point3> tri{ring[t[0]], ring[t[1]], ring[t[2]]};
+        if (vec::length(vec::cross(vec::sub(tri[1], tri[0]), vec::sub(tri[2], tri[0]))) < 1e-20) continue;
+        out.push_back(ClipPolygon{std::move(tri), centre, n, source});
+    }
+    return out;
+}
+
+template <class T>
+std::vector<T> flatten(std::vector<std::vector<T>> parts) {
+    std::size_t total = 0;
+    for (const auto& p : parts) total += p.size();
+    std::vector<T> out;
+    out.reserve(total);
+    for (auto& p : parts) out.insert(out.end(), std::make_move_iterator(p.begin()), std::make_move_iterator(p.end()));
+    return out;
+}
+
+}  // namespace
+
+std::vector<ClipPolygon> face_polygons(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
+    std::vector<std::uint32_t> order(faces.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+    return flatten(parallel::map(order, [&](std::uint32_t i) { return polygons_of_face(s, faces[i], i); }));
+}
+
+std::pair<std::vector<ClipPolygon>, std::vector<ClipPolygon>> split_face_by_bsp(const ClipPolygon& polygon,
+                                                                                const BspTree& tree,
+                                                                                CoplanarRule rule) {
+    std::vector<ClipPolygon> outside, inside;
+    if (tree.empty()) {
+        outside.push_back(polygon);
+        return {std::move(outside), std::move(inside)};
+    }
+    // Depth first, front before back; kOutside and kInside stand for the
+    // missing children, so pieces reach the lists in the walk's order.
+    constexpr std::int32_t kOutside = -1, kInside = -2;
+    struct Item {
+        std::int32_t node;
+        Piece piece;
+    };
+    std::vector<Item> stack;
+    stack.push_back({0, make_piece(polygon)});
+    while (!stack.empty()) {
+        Item item = std::move(stack.back());
+        stack.pop_back();
+        if (item.node < 0) {
+            (item.node == kOutside ? outside : inside).push_back(std::move(item.piece.polygon));
+            continue;
+        }
+        const BspNode& node = tree.nodes[static_cast<std::size_t>(item.node)];
+        const std::int32_t front = node.front >= 0 ? node.front : kOutside;
+        const std::int32_t back = node.back >= 0 ? node.back : kInside;
+        PlaneSide side = classify_piece(item.piece, node.plane_point, node.plane_normal);
+        if (side == PlaneSide::Coplanar) {
+            const bool same = vec::dot(node.plane_normal, item.piece.polygon.plane_normal) > 0.0;
+            side = (same ? rule.same_facing_outside : rule.opposite_facing_outside) ? PlaneSide::Front
+                                                                                     : PlaneSide::Back;
+        }
+        switch (side) {
+            case PlaneSide::Front: stack.push_back({front, std::move(item.piece)}); break;
+            case PlaneSide::Back: stack.push_back({back, std::move(item.piece)}); break;
+            default: {
+                auto [f, b] = Bsp::split_points(item.piece.polygon.points, node.plane_point, node.plane_normal);
+                if (!b.empty()) stack.push_back({back, make_piece(with_points(item.piece.polygon, std::move(b)))});
+                if (!f.empty()) stack.push_back({front, make_piece(with_points(item.piece.polygon, std::move(f)))});
+                break;
+            }
+        }
+    }
+    return {std::move(outside), std::move(inside)};
+}
+
+std::vector<ClipPolygon> clip_faces_to_bsp(const std::vector<ClipPolygon>& polygons, const BspTree& tree,
+                                           bool keep_outside, CoplanarRule rule) {
+    if (tree.empty()) return keep_outside ? polygons : std::vector<ClipPolygon>{};
+    return flatten(parallel::map(polygons, [&](const ClipPolygon& p) {
+        auto sides = split_face_by_bsp(p, tree, rule);
+        return keep_outside ? std::move(sides.first) : std::move(sides.second);
+    }));
+}
+
+}  // namespace Boolean
+}  // namespace vf
