@@ -91,6 +91,9 @@ inline CellHandle uv_sphere(TopologyStore& s, Point3 c, double r, int segments, 
     return s.add_cell(Shell::by_faces(s, faces), {});
 }
 
+inline Profile kUnitSquare() { return rectangle(1.0, 1.0); }
+inline const Profile kL = {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}};
+
 using Polygon2 = std::vector<std::pair<double, double>>;
 
 inline double area2(const Polygon2& p) {

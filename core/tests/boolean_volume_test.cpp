@@ -40,8 +40,6 @@ Polygon2 turned_square(double cx, double cy, double half, double degrees) {
 
 double ngon_area(int n, double r) { return 0.5 * n * r * r * std::sin(2.0 * std::numbers::pi / n); }
 
-const Profile kL = {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}};
-
 auto fixed(double v) {
     return [v](TopologyStore&, CellHandle, CellHandle) { return v; };
 }
