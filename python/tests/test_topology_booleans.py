@@ -87,7 +87,7 @@ def test_box_results(fresh):
     assert volume(Topology.Union(a, Cell.Box(1, 0, 0, 2, 2, 2))) == pytest.approx(12.0)
     assert volume(Topology.Difference(a, Cell.Box(1, -1, -1, 2, 4, 4))) == pytest.approx(4.0)
     # Through the middle: both slabs stay.
-    assert volume(Topology.Difference(a, Cell.Box(0.5, -1, -1, 1, 4, 4))) == pytest.approx(6.0)
+    assert volume(Topology.Difference(a, Cell.Box(0.5, -1, -1, 1, 4, 4))) == pytest.approx(4.0)
     # A cavity counts against the volume.
     assert volume(Topology.Difference(a, Cell.Box(0.5, 0.5, 0.5, 1, 1, 1))) == pytest.approx(7.0)
 
