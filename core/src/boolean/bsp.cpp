@@ -298,8 +298,13 @@ std::vector<ClipPolygon> clip_faces_to_bsp(const std::vector<ClipPolygon>& polyg
                                            bool keep_outside, CoplanarRule rule) {
     if (tree.empty()) return keep_outside ? polygons : std::vector<ClipPolygon>{};
     return flatten(parallel::map(polygons, [&](const ClipPolygon& p) {
-        auto sides = split_face_by_bsp(p, tree, rule);
-        return keep_outside ? std::move(sides.first) : std::move(sides.second);
+        auto [outside, inside] = split_face_by_bsp(p, tree, rule);
+        auto& kept = keep_outside ? outside : inside;
+        const auto& dropped = keep_outside ? inside : outside;
+        // Planes that pass through a face without meeting the other cell cut
+        // it too; when nothing of it is dropped, the face itself is kept whole.
+        if (dropped.empty() && !kept.empty()) return std::vector<ClipPolygon>{p};
+        return std::move(kept);
     }));
 }
 

@@ -5,7 +5,6 @@
 #include <numeric>
 
 #include "topology/flat_hash.h"
-#include "topology/ring_geometry.h"
 #include "topology/shell.h"
 #include "topology/wire.h"
 #include "utilities/parallel.h"
@@ -82,6 +81,20 @@ std::vector<std::uint32_t> without_repeats(std::vector<std::uint32_t> ring) {
     ring.erase(end, ring.end());
     while (ring.size() > 1 && ring.front() == ring.back()) ring.pop_back();
     return ring;
+}
+
+// Corners that all lie within the weld distance of one line: a sliver whose
+// edges would only double the edges of its neighbours.
+bool is_flat(const std::vector<Point3>& ring) {
+    std::size_t far = 0;
+    for (std::size_t i = 1; i < ring.size(); ++i)
+        if (vec::distance(ring[i], ring[0]) > vec::distance(ring[far], ring[0])) far = i;
+    const Point3 d = vec::sub(ring[far], ring[0]);
+    const double len = vec::length(d);
+    if (!(len > kWeldDistance)) return true;
+    for (const Point3& p : ring)
+        if (vec::length(vec::cross(vec::sub(p, ring[0]), d)) / len > kWeldDistance) return false;
+    return true;
 }
 
 // Inserts into each edge that no other face walks the other way the welded
@@ -181,7 +194,7 @@ WeldedFaces weld_polygons(const std::vector<ClipPolygon>& polygons) {
             ring.push_back(found);
         }
         ring = without_repeats(std::move(ring));
-        if (ring.size() < 3 || !Ring::newell_normal(ring_points(w, ring))) continue;
+        if (ring.size() < 3 || is_flat(ring_points(w, ring))) continue;
         w.faces.push_back(std::move(ring));
     }
     split_open_edges(w);
