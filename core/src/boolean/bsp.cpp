@@ -4,6 +4,7 @@
 
 #include "mesh/polygon_triangulation.h"
 #include "topology/face.h"
+#include "topology/ring_geometry.h"
 #include "topology/vertex.h"
 #include "utilities/parallel.h"
 
@@ -19,17 +20,32 @@ struct Piece {
     ClipPolygon polygon;
     Point3 centre;
     double radius = 0.0;
+    BoundingBox box{};
 };
 
+void grow(BoundingBox& b, const BoundingBox& by) {
+    for (int k = 0; k < 3; ++k) {
+        b[k] = std::min(b[k], by[k]);
+        b[k + 3] = std::max(b[k + 3], by[k + 3]);
+    }
+}
+
+constexpr BoundingBox kNoBox{HUGE_VAL, HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+
+// Boxes that meet or come within the weld distance of each other.
+bool boxes_meet(const BoundingBox& a, const BoundingBox& b) {
+    constexpr double kSlack = 1e-9;
+    for (int k = 0; k < 3; ++k)
+        if (a[k] > b[k + 3] + kSlack || b[k] > a[k + 3] + kSlack) return false;
+    return true;
+}
+
 Piece make_piece(ClipPolygon polygon) {
-    Piece p{std::move(polygon), {}, 0.0};
+    Piece p{std::move(polygon), {}, 0.0, kNoBox};
     const auto& pts = p.polygon.points;
     if (pts.empty()) return p;
-    BoundingBox b{pts[0].x, pts[0].y, pts[0].z, pts[0].x, pts[0].y, pts[0].z};
-    for (const Point3& q : pts) {
-        b[0] = std::min(b[0], q.x), b[1] = std::min(b[1], q.y), b[2] = std::min(b[2], q.z);
-        b[3] = std::max(b[3], q.x), b[4] = std::max(b[4], q.y), b[5] = std::max(b[5], q.z);
-    }
+    BoundingBox& b = p.box;
+    for (const Point3& q : pts) grow(b, {q.x, q.y, q.z, q.x, q.y, q.z});
     p.centre = {(b[0] + b[3]) * 0.5, (b[1] + b[4]) * 0.5, (b[2] + b[5]) * 0.5};
     for (const Point3& q : pts) p.radius = std::max(p.radius, vec::distance(q, p.centre));
     return p;
@@ -149,13 +165,17 @@ BspTree build(std::vector<ClipPolygon> polygons) {
         const Point3 pp = splitter.plane_point;
         const Point3 n = splitter.plane_normal;
         std::vector<std::uint32_t> coplanar{splitter.source};
+        BoundingBox extent = pool[work.list[0]].box;
         std::vector<std::uint32_t> front, back;
         for (std::size_t k = 1; k < work.list.size(); ++k) {
             const std::uint32_t i = work.list[k];
             switch (classify_piece(pool[i], pp, n)) {
                 case PlaneSide::Front: front.push_back(i); break;
                 case PlaneSide::Back: back.push_back(i); break;
-                case PlaneSide::Coplanar: coplanar.push_back(pool[i].polygon.source); break;
+                case PlaneSide::Coplanar:
+                    coplanar.push_back(pool[i].polygon.source);
+                    grow(extent, pool[i].box);
+                    break;
                 case PlaneSide::Spanning: {
                     auto [f, b] = split_points(pool[i].polygon.points, pp, n);
                     const ClipPolygon like = with_points(pool[i].polygon, {});
@@ -169,6 +189,7 @@ BspTree build(std::vector<ClipPolygon> polygons) {
         node.coplanar_faces = std::move(coplanar);
         node.plane_point = pp;
         node.plane_normal = n;
+        node.extent = extent;
         for (auto [list, child] : {std::pair{&front, &BspNode::front}, std::pair{&back, &BspNode::back}}) {
             if (list->empty()) continue;
             const auto index = static_cast<std::int32_t>(tree.nodes.size());
@@ -177,6 +198,10 @@ BspTree build(std::vector<ClipPolygon> polygons) {
             stack.push_back({index, std::move(*list)});
         }
     }
+    // Children come after their parents, so one backward pass gathers the boxes.
+    for (std::size_t i = tree.nodes.size(); i-- > 0;)
+        for (std::int32_t child : {tree.nodes[i].front, tree.nodes[i].back})
+            if (child >= 0) grow(tree.nodes[i].extent, tree.nodes[static_cast<std::size_t>(child)].extent);
     return tree;
 }
 
@@ -239,6 +264,26 @@ std::vector<T> flatten(std::vector<std::vector<T>> parts) {
     return out;
 }
 
+// A piece lying in a node's plane goes on as if in front (outside) or behind.
+PlaneSide coplanar_side(const BspNode& node, const Piece& piece, CoplanarRule rule) {
+    const bool same = vec::dot(node.plane_normal, piece.polygon.plane_normal) > 0.0;
+    return (same ? rule.same_facing_outside : rule.opposite_facing_outside) ? PlaneSide::Front : PlaneSide::Back;
+}
+
+// Walks the mean of the piece's corners (inside a convex piece) down from a
+// node, without cutting anything.
+bool point_is_outside(const BspTree& tree, std::int32_t from, const Piece& piece, CoplanarRule rule) {
+    const Point3 p = Ring::mean(piece.polygon.points);
+    for (std::int32_t at = from;;) {
+        const BspNode& node = tree.nodes[static_cast<std::size_t>(at)];
+        const double d = Bsp::distance(p, node.plane_point, node.plane_normal);
+        const bool front = d > kBand || (d >= -kBand && coplanar_side(node, piece, rule) == PlaneSide::Front);
+        const std::int32_t next = front ? node.front : node.back;
+        if (next < 0) return front;
+        at = next;
+    }
+}
+
 }  // namespace
 
 std::vector<ClipPolygon> face_polygons(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
@@ -272,14 +317,17 @@ std::pair<std::vector<ClipPolygon>, std::vector<ClipPolygon>> split_face_by_bsp(
             continue;
         }
         const BspNode& node = tree.nodes[static_cast<std::size_t>(item.node)];
+        if (!boxes_meet(item.piece.box, node.extent)) {
+            // No boundary of the cell in this part of the region: the piece is
+            // wholly in or out, and one of its inner points tells which.
+            const bool out = point_is_outside(tree, item.node, item.piece, rule);
+            stack.push_back({out ? kOutside : kInside, std::move(item.piece)});
+            continue;
+        }
         const std::int32_t front = node.front >= 0 ? node.front : kOutside;
         const std::int32_t back = node.back >= 0 ? node.back : kInside;
         PlaneSide side = classify_piece(item.piece, node.plane_point, node.plane_normal);
-        if (side == PlaneSide::Coplanar) {
-            const bool same = vec::dot(node.plane_normal, item.piece.polygon.plane_normal) > 0.0;
-            side = (same ? rule.same_facing_outside : rule.opposite_facing_outside) ? PlaneSide::Front
-                                                                                     : PlaneSide::Back;
-        }
+        if (side == PlaneSide::Coplanar) side = coplanar_side(node, item.piece, rule);
         switch (side) {
             case PlaneSide::Front: stack.push_back({front, std::move(item.piece)}); break;
             case PlaneSide::Back: stack.push_back({back, std::move(item.piece)}); break;

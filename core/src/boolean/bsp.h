@@ -43,6 +43,9 @@ struct BspNode {
     Point3 plane_normal;
     std::int32_t front = -1;
     std::int32_t back = -1;
+    // Box around every polygon kept at this node or below: away from it the
+    // node's region holds no boundary of the cell.
+    BoundingBox extent{};
 
     static PlaneSide classify(const std::vector<Point3>& points, Point3 plane_point, Point3 plane_normal);
     // The side of a face's vertices relative to a plane (read from the store).
