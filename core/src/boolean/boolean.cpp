@@ -11,6 +11,7 @@
 #include "topology/shell.h"
 #include "topology/vertex.h"
 #include "topology/wire.h"
+#include "utilities/parallel.h"
 
 namespace vf::Boolean {
 namespace {
@@ -78,8 +79,9 @@ BooleanResult clip_cells(TopologyStore& s, const std::vector<FaceHandle>& fa, co
                          BooleanOperation op) {
     const std::vector<ClipPolygon> pa = face_polygons(s, fa);
     const std::vector<ClipPolygon> pb = face_polygons(s, fb);
-    const BspTree ta = Bsp::build(pa);
-    const BspTree tb = Bsp::build(pb);
+    // The two trees are independent: built side by side.
+    BspTree ta, tb;
+    parallel::both([&] { ta = Bsp::build(pa); }, [&] { tb = Bsp::build(pb); });
     const Plan plan = plan_of(op);
     std::vector<ClipPolygon> kept = clip_faces_to_bsp(pa, tb, plan.keep_a_outside, plan.rule_a);
     std::vector<ClipPolygon> from_b = clip_faces_to_bsp(pb, ta, plan.keep_b_outside, plan.rule_b);

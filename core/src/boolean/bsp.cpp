@@ -1,5 +1,6 @@
 #include "bsp.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "mesh/polygon_triangulation.h"
@@ -19,8 +20,14 @@ double norm1(Point3 p) noexcept { return std::fabs(p.x) + std::fabs(p.y) + std::
 struct Piece {
     ClipPolygon polygon;
     Point3 centre;
-    double radius = 0.0;
+    double slack = 0.0;  // radius, band and rounding allowance
     BoundingBox box{};
+};
+
+// The sphere of a piece alone, for the long scans of the tree building.
+struct Ball {
+    Point3 centre;
+    double slack;
 };
 
 void grow(BoundingBox& b, const BoundingBox& by) {
@@ -47,18 +54,25 @@ Piece make_piece(ClipPolygon polygon) {
     BoundingBox& b = p.box;
     for (const Point3& q : pts) grow(b, {q.x, q.y, q.z, q.x, q.y, q.z});
     p.centre = {(b[0] + b[3]) * 0.5, (b[1] + b[4]) * 0.5, (b[2] + b[5]) * 0.5};
-    for (const Point3& q : pts) p.radius = std::max(p.radius, vec::distance(q, p.centre));
+    double radius = 0.0;
+    for (const Point3& q : pts) radius = std::max(radius, vec::distance(q, p.centre));
+    p.slack = radius + kBand + 1e-13 * (norm1(p.centre) + radius);
     return p;
 }
 
 // Whole-polygon answer from the sphere when it lies clear of the band; the
 // slack covers the rounding of the per-corner distances, so the answer is the
-// one the corners would give.
-PlaneSide classify_piece(const Piece& p, Point3 plane_point, Point3 plane_normal) {
-    const double dc = Bsp::distance(p.centre, plane_point, plane_normal);
-    const double slack = p.radius + kBand + 1e-13 * (norm1(p.centre) + norm1(plane_point) + p.radius);
+// one the corners would give. Nothing when the corners must be looked at.
+inline std::optional<PlaneSide> classify_ball(Point3 centre, double slack, Point3 plane_point, Point3 plane_normal) {
+    const double dc = Bsp::distance(centre, plane_point, plane_normal);
+    slack += 1e-13 * norm1(plane_point);
     if (dc > slack) return PlaneSide::Front;
     if (dc < -slack) return PlaneSide::Back;
+    return std::nullopt;
+}
+
+PlaneSide classify_piece(const Piece& p, Point3 plane_point, Point3 plane_normal) {
+    if (auto side = classify_ball(p.centre, p.slack, plane_point, plane_normal)) return *side;
     return BspNode::classify(p.polygon.points, plane_point, plane_normal);
 }
 
@@ -102,6 +116,66 @@ PlaneSide BspNode::classify_face_to_plane(const TopologyStore& s, FaceHandle f, 
     return classify(Vertex::points(s, Face::vertices(s, f)), plane_point, plane_normal);
 }
 
+FaceBoxIndex::FaceBoxIndex(std::vector<BoundingBox> boxes) : boxes_(std::move(boxes)) {
+    if (boxes_.empty()) return;
+    BoundingBox all = kNoBox;
+    double size = 0.0;
+    for (const BoundingBox& b : boxes_) {
+        grow(all, b);
+        size += std::max({b[3] - b[0], b[4] - b[1], b[5] - b[2]});
+    }
+    origin_ = {all[0], all[1], all[2]};
+    const double span = std::max({all[3] - all[0], all[4] - all[1], all[5] - all[2]});
+    // About one face per cell, and never more than 2^20 cells a side.
+    cell_ = std::max({size / double(boxes_.size()), span / double(1 << 20), 1e-9});
+    if (!std::isfinite(cell_)) cell_ = 1.0;
+    constexpr std::int64_t kMaxCellsPerBox = 64;
+    for (std::uint32_t i = 0; i < boxes_.size(); ++i) {
+        const BoundingBox& b = boxes_[i];
+        const auto lo = cell_of(b[0], b[1], b[2]), hi = cell_of(b[3], b[4], b[5]);
+        if ((hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1) > kMaxCellsPerBox) {
+            large_.push_back(i);
+            continue;
+        }
+        for (std::int64_t x = lo[0]; x <= hi[0]; ++x)
+            for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
+                for (std::int64_t z = lo[2]; z <= hi[2]; ++z)
+                    entries_.push_back({mix_hash(std::uint64_t(x) << 42 ^ std::uint64_t(y) << 21 ^ std::uint64_t(z)), i});
+    }
+    std::sort(entries_.begin(), entries_.end());
+}
+
+std::array<std::int64_t, 3> FaceBoxIndex::cell_of(double x, double y, double z) const {
+    auto k = [&](double v, double o) {
+        return static_cast<std::int64_t>(std::clamp(std::floor((v - o) / cell_), -1.0, double(1 << 20)));
+    };
+    return {k(x, origin_.x), k(y, origin_.y), k(z, origin_.z)};
+}
+
+bool FaceBoxIndex::meets(const BoundingBox& box) const {
+    if (boxes_.empty()) return false;
+    for (std::uint32_t i : large_)
+        if (boxes_meet(box, boxes_[i])) return true;
+    constexpr double kSlack = 1e-9;
+    const auto lo = cell_of(box[0] - kSlack, box[1] - kSlack, box[2] - kSlack);
+    const auto hi = cell_of(box[3] + kSlack, box[4] + kSlack, box[5] + kSlack);
+    // A box over many cells is answered by testing every face.
+    if ((hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1) > 512) {
+        for (const BoundingBox& b : boxes_)
+            if (boxes_meet(box, b)) return true;
+        return false;
+    }
+    for (std::int64_t x = lo[0]; x <= hi[0]; ++x)
+        for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
+            for (std::int64_t z = lo[2]; z <= hi[2]; ++z) {
+                const std::uint64_t key = mix_hash(std::uint64_t(x) << 42 ^ std::uint64_t(y) << 21 ^ std::uint64_t(z));
+                auto it = std::lower_bound(entries_.begin(), entries_.end(), std::pair{key, 0u});
+                for (; it != entries_.end() && it->first == key; ++it)
+                    if (boxes_meet(box, boxes_[it->second])) return true;
+            }
+    return false;
+}
+
 namespace Bsp {
 
 std::pair<std::vector<Point3>, std::vector<Point3>> split_points(const std::vector<Point3>& points,
@@ -137,18 +211,25 @@ BspTree build(std::vector<ClipPolygon> polygons) {
     if (polygons.empty()) return tree;
     if (polygons.size() > kMaxTreePolygons) throw KernelError("Boolean operation: too many faces for a partition tree");
     std::vector<Piece> pool;
+    std::vector<Ball> balls;  // pool[i]'s sphere, packed for the scans
     pool.reserve(polygons.size() * 2);
     std::vector<std::uint32_t> all;
     all.reserve(polygons.size());
-    for (ClipPolygon& p : polygons) {
-        all.push_back(static_cast<std::uint32_t>(pool.size()));
-        pool.push_back(make_piece(std::move(p)));
-    }
-    auto add_fragment = [&](const ClipPolygon& like, std::vector<Point3> points) {
+    auto add = [&](ClipPolygon p) {
         if (pool.size() >= kMaxTreePolygons)
             throw KernelError("Boolean operation: the partition tree grew past its limit of fragments");
-        pool.push_back(make_piece(with_points(like, std::move(points))));
+        pool.push_back(make_piece(std::move(p)));
+        balls.push_back({pool.back().centre, pool.back().slack});
         return static_cast<std::uint32_t>(pool.size() - 1);
+    };
+    std::vector<BoundingBox> boxes;
+    for (ClipPolygon& p : polygons) {
+        all.push_back(add(std::move(p)));
+        boxes.push_back(pool.back().box);
+    }
+    tree.faces = FaceBoxIndex(std::move(boxes));
+    auto add_fragment = [&](const ClipPolygon& like, std::vector<Point3> points) {
+        return add(with_points(like, std::move(points)));
     };
 
     struct Work {
@@ -169,7 +250,8 @@ BspTree build(std::vector<ClipPolygon> polygons) {
         std::vector<std::uint32_t> front, back;
         for (std::size_t k = 1; k < work.list.size(); ++k) {
             const std::uint32_t i = work.list[k];
-            switch (classify_piece(pool[i], pp, n)) {
+            const std::optional<PlaneSide> quick = classify_ball(balls[i].centre, balls[i].slack, pp, n);
+            switch (quick ? *quick : BspNode::classify(pool[i].polygon.points, pp, n)) {
                 case PlaneSide::Front: front.push_back(i); break;
                 case PlaneSide::Back: back.push_back(i); break;
                 case PlaneSide::Coplanar:
@@ -309,6 +391,12 @@ std::pair<std::vector<ClipPolygon>, std::vector<ClipPolygon>> split_face_by_bsp(
     };
     std::vector<Item> stack;
     stack.push_back({0, make_piece(polygon)});
+    if (!tree.faces.meets(stack.back().piece.box)) {
+        // Nowhere near the cell's boundary: wholly in or out.
+        const bool out = point_is_outside(tree, 0, stack.back().piece, rule);
+        (out ? outside : inside).push_back(polygon);
+        return {std::move(outside), std::move(inside)};
+    }
     while (!stack.empty()) {
         Item item = std::move(stack.back());
         stack.pop_back();

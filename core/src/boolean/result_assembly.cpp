@@ -7,7 +7,6 @@
 #include "topology/flat_hash.h"
 #include "topology/shell.h"
 #include "topology/wire.h"
-#include "utilities/parallel.h"
 
 namespace vf::Boolean {
 namespace {
@@ -242,14 +241,19 @@ Parts connected_parts(const WeldedFaces& w) {
 std::optional<CellHandle> assemble_cell(TopologyStore& s, const std::vector<ClipPolygon>& polygons) {
     const WeldedFaces w = weld_polygons(polygons);
     if (w.faces.empty()) return std::nullopt;
-    const std::vector<VertexHandle> vertices =
-        parallel::map(w.points, [&](const Point3& p) { return s.add_vertex(p.x, p.y, p.z); });
-    const std::vector<FaceHandle> faces = parallel::map(w.faces, [&](const std::vector<std::uint32_t>& ring) {
+    // On the calling thread: the writers take table locks per record, and
+    // workers appending at once only wait for each other.
+    std::vector<VertexHandle> vertices;
+    vertices.reserve(w.points.size());
+    for (const Point3& p : w.points) vertices.push_back(s.add_vertex(p.x, p.y, p.z));
+    std::vector<FaceHandle> faces;
+    faces.reserve(w.faces.size());
+    for (const auto& ring : w.faces) {
         std::vector<VertexHandle> corners;
         corners.reserve(ring.size());
         for (std::uint32_t i : ring) corners.push_back(vertices[i]);
-        return s.add_face(Wire::by_vertices(s, std::move(corners), true), {});
-    });
+        faces.push_back(s.add_face(Wire::by_vertices(s, std::move(corners), true), {}));
+    }
 
     const Parts parts = connected_parts(w);
     const bool any_outward = std::any_of(parts.signed_volume.begin(), parts.signed_volume.end(),

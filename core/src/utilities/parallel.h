@@ -82,6 +82,13 @@ auto reduce(std::size_t count, const Leaf& leaf, const Join& join) {
     return detail::reduce_range<R>(0, count, detail::split_depth(count), leaf, join);
 }
 
+// f() and g() side by side; one after the other where the pool is not available.
+template <class F, class G>
+void both(const F& f, const G& g) {
+    if (pool_available()) tbb::parallel_invoke(f, g);
+    else f(), g();
+}
+
 // f(item) for every item; the results in the order of the items. The list is
 // halved down to single items, for work whose items differ much in cost.
 template <class T, class F>
