@@ -237,6 +237,8 @@ BspTree build(std::vector<ClipPolygon> polygons) {
         std::vector<std::uint32_t> list;
     };
     std::vector<Work> stack;
+    enum : std::uint8_t { kFront, kBack, kUndecided };
+    std::vector<std::uint8_t> sides;
     tree.nodes.emplace_back();
     stack.push_back({0, std::move(all)});
     while (!stack.empty()) {
@@ -248,10 +250,23 @@ BspTree build(std::vector<ClipPolygon> polygons) {
         std::vector<std::uint32_t> coplanar{splitter.source};
         BoundingBox extent = pool[work.list[0]].box;
         std::vector<std::uint32_t> front, back;
-        for (std::size_t k = 1; k < work.list.size(); ++k) {
+        // The sphere scan first, in a loop of its own (it is the quadratic part
+        // for convex cells); corners are read only for the undecided.
+        const std::size_t count = work.list.size();
+        sides.resize(count);
+        const double node_slack = 1e-13 * norm1(pp);
+        for (std::size_t k = 1; k < count; ++k) {
+            const Ball& ball = balls[work.list[k]];
+            const double dc = Bsp::distance(ball.centre, pp, n);
+            const double slack = ball.slack + node_slack;
+            sides[k] = dc > slack ? kFront : dc < -slack ? kBack : kUndecided;
+        }
+        for (std::size_t k = 1; k < count; ++k) {
             const std::uint32_t i = work.list[k];
-            const std::optional<PlaneSide> quick = classify_ball(balls[i].centre, balls[i].slack, pp, n);
-            switch (quick ? *quick : BspNode::classify(pool[i].polygon.points, pp, n)) {
+            const PlaneSide side = sides[k] == kFront  ? PlaneSide::Front
+                                   : sides[k] == kBack ? PlaneSide::Back
+                                                       : BspNode::classify(pool[i].polygon.points, pp, n);
+            switch (side) {
                 case PlaneSide::Front: front.push_back(i); break;
                 case PlaneSide::Back: back.push_back(i); break;
                 case PlaneSide::Coplanar:
@@ -284,6 +299,8 @@ BspTree build(std::vector<ClipPolygon> polygons) {
     for (std::size_t i = tree.nodes.size(); i-- > 0;)
         for (std::int32_t child : {tree.nodes[i].front, tree.nodes[i].back})
             if (child >= 0) grow(tree.nodes[i].extent, tree.nodes[static_cast<std::size_t>(child)].extent);
+    tree.planes.reserve(tree.nodes.size());
+    for (const BspNode& node : tree.nodes) tree.planes.push_back({node.plane_point, node.plane_normal, node.front, node.back});
     return tree;
 }
 
@@ -357,9 +374,11 @@ PlaneSide coplanar_side(const BspNode& node, const Piece& piece, CoplanarRule ru
 bool point_is_outside(const BspTree& tree, std::int32_t from, const Piece& piece, CoplanarRule rule) {
     const Point3 p = Ring::mean(piece.polygon.points);
     for (std::int32_t at = from;;) {
-        const BspNode& node = tree.nodes[static_cast<std::size_t>(at)];
-        const double d = Bsp::distance(p, node.plane_point, node.plane_normal);
-        const bool front = d > kBand || (d >= -kBand && coplanar_side(node, piece, rule) == PlaneSide::Front);
+        const BspTree::Plane& node = tree.planes[static_cast<std::size_t>(at)];
+        const double d = Bsp::distance(p, node.point, node.normal);
+        const bool front =
+            d > kBand || (d >= -kBand && coplanar_side(tree.nodes[static_cast<std::size_t>(at)], piece, rule) ==
+                                             PlaneSide::Front);
         const std::int32_t next = front ? node.front : node.back;
         if (next < 0) return front;
         at = next;

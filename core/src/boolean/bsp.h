@@ -76,6 +76,12 @@ private:
 // point is outside).
 struct BspTree {
     std::vector<BspNode> nodes;
+    // The nodes' planes and children packed, for walks that only need those.
+    struct Plane {
+        Point3 point, normal;
+        std::int32_t front, back;
+    };
+    std::vector<Plane> planes;
     FaceBoxIndex faces;
     bool empty() const noexcept { return nodes.empty(); }
 };
