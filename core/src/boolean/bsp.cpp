@@ -211,16 +211,19 @@ BspTree build(std::vector<ClipPolygon> polygons) {
     if (polygons.empty()) return tree;
     if (polygons.size() > kMaxTreePolygons) throw KernelError("Boolean operation: too many faces for a partition tree");
     std::vector<Piece> pool;
-    std::vector<Ball> balls;  // pool[i]'s sphere, packed for the scans
     pool.reserve(polygons.size() * 2);
-    std::vector<std::uint32_t> all;
+    // A list entry carries its piece's sphere, so the scans read the list alone.
+    struct Entry {
+        Ball ball;
+        std::uint32_t piece;
+    };
+    std::vector<Entry> all;
     all.reserve(polygons.size());
     auto add = [&](ClipPolygon p) {
         if (pool.size() >= kMaxTreePolygons)
             throw KernelError("Boolean operation: the partition tree grew past its limit of fragments");
         pool.push_back(make_piece(std::move(p)));
-        balls.push_back({pool.back().centre, pool.back().slack});
-        return static_cast<std::uint32_t>(pool.size() - 1);
+        return Entry{{pool.back().centre, pool.back().slack}, static_cast<std::uint32_t>(pool.size() - 1)};
     };
     std::vector<BoundingBox> boxes;
     for (ClipPolygon& p : polygons) {
@@ -234,7 +237,7 @@ BspTree build(std::vector<ClipPolygon> polygons) {
 
     struct Work {
         std::int32_t node;
-        std::vector<std::uint32_t> list;
+        std::vector<Entry> list;
     };
     std::vector<Work> stack;
     enum : std::uint8_t { kFront, kBack, kUndecided };
@@ -244,31 +247,32 @@ BspTree build(std::vector<ClipPolygon> polygons) {
     while (!stack.empty()) {
         Work work = std::move(stack.back());
         stack.pop_back();
-        const ClipPolygon& splitter = pool[work.list[0]].polygon;
+        const ClipPolygon& splitter = pool[work.list[0].piece].polygon;
         const Point3 pp = splitter.plane_point;
         const Point3 n = splitter.plane_normal;
         std::vector<std::uint32_t> coplanar{splitter.source};
-        BoundingBox extent = pool[work.list[0]].box;
-        std::vector<std::uint32_t> front, back;
+        BoundingBox extent = pool[work.list[0].piece].box;
+        std::vector<Entry> front, back;
         // The sphere scan first, in a loop of its own (it is the quadratic part
         // for convex cells); corners are read only for the undecided.
         const std::size_t count = work.list.size();
         sides.resize(count);
         const double node_slack = 1e-13 * norm1(pp);
         for (std::size_t k = 1; k < count; ++k) {
-            const Ball& ball = balls[work.list[k]];
+            const Ball& ball = work.list[k].ball;
             const double dc = Bsp::distance(ball.centre, pp, n);
             const double slack = ball.slack + node_slack;
             sides[k] = dc > slack ? kFront : dc < -slack ? kBack : kUndecided;
         }
         for (std::size_t k = 1; k < count; ++k) {
-            const std::uint32_t i = work.list[k];
+            const Entry& entry = work.list[k];
+            const std::uint32_t i = entry.piece;
             const PlaneSide side = sides[k] == kFront  ? PlaneSide::Front
                                    : sides[k] == kBack ? PlaneSide::Back
                                                        : BspNode::classify(pool[i].polygon.points, pp, n);
             switch (side) {
-                case PlaneSide::Front: front.push_back(i); break;
-                case PlaneSide::Back: back.push_back(i); break;
+                case PlaneSide::Front: front.push_back(entry); break;
+                case PlaneSide::Back: back.push_back(entry); break;
                 case PlaneSide::Coplanar:
                     coplanar.push_back(pool[i].polygon.source);
                     grow(extent, pool[i].box);
