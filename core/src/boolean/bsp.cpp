@@ -240,6 +240,13 @@ BspTree build(std::vector<ClipPolygon> polygons) {
         std::vector<Entry> list;
     };
     std::vector<Work> stack;
+    std::vector<std::vector<Entry>> spare;
+    auto take_spare = [&] {
+        if (spare.empty()) return std::vector<Entry>{};
+        std::vector<Entry> v = std::move(spare.back());
+        spare.pop_back();
+        return v;
+    };
     enum : std::uint8_t { kFront, kBack, kUndecided };
     std::vector<std::uint8_t> sides;
     tree.nodes.emplace_back();
@@ -252,7 +259,9 @@ BspTree build(std::vector<ClipPolygon> polygons) {
         const Point3 n = splitter.plane_normal;
         std::vector<std::uint32_t> coplanar{splitter.source};
         BoundingBox extent = pool[work.list[0].piece].box;
-        std::vector<Entry> front, back;
+        // Lists are recycled: a convex cell makes one list per face, each
+        // nearly as long as the last.
+        std::vector<Entry> front = take_spare(), back = take_spare();
         // The sphere scan first, in a loop of its own (it is the quadratic part
         // for convex cells); corners are read only for the undecided.
         const std::size_t count = work.list.size();
@@ -298,6 +307,11 @@ BspTree build(std::vector<ClipPolygon> polygons) {
             tree.nodes.emplace_back();
             stack.push_back({index, std::move(*list)});
         }
+        for (std::vector<Entry>* list : {&work.list, &front, &back})
+            if (list->capacity() > 0) {
+                list->clear();
+                spare.push_back(std::move(*list));
+            }
     }
     // Children come after their parents, so one backward pass gathers the boxes.
     for (std::size_t i = tree.nodes.size(); i-- > 0;)
