@@ -238,6 +238,7 @@ BspTree build(std::vector<ClipPolygon> polygons) {
     struct Work {
         std::int32_t node;
         std::vector<Entry> list;
+        int divisions;  // dividing planes above this node
     };
     std::vector<Work> stack;
     std::vector<std::vector<Entry>> spare;
@@ -249,11 +250,75 @@ BspTree build(std::vector<ClipPolygon> polygons) {
     };
     enum : std::uint8_t { kFront, kBack, kUndecided };
     std::vector<std::uint8_t> sides;
+    // A long list is first cut in two by a dividing plane (no face of its
+    // own) through the median centre along the widest axis, so that a convex
+    // cell does not become one chain as long as its face count. Both halves
+    // keep faces, whose planes then place every point of their half.
+    auto divide = [&](std::int32_t at, std::vector<Entry>& list, int divisions) {
+        if (list.size() <= kDirectListSize || divisions >= kMaxDivisions) return false;
+        BoundingBox span = kNoBox;
+        for (const Entry& e : list) grow(span, {e.ball.centre.x, e.ball.centre.y, e.ball.centre.z,
+                                                e.ball.centre.x, e.ball.centre.y, e.ball.centre.z});
+        int axis = 0;
+        for (int k = 1; k < 3; ++k)
+            if (span[k + 3] - span[k] > span[axis + 3] - span[axis]) axis = k;
+        std::vector<double> along;
+        along.reserve(list.size());
+        for (const Entry& e : list) along.push_back(axis == 0 ? e.ball.centre.x : axis == 1 ? e.ball.centre.y : e.ball.centre.z);
+        std::nth_element(along.begin(), along.begin() + along.size() / 2, along.end());
+        const double cut = along[along.size() / 2];
+        if (!std::isfinite(cut)) return false;
+        Point3 pp{}, n{};
+        (axis == 0 ? pp.x : axis == 1 ? pp.y : pp.z) = cut;
+        (axis == 0 ? n.x : axis == 1 ? n.y : n.z) = 1.0;
+        std::vector<Entry> front = take_spare(), back = take_spare();
+        for (const Entry& e : list) {
+            const std::optional<PlaneSide> quick = classify_ball(e.ball.centre, e.ball.slack, pp, n);
+            switch (quick ? *quick : BspNode::classify(pool[e.piece].polygon.points, pp, n)) {
+                case PlaneSide::Front: front.push_back(e); break;
+                case PlaneSide::Back: back.push_back(e); break;
+                case PlaneSide::Coplanar:  // on the dividing plane: a boundary of both halves
+                    front.push_back(e);
+                    back.push_back(e);
+                    break;
+                case PlaneSide::Spanning: {
+                    auto [f, b] = split_points(pool[e.piece].polygon.points, pp, n);
+                    const ClipPolygon like = with_points(pool[e.piece].polygon, {});
+                    if (!f.empty()) front.push_back(add_fragment(like, std::move(f)));
+                    if (!b.empty()) back.push_back(add_fragment(like, std::move(b)));
+                    break;
+                }
+            }
+        }
+        // A half without faces could not place its points; a half as long as
+        // the whole makes no progress.
+        if (front.empty() || back.empty() || front.size() >= list.size() || back.size() >= list.size()) {
+            for (std::vector<Entry>* l : {&front, &back}) {
+                l->clear();
+                spare.push_back(std::move(*l));
+            }
+            return false;
+        }
+        BspNode& node = tree.nodes[static_cast<std::size_t>(at)];
+        node.plane_point = pp;
+        node.plane_normal = n;
+        node.extent = kNoBox;
+        for (auto [half, child] : {std::pair{&front, &BspNode::front}, std::pair{&back, &BspNode::back}}) {
+            const auto index = static_cast<std::int32_t>(tree.nodes.size());
+            tree.nodes[static_cast<std::size_t>(at)].*child = index;
+            tree.nodes.emplace_back();
+            stack.push_back({index, std::move(*half), divisions + 1});
+        }
+        list.clear();
+        spare.push_back(std::move(list));
+        return true;
+    };
     tree.nodes.emplace_back();
-    stack.push_back({0, std::move(all)});
+    stack.push_back({0, std::move(all), 0});
     while (!stack.empty()) {
         Work work = std::move(stack.back());
         stack.pop_back();
+        if (divide(work.node, work.list, work.divisions)) continue;
         const ClipPolygon& splitter = pool[work.list[0].piece].polygon;
         const Point3 pp = splitter.plane_point;
         const Point3 n = splitter.plane_normal;
@@ -305,7 +370,7 @@ BspTree build(std::vector<ClipPolygon> polygons) {
             const auto index = static_cast<std::int32_t>(tree.nodes.size());
             tree.nodes[static_cast<std::size_t>(work.node)].*child = index;
             tree.nodes.emplace_back();
-            stack.push_back({index, std::move(*list)});
+            stack.push_back({index, std::move(*list), work.divisions});
         }
         for (std::vector<Entry>* list : {&work.list, &front, &back})
             if (list->capacity() > 0) {
@@ -383,6 +448,8 @@ std::vector<T> flatten(std::vector<std::vector<T>> parts) {
 
 // A piece lying in a node's plane goes on as if in front (outside) or behind.
 PlaneSide coplanar_side(const BspNode& node, const Piece& piece, CoplanarRule rule) {
+    // A dividing plane is no boundary: either side serves.
+    if (node.coplanar_faces.empty()) return PlaneSide::Front;
     const bool same = vec::dot(node.plane_normal, piece.polygon.plane_normal) > 0.0;
     return (same ? rule.same_facing_outside : rule.opposite_facing_outside) ? PlaneSide::Front : PlaneSide::Back;
 }

@@ -37,6 +37,8 @@ struct ClipPolygon {
 };
 
 // One node of a partition tree; children are indices into BspTree::nodes.
+// A node without coplanar faces is a dividing plane: it holds no face, both
+// its children exist, and a polygon lying in it may go either way.
 struct BspNode {
     // Source positions of the polygons lying in this node's plane, the splitter first.
     std::vector<std::uint32_t> coplanar_faces;
@@ -91,6 +93,11 @@ struct BspTree {
 // exhausting memory.
 inline constexpr std::size_t kMaxTreePolygons = 4'000'000;
 
+// Lists longer than this are first cut in two by a dividing plane, at most
+// kMaxDivisions times along one path.
+inline constexpr std::size_t kDirectListSize = 64;
+inline constexpr int kMaxDivisions = 24;
+
 namespace Bsp {
 
 // Signed distance of p from the plane: (p - plane_point) . plane_normal.
@@ -106,8 +113,8 @@ std::pair<std::vector<Point3>, std::vector<Point3>> split_points(const std::vect
 
 // Builds the tree over the polygons. Each node's splitter is the first polygon
 // of its list; polygons in its plane stay at the node, the others go to the
-// front or back list, straddling ones cut in two. Runs on the calling thread,
-// without recursion (a convex cell gives a tree as deep as its face count).
+// front or back list, straddling ones cut in two. Long lists are first halved
+// by dividing planes. Runs on the calling thread, without recursion.
 BspTree build(std::vector<ClipPolygon> polygons);
 
 }  // namespace Bsp
