@@ -231,8 +231,15 @@ BspTree build(std::vector<ClipPolygon> polygons) {
         boxes.push_back(pool.back().box);
     }
     tree.faces = FaceBoxIndex(std::move(boxes));
-    auto add_fragment = [&](const ClipPolygon& like, std::vector<Point3> points) {
-        return add(with_points(like, std::move(points)));
+    // An entry off the plane goes to its side; one across it is cut in two.
+    auto distribute = [&](const Entry& e, PlaneSide side, Point3 pp, Point3 n, std::vector<Entry>& front,
+                          std::vector<Entry>& back) {
+        if (side == PlaneSide::Front) return front.push_back(e);
+        if (side == PlaneSide::Back) return back.push_back(e);
+        auto [f, b] = split_points(pool[e.piece].polygon.points, pp, n);
+        const ClipPolygon like = with_points(pool[e.piece].polygon, {});
+        if (!f.empty()) front.push_back(add(with_points(like, std::move(f))));
+        if (!b.empty()) back.push_back(add(with_points(like, std::move(b))));
     };
 
     struct Work {
@@ -274,20 +281,12 @@ BspTree build(std::vector<ClipPolygon> polygons) {
         std::vector<Entry> front = take_spare(), back = take_spare();
         for (const Entry& e : list) {
             const std::optional<PlaneSide> quick = classify_ball(e.ball.centre, e.ball.slack, pp, n);
-            switch (quick ? *quick : BspNode::classify(pool[e.piece].polygon.points, pp, n)) {
-                case PlaneSide::Front: front.push_back(e); break;
-                case PlaneSide::Back: back.push_back(e); break;
-                case PlaneSide::Coplanar:  // on the dividing plane: a boundary of both halves
-                    front.push_back(e);
-                    back.push_back(e);
-                    break;
-                case PlaneSide::Spanning: {
-                    auto [f, b] = split_points(pool[e.piece].polygon.points, pp, n);
-                    const ClipPolygon like = with_points(pool[e.piece].polygon, {});
-                    if (!f.empty()) front.push_back(add_fragment(like, std::move(f)));
-                    if (!b.empty()) back.push_back(add_fragment(like, std::move(b)));
-                    break;
-                }
+            const PlaneSide side = quick ? *quick : BspNode::classify(pool[e.piece].polygon.points, pp, n);
+            if (side == PlaneSide::Coplanar) {  // on the dividing plane: a boundary of both halves
+                front.push_back(e);
+                back.push_back(e);
+            } else {
+                distribute(e, side, pp, n, front, back);
             }
         }
         // A half without faces could not place its points; a half as long as
@@ -344,20 +343,11 @@ BspTree build(std::vector<ClipPolygon> polygons) {
             const PlaneSide side = sides[k] == kFront  ? PlaneSide::Front
                                    : sides[k] == kBack ? PlaneSide::Back
                                                        : BspNode::classify(pool[i].polygon.points, pp, n);
-            switch (side) {
-                case PlaneSide::Front: front.push_back(entry); break;
-                case PlaneSide::Back: back.push_back(entry); break;
-                case PlaneSide::Coplanar:
-                    coplanar.push_back(pool[i].polygon.source);
-                    grow(extent, pool[i].box);
-                    break;
-                case PlaneSide::Spanning: {
-                    auto [f, b] = split_points(pool[i].polygon.points, pp, n);
-                    const ClipPolygon like = with_points(pool[i].polygon, {});
-                    if (!f.empty()) front.push_back(add_fragment(like, std::move(f)));
-                    if (!b.empty()) back.push_back(add_fragment(like, std::move(b)));
-                    break;
-                }
+            if (side == PlaneSide::Coplanar) {
+                coplanar.push_back(pool[i].polygon.source);
+                grow(extent, pool[i].box);
+            } else {
+                distribute(entry, side, pp, n, front, back);
             }
         }
         BspNode& node = tree.nodes[static_cast<std::size_t>(work.node)];
