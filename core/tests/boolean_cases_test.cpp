@@ -176,14 +176,16 @@ TEST(BooleanClipping, AnEmptyIntersectionKeepsWhatItMadeAndFails) {
 
 TEST(BooleanBadInput, DegenerateFacesAreLeftOut) {
     TopologyStore s;
-    // A box with an extra face whose corners lie on one line.
+    // A box whose first face has its corners on one line: no plane, so it
+    // splits nothing and is kept nowhere, while the other faces still count.
     std::vector<FaceHandle> faces = prism_faces(s, kUnitSquare(), 1.0);
-    faces.push_back(polygon(s, {{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}}));
+    faces.insert(faces.begin(), polygon(s, {{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}}));
     const CellHandle a = s.add_cell(Shell::by_faces(s, faces), {});
     const CellHandle b = turned_box(s, {1, 1, 0.5}, {0.5, 0.5, 1}, 45);
     const double i = Cell::volume(s, cell_of(Boolean::perform_operation(s, a, b, Op::Intersection)));
     EXPECT_NEAR(i, 0.25, 1e-12);
     EXPECT_NEAR(Cell::volume(s, cell_of(Boolean::perform_operation(s, a, b, Op::Difference))), 0.75, 1e-12);
+    EXPECT_NEAR(Cell::volume(s, cell_of(Boolean::perform_operation(s, b, a, Op::Difference))), 1.75, 1e-12);
 }
 
 TEST(BooleanBadInput, ANaNCornerCountsAsApart) {
