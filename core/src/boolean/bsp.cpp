@@ -476,49 +476,74 @@ std::pair<std::vector<ClipPolygon>, std::vector<ClipPolygon>> split_face_by_bsp(
         outside.push_back(polygon);
         return {std::move(outside), std::move(inside)};
     }
-    // Depth first, front before back; kOutside and kInside stand for the
-    // missing children, so pieces reach the lists in the walk's order.
+    // Every cut is remembered as a part with two children, so that a part
+    // whose pieces all land on one side can be given back uncut: faces are
+    // only divided where the other cell's boundary really crosses them.
     constexpr std::int32_t kOutside = -1, kInside = -2;
-    struct Item {
-        std::int32_t node;
+    enum Label : std::uint8_t { kOut, kIn, kMixed, kNothing };
+    struct Part {
         Piece piece;
+        std::int32_t node;  // where the walk stands; kOutside or kInside once placed
+        std::int32_t front_part = -1, back_part = -1;
+        Label label = kNothing;
     };
-    std::vector<Item> stack;
-    stack.push_back({0, make_piece(polygon)});
-    if (!tree.faces.meets(stack.back().piece.box)) {
-        // Nowhere near the cell's boundary: wholly in or out.
-        const bool out = point_is_outside(tree, 0, stack.back().piece, rule);
-        (out ? outside : inside).push_back(polygon);
-        return {std::move(outside), std::move(inside)};
-    }
+    std::vector<Part> parts;
+    parts.push_back({make_piece(polygon), 0});
+    std::vector<std::int32_t> stack{0};
     while (!stack.empty()) {
-        Item item = std::move(stack.back());
+        const std::int32_t i = stack.back();
         stack.pop_back();
-        if (item.node < 0) {
-            (item.node == kOutside ? outside : inside).push_back(std::move(item.piece.polygon));
+        Part& part = parts[static_cast<std::size_t>(i)];
+        if (part.node < 0) {
+            part.label = part.node == kOutside ? kOut : kIn;
             continue;
         }
-        const BspNode& node = tree.nodes[static_cast<std::size_t>(item.node)];
-        if (!boxes_meet(item.piece.box, node.extent)) {
+        const BspNode& node = tree.nodes[static_cast<std::size_t>(part.node)];
+        const bool near = part.node == 0 ? tree.faces.meets(part.piece.box) : boxes_meet(part.piece.box, node.extent);
+        if (!near) {
             // No boundary of the cell in this part of the region: the piece is
             // wholly in or out, and one of its inner points tells which.
-            const bool out = point_is_outside(tree, item.node, item.piece, rule);
-            stack.push_back({out ? kOutside : kInside, std::move(item.piece)});
+            part.label = point_is_outside(tree, part.node, part.piece, rule) ? kOut : kIn;
             continue;
         }
         const std::int32_t front = node.front >= 0 ? node.front : kOutside;
         const std::int32_t back = node.back >= 0 ? node.back : kInside;
-        PlaneSide side = classify_piece(item.piece, node.plane_point, node.plane_normal);
-        if (side == PlaneSide::Coplanar) side = coplanar_side(node, item.piece, rule);
-        switch (side) {
-            case PlaneSide::Front: stack.push_back({front, std::move(item.piece)}); break;
-            case PlaneSide::Back: stack.push_back({back, std::move(item.piece)}); break;
-            default: {
-                auto [f, b] = Bsp::split_points(item.piece.polygon.points, node.plane_point, node.plane_normal);
-                if (!b.empty()) stack.push_back({back, make_piece(with_points(item.piece.polygon, std::move(b)))});
-                if (!f.empty()) stack.push_back({front, make_piece(with_points(item.piece.polygon, std::move(f)))});
-                break;
-            }
+        PlaneSide side = classify_piece(part.piece, node.plane_point, node.plane_normal);
+        if (side == PlaneSide::Coplanar) side = coplanar_side(node, part.piece, rule);
+        if (side != PlaneSide::Spanning) {
+            part.node = side == PlaneSide::Front ? front : back;
+            stack.push_back(i);
+            continue;
+        }
+        auto [f, b] = Bsp::split_points(part.piece.polygon.points, node.plane_point, node.plane_normal);
+        const ClipPolygon like = with_points(part.piece.polygon, {});
+        const auto next = static_cast<std::int32_t>(parts.size());
+        part.front_part = f.empty() ? -1 : next;
+        part.back_part = b.empty() ? -1 : next + (f.empty() ? 0 : 1);
+        // `part` is not used past this point: the pushes may move it.
+        if (!f.empty()) parts.push_back({make_piece(with_points(like, std::move(f))), front});
+        if (!b.empty()) parts.push_back({make_piece(with_points(like, std::move(b))), back});
+        for (std::int32_t child : {parts[static_cast<std::size_t>(i)].back_part, parts[static_cast<std::size_t>(i)].front_part})
+            if (child >= 0) stack.push_back(child);
+    }
+    // Children come after their parents: one backward pass settles the labels.
+    for (std::size_t i = parts.size(); i-- > 0;) {
+        Part& part = parts[i];
+        if (part.front_part < 0 && part.back_part < 0) continue;
+        auto label_of = [&](std::int32_t c) { return c < 0 ? kNothing : parts[static_cast<std::size_t>(c)].label; };
+        const Label a = label_of(part.front_part), b = label_of(part.back_part);
+        part.label = a == kNothing ? b : b == kNothing ? a : a == b ? a : kMixed;
+    }
+    // Whole parts where they are settled, front pieces before back ones.
+    std::vector<std::int32_t> walk{0};
+    while (!walk.empty()) {
+        Part& part = parts[static_cast<std::size_t>(walk.back())];
+        walk.pop_back();
+        if (part.label == kOut || part.label == kIn) {
+            (part.label == kOut ? outside : inside).push_back(std::move(part.piece.polygon));
+        } else if (part.label == kMixed) {
+            for (std::int32_t child : {part.back_part, part.front_part})
+                if (child >= 0) walk.push_back(child);
         }
     }
     return {std::move(outside), std::move(inside)};
@@ -528,13 +553,8 @@ std::vector<ClipPolygon> clip_faces_to_bsp(const std::vector<ClipPolygon>& polyg
                                            bool keep_outside, CoplanarRule rule) {
     if (tree.empty()) return keep_outside ? polygons : std::vector<ClipPolygon>{};
     return flatten(parallel::map(polygons, [&](const ClipPolygon& p) {
-        auto [outside, inside] = split_face_by_bsp(p, tree, rule);
-        auto& kept = keep_outside ? outside : inside;
-        const auto& dropped = keep_outside ? inside : outside;
-        // Planes that pass through a face without meeting the other cell cut
-        // it too; when nothing of it is dropped, the face itself is kept whole.
-        if (dropped.empty() && !kept.empty()) return std::vector<ClipPolygon>{p};
-        return std::move(kept);
+        auto sides = split_face_by_bsp(p, tree, rule);
+        return keep_outside ? std::move(sides.first) : std::move(sides.second);
     }));
 }
 
