@@ -552,10 +552,16 @@ std::pair<std::vector<ClipPolygon>, std::vector<ClipPolygon>> split_face_by_bsp(
 std::vector<ClipPolygon> clip_faces_to_bsp(const std::vector<ClipPolygon>& polygons, const BspTree& tree,
                                            bool keep_outside, CoplanarRule rule) {
     if (tree.empty()) return keep_outside ? polygons : std::vector<ClipPolygon>{};
-    return flatten(parallel::map(polygons, [&](const ClipPolygon& p) {
-        auto sides = split_face_by_bsp(p, tree, rule);
-        return keep_outside ? std::move(sides.first) : std::move(sides.second);
-    }));
+    // Most faces are placed by one point walk: pieces of a few faces each keep
+    // the pool's overhead below the work.
+    constexpr std::size_t kFacesPerTask = 16;
+    return flatten(parallel::map(
+        polygons,
+        [&](const ClipPolygon& p) {
+            auto sides = split_face_by_bsp(p, tree, rule);
+            return keep_outside ? std::move(sides.first) : std::move(sides.second);
+        },
+        kFacesPerTask));
 }
 
 }  // namespace Boolean
