@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <numbers>
 #include <string>
 
@@ -140,6 +141,42 @@ TEST_P(BooleanVolume, ResultsAreClosedCellsOfTheSetVolumes) {
 
 INSTANTIATE_TEST_SUITE_P(Solids, BooleanVolume, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace vf
+
+namespace vf {
+namespace {
+
+// Turned boxes and prisms in many arrangements (fixed seed): every result is
+// closed and the three volumes agree with each other.
+TEST(BooleanVolume, RandomArrangementsKeepTheSetIdentities) {
+    std::mt19937 rng(20261217);
+    std::uniform_real_distribution<double> at(-0.6, 0.6), half(0.3, 1.0), angle(0.0, 90.0);
+    for (int round = 0; round < 40; ++round) {
+        TopologyStore s;
+        using namespace vf::testing;
+        const CellHandle a = turned_box(s, {0, 0, 0}, {half(rng), half(rng), half(rng)}, angle(rng), angle(rng));
+        const CellHandle b = round % 2
+                                 ? turned_box(s, {at(rng), at(rng), at(rng)}, {half(rng), half(rng), half(rng)},
+                                              angle(rng), angle(rng))
+                                 : prism(s, regular_polygon(5 + round % 7, half(rng), at(rng), at(rng)), 1.5,
+                                         {0, 0, at(rng) - 0.75});
+        const double va = Cell::volume(s, a), vb = Cell::volume(s, b);
+        auto volume_of = [&](BooleanOperation op) {
+            const BooleanResult r = Boolean::perform_operation(s, a, b, op);
+            if (!r.success) return 0.0;  // an empty intersection
+            const CellHandle c = r.result->as<TopologyKind::Cell>();
+            EXPECT_TRUE(Shell::is_closed(s, Cell::outer_shell(s, c))) << "round " << round << " op " << int(op);
+            return Cell::volume(s, c);
+        };
+        const double vi = volume_of(BooleanOperation::Intersection);
+        const double tol = 1e-9 * std::max(va, vb);
+        EXPECT_NEAR(volume_of(BooleanOperation::Union), va + vb - vi, tol) << "round " << round;
+        EXPECT_NEAR(volume_of(BooleanOperation::Difference), va - vi, tol) << "round " << round;
+        EXPECT_LE(vi, std::min(va, vb) + tol);
+    }
+}
 
 }  // namespace
 }  // namespace vf
