@@ -86,6 +86,9 @@ BooleanResult clip_cells(TopologyStore& s, const std::vector<FaceHandle>& fa, co
     std::vector<ClipPolygon> kept = clip_faces_to_bsp(pa, tb, plan.keep_a_outside, plan.rule_a);
     std::vector<ClipPolygon> from_b = clip_faces_to_bsp(pb, ta, plan.keep_b_outside, plan.rule_b);
     if (plan.flip_b) from_b = flipped(std::move(from_b));
+    // B's face positions follow A's, so that pieces of different faces never
+    // share a source when the pieces are joined again.
+    for (ClipPolygon& p : from_b) p.source += static_cast<std::uint32_t>(fa.size());
     kept.insert(kept.end(), std::make_move_iterator(from_b.begin()), std::make_move_iterator(from_b.end()));
     if (kept.empty()) return BooleanResult::err();
     std::optional<CellHandle> cell = assemble_cell(s, kept);

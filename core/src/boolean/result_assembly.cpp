@@ -166,6 +166,88 @@ void split_open_edges(WeldedFaces& w) {
     }
 }
 
+// Removes back-and-forth steps (x, y, x) left where two joined rings met
+// along more than one edge.
+void remove_spikes(std::vector<std::uint32_t>& ring) {
+    bool changed = true;
+    while (changed && ring.size() >= 3) {
+        changed = false;
+        for (std::size_t i = 0; i < ring.size() && ring.size() >= 3; ++i) {
+            const std::size_t n = ring.size();
+            if (ring[i] != ring[(i + 2) % n]) continue;
+            // Drop the tip and one copy of its base.
+            const std::size_t tip = (i + 1) % n, base = (i + 2) % n;
+            ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(std::max(tip, base)));
+            ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(std::min(tip, base)));
+            changed = true;
+        }
+    }
+}
+
+// Pieces cut from one face by planes that turned out not to matter on both
+// sides are joined again across their shared edges (groups of a size that
+// keeps the pairwise search cheap).
+void join_pieces(WeldedFaces& w) {
+    constexpr std::size_t kMaxGroup = 64;
+    std::vector<std::uint32_t> order(w.faces.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return w.source[a] < w.source[b]; });
+    std::vector<bool> gone(w.faces.size(), false);
+    for (std::size_t begin = 0; begin < order.size();) {
+        std::size_t end = begin + 1;
+        while (end < order.size() && w.source[order[end]] == w.source[order[begin]]) ++end;
+        std::vector<std::uint32_t> group(order.begin() + std::ptrdiff_t(begin), order.begin() + std::ptrdiff_t(end));
+        begin = end;
+        if (group.size() < 2 || group.size() > kMaxGroup) continue;
+        for (bool joined = true; joined;) {
+            joined = false;
+            FlatHashMap<std::uint64_t, std::uint32_t, PairHash> edge_face;  // directed edge -> face
+            for (std::uint32_t f : group) {
+                if (gone[f]) continue;
+                const auto& ring = w.faces[f];
+                for (std::size_t i = 0; i < ring.size(); ++i)
+                    edge_face.insert_or_assign(directed(ring[i], ring[(i + 1) % ring.size()]), f);
+            }
+            for (std::uint32_t f : group) {
+                if (gone[f]) continue;
+                auto& ring = w.faces[f];
+                for (std::size_t i = 0; i < ring.size() && !joined; ++i) {
+                    const std::uint32_t a = ring[i], b = ring[(i + 1) % ring.size()];
+                    const std::uint32_t* g = edge_face.find(directed(b, a));
+                    if (!g || *g == f || gone[*g]) continue;
+                    // f walks a -> b, g walks b -> a: f from b round to a, then g
+                    // from a round to b without its ends.
+                    const auto& other = w.faces[*g];
+                    std::vector<std::uint32_t> merged;
+                    merged.reserve(ring.size() + other.size());
+                    for (std::size_t k = 0; k < ring.size(); ++k) merged.push_back(ring[(i + 1 + k) % ring.size()]);
+                    const std::size_t at = static_cast<std::size_t>(std::find(other.begin(), other.end(), a) - other.begin());
+                    for (std::size_t k = 1; k + 1 < other.size(); ++k) merged.push_back(other[(at + k) % other.size()]);
+                    remove_spikes(merged);
+                    if (merged.size() < 3) continue;
+                    // The joined face keeps the earlier place in the list.
+                    const std::uint32_t keep = std::min(f, *g), drop = std::max(f, *g);
+                    w.faces[keep] = std::move(merged);
+                    gone[drop] = true;
+                    joined = true;
+                }
+                if (joined) break;
+            }
+        }
+    }
+    std::size_t out = 0;
+    for (std::size_t f = 0; f < w.faces.size(); ++f) {
+        if (gone[f]) continue;
+        if (out != f) {
+            w.faces[out] = std::move(w.faces[f]);
+            w.source[out] = w.source[f];
+        }
+        ++out;
+    }
+    w.faces.resize(out);
+    w.source.resize(out);
+}
+
 }  // namespace
 
 WeldedFaces weld_polygons(const std::vector<ClipPolygon>& polygons) {
@@ -195,8 +277,10 @@ WeldedFaces weld_polygons(const std::vector<ClipPolygon>& polygons) {
         ring = without_repeats(std::move(ring));
         if (ring.size() < 3 || is_flat(ring_points(w, ring))) continue;
         w.faces.push_back(std::move(ring));
+        w.source.push_back(p.source);
     }
     split_open_edges(w);
+    join_pieces(w);
     return w;
 }
 

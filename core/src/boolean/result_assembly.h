@@ -23,10 +23,14 @@ inline constexpr double kWeldDistance = 1e-9;
 struct WeldedFaces {
     std::vector<Point3> points;
     std::vector<std::vector<std::uint32_t>> faces;
+    std::vector<std::uint32_t> source;  // each face's ClipPolygon::source
 };
 
-// Welds the corners, drops repeats and faces without area, and splits edges at
-// the welded corners that lie on them. Faces keep the order of the polygons.
+// Welds the corners, drops repeats and faces without area, splits edges at
+// the welded corners that lie on them, and joins pieces of one source face
+// that share an edge. Faces keep the order of the polygons (a joined face
+// stands where its first piece stood). Pieces of different faces must carry
+// different sources.
 WeldedFaces weld_polygons(const std::vector<ClipPolygon>& polygons);
 
 // Each face's connected part (faces joined by a shared edge) and the signed
