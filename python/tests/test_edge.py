@@ -3,7 +3,7 @@ import pytest
 import vornalith_fast as vf
 from vornalith_fast import Edge, Face, Topology, Vertex, Wire
 
-from conftest import points, stale, uuids
+from conftest import check_method_table, points, stale, uuids
 
 pytestmark = pytest.mark.usefixtures("fresh")
 
@@ -258,3 +258,27 @@ class TestAdjacentEdges:
         other = Edge.ByStartVertexEndVertex(a, Vertex.ByCoordinates(1, 0, 0))
         assert uuids(loop.AdjacentEdges()) == uuids([other])
         assert uuids(other.AdjacentEdges()) == uuids([loop])
+
+
+EDGE_METHODS = [
+    ("ByStartVertexEndVertex", "ByStartVertexEndVertex(start, end, tolerance=0.0001, silent=False)",
+     "Create an edge from start and end vertices"),
+    ("ByCoordinates", "ByCoordinates(x1, y1, z1, x2, y2, z2)", "Create an edge from coordinates"),
+    ("ByOriginDirectionLength", "ByOriginDirectionLength(origin, direction, length)",
+     "Create an edge by origin, direction, and length"),
+    ("ByFaceNormal", "ByFaceNormal(face, length)", "Create an edge along the normal of a face"),
+    ("StartVertex", "StartVertex($self)", "Get the start vertex"),
+    ("EndVertex", "EndVertex($self)", "Get the end vertex"),
+    ("Vertices", "Vertices($self)", "Get both vertices"),
+    ("Wires", "Wires($self)", "Get all wires containing this edge"),
+    ("Faces", "Faces($self)", "Get all faces containing this edge"),
+    ("AdjacentEdges", "AdjacentEdges($self)", "Get adjacent edges (sharing a vertex)"),
+    ("SharedVertices", "SharedVertices(edge1, edge2)", "Get shared vertices between two edges"),
+    ("IsManifold", "IsManifold($self)", "Check if the edge is manifold"),
+]
+
+
+def test_published_method_table():
+    check_method_table(Edge, EDGE_METHODS)
+    with pytest.raises(TypeError, match="No constructor defined for Edge"):
+        Edge()

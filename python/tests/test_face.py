@@ -3,7 +3,7 @@ import pytest
 import vornalith_fast as vf
 from vornalith_fast import Edge, Face, Shell, Topology, Vertex, Wire
 
-from conftest import box_faces, points, stale, uuids
+from conftest import box_faces, check_method_table, points, stale, uuids
 
 pytestmark = pytest.mark.usefixtures("fresh")
 
@@ -238,3 +238,29 @@ class TestNavigation:
         f = Face.ByVertices(square)
         s = Shell.ByFaces([f, f])
         assert uuids(f.Shells()) == [Topology.UUID(s)] * 2
+
+
+FACE_METHODS = [
+    ("ByVertices", "ByVertices(vertices)", "Create a face from vertices"),
+    ("ByWires", "ByWires(wires)", "Create a face from multiple wires"),
+    ("ByWire", "ByWire(wire)", "Create a face from a wire (alias)"),
+    ("ByExternalBoundary", "ByExternalBoundary(wire)", "Create a face from a wire"),
+    ("ByExternalInternalBoundaries", "ByExternalInternalBoundaries(outer, inner)", "Create a face with holes"),
+    ("AddInternalBoundaries", "AddInternalBoundaries($self, internal)", "Add internal boundaries (holes)"),
+    ("Invert", "Invert($self)", "Flip/Invert the face normal"),
+    ("Vertices", "Vertices($self)", "Get vertices"),
+    ("Edges", "Edges($self)", "Get edges"),
+    ("Wires", "Wires($self)", "Get all wires"),
+    ("ExternalBoundary", "ExternalBoundary($self)", "Get the external boundary wire"),
+    ("InternalBoundaries", "InternalBoundaries($self)", "Get internal boundary wires (holes)"),
+    ("AdjacentFaces", "AdjacentFaces($self)", "Get adjacent faces"),
+    ("SharedEdges", "SharedEdges(face1, face2)", "Get shared edges with another face"),
+    ("Shells", "Shells($self)", "Get shells containing this face"),
+    ("Cells", "Cells($self)", "Get cells containing this face"),
+]
+
+
+def test_published_method_table():
+    check_method_table(Face, FACE_METHODS)
+    with pytest.raises(TypeError, match="No constructor defined for Face"):
+        Face()
