@@ -1,6 +1,6 @@
-"""A short tour of vornalith_fast: vertices, a wire, and the store's counts."""
+"""A short tour of vornalith_fast: vertices, a wire, the store's counts, and a house of a box and a gable roof."""
 import vornalith_fast as vf
-from vornalith_fast import Edge, Face, Shell, Topology, Vertex, Wire
+from vornalith_fast import Cell, Edge, Face, Shell, Topology, Vertex, Wire
 
 vf.clear_store()
 
@@ -29,3 +29,11 @@ quads = [(0, 2, 3, 1), (4, 5, 7, 6), (0, 1, 5, 4), (2, 6, 7, 3), (0, 4, 6, 2), (
 cube = Shell.ByFaces([Face.ByVertices([corner[i] for i in q]) for q in quads])
 print(cube, "volume:", cube.Volume(), "faces:", len(cube.Faces()))
 print("store_stats:", vf.store_stats())
+
+# A house: a 6 x 4 x 3 box with a gable roof 2 high on its top.
+body = Cell.Box(0.0, 0.0, 0.0, 6.0, 4.0, 3.0)
+eaves = Face.Rectangle(0.0, 0.0, 3.0, 6.0, 4.0, placement="lowerleft")
+roof = Cell.Roof(eaves, height=2.0)  # gable by default: ridge along the longer side
+print("house body:", body)
+print("house roof:", roof)
+print("house volume:", body.Volume() + roof.Volume())

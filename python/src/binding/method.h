@@ -129,7 +129,8 @@ struct InstanceEntry<Fn> {
     static inline MethodInfo info;
 
     template <std::size_t... I>
-    static PyObject* run(PyObject* self, PyObject* const* slots, const bool* given, std::index_sequence<I...>) {
+    static PyObject* run(PyObject* self, [[maybe_unused]] PyObject* const* slots, [[maybe_unused]] const bool* given,
+                         std::index_sequence<I...>) {
         // The object is read (and, for a Dictionary, borrowed) before the parameters.
         Param<S> me = SelfOf<Param<S>>::get(self);
         std::tuple<Param<A>...> values{convert_param<A>(info, slots, given, I)...};

@@ -3,6 +3,7 @@
 #include "binding/format.h"
 #include "binding/method.h"
 #include "binding/store_access.h"
+#include "lib/profiles.h"
 #include "topology/face.h"
 #include "topology/wire.h"
 
@@ -69,6 +70,7 @@ const ClassSpec& face_class() {
             method<kernel<&Face::shells>>("Shells($self)", "Get shells containing this face"),
             method<kernel<&Face::cells>>("Cells($self)", "Get cells containing this face"),
             dictionary_family<TopologyKind::Face>(),
+            face_profile_methods(),
         },
     };
     return spec;

@@ -3,6 +3,7 @@
 #include "binding/format.h"
 #include "binding/method.h"
 #include "binding/store_access.h"
+#include "lib/profiles.h"
 #include "topology/wire.h"
 
 namespace vf::py {
@@ -60,6 +61,7 @@ const ClassSpec& wire_class() {
             method<exterior_angles>("ExteriorAngles($self, tolerance=0.0001, mantissa=6)",
                                     "Get exterior angles at each vertex"),
             dictionary_family<TopologyKind::Wire>(),
+            wire_profile_methods(),
         },
     };
     return spec;
