@@ -103,6 +103,21 @@ class TestByCoordinates:
         assert vf.store_stats()[:2] == (0, 0)
 
 
+@pytest.mark.parametrize(
+    "end, text",
+    [
+        ((3, 4, 0), "Edge(length=5.0000)"),
+        ((0.00015, 0, 0), "Edge(length=0.0001)"),  # the double lies just below the tie
+        ((0.00005, 0, 0), "Edge(length=0.0001)"),  # and this one just above
+        ((0.00004, 0, 0), "Edge(length=0.0000)"),
+        ((float("nan"), 0, 0), "Edge(length=NaN)"),
+        ((float("inf"), 0, 0), "Edge(length=inf)"),
+    ],
+)
+def test_repr(end, text):
+    assert repr(Edge.ByCoordinates(0, 0, 0, *end)) == text
+
+
 class TestNavigation:
     def test_isolated_edge(self):
         e = Edge.ByCoordinates(0, 0, 0, 1, 0, 0)
