@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "cell.h"
 #include "face.h"
@@ -54,17 +55,6 @@ struct PositionKeyHash {
     }
 };
 
-// Sorted position keys of a face's vertices.
-using FaceKey = std::vector<PositionKey>;
-
-struct FaceKeyHash {
-    std::size_t operator()(const FaceKey& key) const noexcept {
-        std::uint64_t h = key.size();
-        for (const PositionKey& k : key) h = mix_hash(h ^ PositionKeyHash{}(k));
-        return static_cast<std::size_t>(h);
-    }
-};
-
 // x * 1e6 rounded half away from zero, saturated to 64 bits; NaN gives 0.
 std::int64_t micro_units(double v) {
     const double r = std::round(v * 1000000.0);
@@ -76,34 +66,234 @@ std::int64_t micro_units(double v) {
 
 PositionKey position_key(Point3 p) { return {micro_units(p.x), micro_units(p.y), micro_units(p.z)}; }
 
-// Step 1: the first vertex seen at each rounded position is canonical; every
-// other vertex there maps to it.
-FlatHashMap<VertexHandle, VertexHandle> merge_table(const TopologyStore& s, const std::vector<CellHandle>& cells,
-                                                    std::size_t& merged) {
-    FlatHashMap<PositionKey, VertexHandle, PositionKeyHash> canonical;
-    FlatHashMap<VertexHandle, VertexHandle> merge;
-    merged = 0;
-    for (CellHandle c : cells) {
-        std::vector<VertexHandle> list = Cell::vertices(s, c);
-        std::vector<Point3> points = Vertex::points(s, list);
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            const PositionKey key = position_key(points[i]);
-            const VertexHandle* first = canonical.find(key);
-            if (!first) canonical.insert_or_assign(key, list[i]);
-            else if (!(*first == list[i]) && merge.insert_or_assign(list[i], *first)) ++merged;
-        }
+// A map keyed by handles of one table. When the keys' indices lie in a range
+// not much wider than their number, a plain array over that range serves (a
+// few bytes per key, walked with few cache misses on large complexes);
+// otherwise a hash map. Within one store an index names one record.
+template <class H, class V>
+class IndexMap {
+public:
+    IndexMap(std::uint32_t lowest, std::uint32_t highest, std::size_t expected) : base_(lowest) {
+        const std::uint64_t span = std::uint64_t(highest) - lowest + 1;
+        if (lowest <= highest && span <= 8 * std::uint64_t(expected) + 1024) dense_.resize(span);
+        else hashed_.reserve(expected);
     }
+    // Inserts or overwrites; true when the key was new. Keys outside the
+    // array's range go to the hash map.
+    bool insert_or_assign(H key, V value) {
+        if (!in_range(key)) return hashed_.insert_or_assign(key, value);
+        std::optional<V>& slot = dense_[key.index - base_];
+        const bool fresh = !slot;
+        slot = value;
+        return fresh;
+    }
+    const V* find(H key) const {
+        if (!in_range(key)) return hashed_.find(key);
+        const std::optional<V>& slot = dense_[key.index - base_];
+        return slot ? &*slot : nullptr;
+    }
+
+private:
+    bool in_range(H key) const { return key.index >= base_ && key.index - base_ < dense_.size(); }
+
+    std::uint32_t base_;
+    std::vector<std::optional<V>> dense_;
+    FlatHashMap<H, V> hashed_;
+};
+
+template <class H>
+std::pair<std::uint32_t, std::uint32_t> index_range(const std::vector<H>& handles) {
+    std::uint32_t lowest = std::numeric_limits<std::uint32_t>::max(), highest = 0;
+    for (const H& h : handles) {
+        lowest = std::min(lowest, h.index);
+        highest = std::max(highest, h.index);
+    }
+    return {lowest, highest};
+}
+
+using MergeTable = IndexMap<VertexHandle, VertexHandle>;
+
+// What assembly needs of every face of the listed cells, read once before
+// anything is written: its vertex walk (Face::vertices order), its edges
+// (Face::edges, repeats kept) and the sorted distinct position keys of its
+// vertices. Merged vertices share their canonical vertex's key, so the keys
+// read now are the keys the face has after the merge.
+class FaceTable {
+public:
+    // `faces`: the faces about to be read, for the size of the index.
+    FaceTable(const TopologyStore& s, const std::vector<FaceHandle>& faces)
+        : s_(s), index_(index_range(faces).first, index_range(faces).second, faces.size()) {}
+
+    // The caller holds the faces, wires, edges and vertices locks shared.
+    std::uint32_t index_of_locked(FaceHandle f) {
+        if (const std::uint32_t* i = index_.find(f)) return *i;
+        const auto i = static_cast<std::uint32_t>(entries_.size());
+        Entry& e = entries_.emplace_back();
+        e.face = f;
+        read(e);
+        index_.insert_or_assign(f, i);
+        return i;
+    }
+
+    std::uint32_t index_of(FaceHandle f) {
+        if (const std::uint32_t* i = index_.find(f)) return *i;
+        ReadGuard faces(s_.faces.lock), wires(s_.wires.lock), edges(s_.edges.lock), vertices(s_.vertices.lock);
+        return index_of_locked(f);
+    }
+
+    template <class Visit>
+    void vertices(std::uint32_t i, Visit visit) const {
+        const Entry& e = entries_[i];
+        for (std::uint32_t k = e.vertex_begin; k < e.vertex_end; ++k) visit(vertices_[k], vertex_keys_[k]);
+    }
+    template <class Visit>
+    void edges(std::uint32_t i, Visit visit) const {
+        const Entry& e = entries_[i];
+        for (std::uint32_t k = e.edge_begin; k < e.edge_end; ++k) visit(edges_[k]);
+    }
+    const std::vector<VertexHandle>& vertex_uses() const { return vertices_; }
+    const std::vector<EdgeHandle>& edge_uses() const { return edges_; }
+    std::span<const PositionKey> face_key(std::uint32_t i) const {
+        const Entry& e = entries_[i];
+        return {face_keys_.data() + e.key_begin, face_keys_.data() + e.key_end};
+    }
+
+private:
+    struct Entry {
+        FaceHandle face;
+        std::uint32_t vertex_begin = 0, vertex_end = 0, edge_begin = 0, edge_end = 0, key_begin = 0, key_end = 0;
+    };
+
+    void read(Entry& e) {
+        e.vertex_begin = static_cast<std::uint32_t>(vertices_.size());
+        e.edge_begin = static_cast<std::uint32_t>(edges_.size());
+        if (seen_.size() > 0) seen_.clear();
+        const FaceRecord& face = s_.faces.at(e.face);
+        auto walk = [&](WireHandle w) {
+            const WireRecord& r = s_.wires.at(w);
+            const std::size_t n = r.edges.size();
+            for (std::size_t k = 0; k < n; ++k) {
+                const EdgeRecord& edge = s_.edges.at(r.edges[k]);
+                edges_.push_back(r.edges[k]);
+                const bool forward = k < r.orientations.size() ? r.orientations[k] : true;
+                add_vertex(forward ? edge.start : edge.end, e.vertex_begin);
+                if (k + 1 == n && !r.closed) add_vertex(forward ? edge.end : edge.start, e.vertex_begin);
+            }
+        };
+        walk(face.outer_wire);
+        for (WireHandle w : face.inner_wires) walk(w);
+        e.vertex_end = static_cast<std::uint32_t>(vertices_.size());
+        e.edge_end = static_cast<std::uint32_t>(edges_.size());
+        for (std::uint32_t k = e.vertex_begin; k < e.vertex_end; ++k) {
+            const VertexRecord& v = s_.vertices.at(vertices_[k]);
+            vertex_keys_.push_back(position_key({v.x, v.y, v.z}));
+        }
+        e.key_begin = static_cast<std::uint32_t>(face_keys_.size());
+        face_keys_.insert(face_keys_.end(), vertex_keys_.begin() + e.vertex_begin, vertex_keys_.end());
+        std::sort(face_keys_.begin() + e.key_begin, face_keys_.end());
+        face_keys_.erase(std::unique(face_keys_.begin() + e.key_begin, face_keys_.end()), face_keys_.end());
+        e.key_end = static_cast<std::uint32_t>(face_keys_.size());
+    }
+
+    // Face::vertices order without repeats. Most faces have a handful of
+    // vertices: those are checked by a scan, larger ones through a set.
+    void add_vertex(VertexHandle v, std::uint32_t begin) {
+        const std::size_t count = vertices_.size() - begin;
+        if (count < kScanLimit) {
+            if (std::find(vertices_.begin() + begin, vertices_.end(), v) != vertices_.end()) return;
+            vertices_.push_back(v);
+            return;
+        }
+        if (count == kScanLimit && seen_.size() == 0)
+            for (std::size_t k = begin; k < vertices_.size(); ++k) seen_.insert(vertices_[k]);
+        if (seen_.insert(v)) vertices_.push_back(v);
+    }
+    static constexpr std::size_t kScanLimit = 16;
+
+    const TopologyStore& s_;
+    IndexMap<FaceHandle, std::uint32_t> index_;
+    std::vector<Entry> entries_;
+    std::vector<VertexHandle> vertices_;
+    std::vector<PositionKey> vertex_keys_;
+    std::vector<EdgeHandle> edges_;
+    std::vector<PositionKey> face_keys_;
+    FlatHashSet<VertexHandle> seen_;
+};
+
+// The listed cells' shells, each with its faces as FaceTable indices.
+struct CellShells {
+    CellHandle cell;
+    std::vector<std::pair<ShellHandle, std::vector<std::uint32_t>>> shells;
+};
+
+// The cells' shells and the faces they list, read first so that the face
+// table can be sized; then every face, once. Tables are held shared per cell
+// (taken in the store's order) rather than per record.
+std::vector<CellShells> read_cells(const TopologyStore& s, const std::vector<CellHandle>& cells,
+                                   std::optional<FaceTable>& table) {
+    std::vector<CellShells> out;
+    out.reserve(cells.size());
+    std::vector<FaceHandle> faces;
+    for (CellHandle c : cells) {
+        ReadGuard cell_guard(s.cells.lock), shell_guard(s.shells.lock);
+        const CellRecord& cell = s.cells.at(c);
+        CellShells& cs = out.emplace_back();
+        cs.cell = c;
+        auto add_shell = [&](ShellHandle sh) {
+            const std::vector<FaceHandle>& list = s.shells.at(sh).faces;
+            cs.shells.emplace_back(sh, std::vector<std::uint32_t>(list.size()));
+            faces.insert(faces.end(), list.begin(), list.end());
+        };
+        add_shell(cell.outer_shell);
+        for (ShellHandle sh : cell.inner_shells) add_shell(sh);
+    }
+    table.emplace(s, faces);
+    std::size_t next = 0;
+    for (CellShells& cs : out) {
+        ReadGuard face_guard(s.faces.lock), wire_guard(s.wires.lock), edge_guard(s.edges.lock),
+            vertex_guard(s.vertices.lock);
+        for (auto& [sh, indices] : cs.shells)
+            for (std::uint32_t& i : indices) i = table->index_of_locked(faces[next++]);
+    }
+    return out;
+}
+
+// Step 1: the first vertex seen at each rounded position is canonical; every
+// other vertex there maps to it. Vertices come in the order of the cells and
+// of their vertex walks; a vertex seen again changes nothing.
+MergeTable merge_table(const std::vector<CellShells>& cells, const FaceTable& table, std::size_t& merged) {
+    // Each vertex of a closed solid lies on three faces or more.
+    const std::size_t expected = table.vertex_uses().size() / 3;
+    FlatHashMap<PositionKey, VertexHandle, PositionKeyHash> canonical(expected);
+    auto [lowest, highest] = index_range(table.vertex_uses());
+    MergeTable merge(lowest, highest, expected);
+    merged = 0;
+    for (const CellShells& c : cells)
+        for (const auto& [sh, faces] : c.shells)
+            for (std::uint32_t f : faces)
+                table.vertices(f, [&](VertexHandle v, const PositionKey& key) {
+                    const VertexHandle* first = canonical.find(key);
+                    if (!first) canonical.insert_or_assign(key, v);
+                    else if (!(*first == v) && merge.insert_or_assign(v, *first)) ++merged;
+                });
     return merge;
 }
 
 // Step 2: every edge of the cells now ends at canonical vertices, and each
 // canonical vertex lists the edges rewired onto it so that upward queries
 // find them.
-void rewire_edges(TopologyStore& s, const std::vector<CellHandle>& cells,
-                  const FlatHashMap<VertexHandle, VertexHandle>& merge) {
+void rewire_edges(TopologyStore& s, const std::vector<CellShells>& cells, const FaceTable& table,
+                  const MergeTable& merge) {
     std::vector<EdgeHandle> edges;
-    FlatHashSet<EdgeHandle> seen;
-    for (CellHandle c : cells) append_unique(edges, seen, Cell::edges(s, c));
+    edges.reserve(table.edge_uses().size() / 2);
+    auto [lowest, highest] = index_range(table.edge_uses());
+    IndexMap<EdgeHandle, bool> seen(lowest, highest, table.edge_uses().size() / 2);
+    for (const CellShells& c : cells)
+        for (const auto& [sh, faces] : c.shells)
+            for (std::uint32_t f : faces)
+                table.edges(f, [&](EdgeHandle e) {
+                    if (seen.insert_or_assign(e, true)) edges.push_back(e);
+                });
     // Later add_edge calls must check a map hit against the edge's current ends.
     s.edges_rewired.store(true, std::memory_order_release);
     WriteGuard edge_guard(s.edges.lock);
@@ -121,25 +311,50 @@ void rewire_edges(TopologyStore& s, const std::vector<CellHandle>& cells,
     }
 }
 
+// First face seen per face key. Keyed by a digest of the key; a digest that
+// collides with a different key moves on to the next digest in its chain.
+class FaceKeyTable {
+public:
+    explicit FaceKeyTable(const FaceTable& table) : table_(table) {}
+
+    // The face recorded for the key of face `i` of the table, or `f` after recording it.
+    FaceHandle first_with(std::uint32_t i, FaceHandle f) {
+        std::span<const PositionKey> key = table_.face_key(i);
+        std::uint64_t digest = key.size();
+        for (const PositionKey& k : key) digest = mix_hash(digest ^ PositionKeyHash{}(k));
+        for (;; digest = mix_hash(digest + 1)) {
+            const std::pair<std::uint32_t, FaceHandle>* entry = slots_.find(digest);
+            if (!entry) {
+                slots_.insert_or_assign(digest, {i, f});
+                return f;
+            }
+            if (std::ranges::equal(table_.face_key(entry->first), key)) return entry->second;
+        }
+    }
+
+private:
+    const FaceTable& table_;
+    FlatHashMap<std::uint64_t, std::pair<std::uint32_t, FaceHandle>, PairHash> slots_;
+};
+
 // Step 3: a face over the same rounded positions as an earlier one is
 // replaced by that earlier face in the shell being walked.
-void share_faces(TopologyStore& s, const std::vector<CellHandle>& cells) {
-    FlatHashMap<FaceKey, FaceHandle, FaceKeyHash> first_face;
-    for (CellHandle c : cells) {
-        for (ShellHandle sh : Cell::shells(s, c)) {
+void share_faces(TopologyStore& s, const std::vector<CellShells>& cells, FaceTable& table) {
+    FaceKeyTable first_face(table);
+    FlatHashMap<FaceHandle, FaceHandle> replace;
+    std::vector<FaceHandle> survivors;  // in the order their replacements were found
+    for (const CellShells& c : cells) {
+        for (const auto& [sh, read_faces] : c.shells) {
+            // The shell's list as it is now: an earlier walk of the same shell
+            // (a cell listed twice) may have replaced faces in it.
             const std::vector<FaceHandle> faces = Shell::faces(s, sh);
-            FlatHashMap<FaceHandle, FaceHandle> replace;
-            std::vector<FaceHandle> survivors;  // in the order their replacements were found
+            if (replace.size() > 0) replace.clear();
+            survivors.clear();
             for (FaceHandle f : faces) {
-                std::vector<Point3> points = Vertex::points(s, Face::vertices(s, f));
-                if (points.size() < 3) continue;
-                FaceKey key;
-                key.reserve(points.size());
-                for (const Point3& p : points) key.push_back(position_key(p));
-                std::sort(key.begin(), key.end());
-                const FaceHandle* g = first_face.find(key);
-                if (!g) first_face.insert_or_assign(key, f);
-                else if (!(*g == f) && replace.insert_or_assign(f, *g)) survivors.push_back(*g);
+                const std::uint32_t i = table.index_of(f);
+                if (table.face_key(i).size() < 3) continue;
+                const FaceHandle g = first_face.first_with(i, f);
+                if (!(g == f) && replace.insert_or_assign(f, g)) survivors.push_back(g);
             }
             if (survivors.empty()) continue;
             {
@@ -150,7 +365,7 @@ void share_faces(TopologyStore& s, const std::vector<CellHandle>& cells) {
             WriteGuard guard(s.faces.lock);
             for (FaceHandle g : survivors) {
                 FaceRecord& r = s.faces.at(g);
-                r.cells.push_back_unique(c);
+                r.cells.push_back_unique(c.cell);
                 r.shells.push_back_unique(sh);
             }
         }
@@ -160,10 +375,15 @@ void share_faces(TopologyStore& s, const std::vector<CellHandle>& cells) {
 }  // namespace
 
 CellComplexHandle by_cells(TopologyStore& s, std::vector<CellHandle> cells) {
-    std::size_t merged = 0;
-    FlatHashMap<VertexHandle, VertexHandle> merge = merge_table(s, cells, merged);
-    if (merged > 0) rewire_edges(s, cells, merge);
-    if (!cells.empty()) share_faces(s, cells);
+    if (!cells.empty()) {
+        std::optional<FaceTable> slot;
+        const std::vector<CellShells> read = read_cells(s, cells, slot);  // refuses stale handles first
+        FaceTable& table = *slot;
+        std::size_t merged = 0;
+        MergeTable merge = merge_table(read, table, merged);
+        if (merged > 0) rewire_edges(s, read, table, merge);
+        share_faces(s, read, table);
+    }
     return s.add_cell_complex(std::move(cells));
 }
 

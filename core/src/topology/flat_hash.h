@@ -88,6 +88,7 @@ public:
     bool insert(const Key& key) { return map_.insert_or_assign(key, Unit{}); }
     bool contains(const Key& key) const noexcept { return map_.find(key) != nullptr; }
     std::size_t size() const noexcept { return map_.size(); }
+    void clear() noexcept { map_.clear(); }
 
 private:
     FlatHashMap<Key, Unit, Hash> map_;
