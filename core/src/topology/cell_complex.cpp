@@ -6,9 +6,7 @@
 #include <span>
 
 #include "cell.h"
-#include "face.h"
 #include "shell.h"
-#include "vertex.h"
 
 namespace vf::CellComplex {
 
@@ -344,7 +342,8 @@ void share_faces(TopologyStore& s, const std::vector<CellShells>& cells, FaceTab
     FlatHashMap<FaceHandle, FaceHandle> replace;
     std::vector<FaceHandle> survivors;  // in the order their replacements were found
     for (const CellShells& c : cells) {
-        for (const auto& [sh, read_faces] : c.shells) {
+        for (const auto& shell : c.shells) {
+            const ShellHandle sh = shell.first;
             // The shell's list as it is now: an earlier walk of the same shell
             // (a cell listed twice) may have replaced faces in it.
             const std::vector<FaceHandle> faces = Shell::faces(s, sh);
