@@ -42,12 +42,15 @@ find_pythons() {
 }
 
 # Builds and installs the module into .venv/<version> for one interpreter.
+# pip's notes about unreachable local index folders are noise here.
+quiet_pip() { "$@" 2> >(grep -v "is ignored: it is neither a file nor a directory" >&2); }
+
 build_into_venv() {
     local version="$1" python="$2" extras="${3:-}"
     local venv="$ROOT/.venv/$version"
     [ -x "$venv/bin/python" ] || "$python" -m venv "$venv"
-    "$venv/bin/python" -m pip install -q --upgrade pip >/dev/null
-    "$venv/bin/python" -m pip install -q "scikit-build-core>=0.8" $extras
+    quiet_pip "$venv/bin/python" -m pip install -q --upgrade pip >/dev/null
+    quiet_pip "$venv/bin/python" -m pip install -q "scikit-build-core>=0.8" $extras
     echo "== building vornalith_fast for CPython $version"
-    "$venv/bin/python" -m pip install -q --no-build-isolation "$ROOT"
+    quiet_pip "$venv/bin/python" -m pip install -q --no-build-isolation "$ROOT"
 }

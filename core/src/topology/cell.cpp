@@ -30,18 +30,14 @@ std::vector<FaceHandle> faces(const TopologyStore& s, CellHandle c) {
     return out;
 }
 
-template <class H, class Inner>
-static std::vector<H> flatten(const TopologyStore& s, CellHandle c, Inner inner) {
-    std::vector<H> out;
-    FlatHashSet<H> seen;
-    for (ShellHandle sh : shells(s, c)) append_unique(out, seen, inner(s, sh));
-    return out;
+std::vector<WireHandle> wires(const TopologyStore& s, CellHandle c) {
+    return gather_unique<WireHandle>(shells(s, c), [&](ShellHandle sh) { return Shell::wires(s, sh); });
 }
-
-std::vector<WireHandle> wires(const TopologyStore& s, CellHandle c) { return flatten<WireHandle>(s, c, Shell::wires); }
-std::vector<EdgeHandle> edges(const TopologyStore& s, CellHandle c) { return flatten<EdgeHandle>(s, c, Shell::edges); }
+std::vector<EdgeHandle> edges(const TopologyStore& s, CellHandle c) {
+    return gather_unique<EdgeHandle>(shells(s, c), [&](ShellHandle sh) { return Shell::edges(s, sh); });
+}
 std::vector<VertexHandle> vertices(const TopologyStore& s, CellHandle c) {
-    return flatten<VertexHandle>(s, c, Shell::vertices);
+    return gather_unique<VertexHandle>(shells(s, c), [&](ShellHandle sh) { return Shell::vertices(s, sh); });
 }
 
 std::vector<CellComplexHandle> cell_complexes(const TopologyStore& s, CellHandle c) {
@@ -50,11 +46,7 @@ std::vector<CellComplexHandle> cell_complexes(const TopologyStore& s, CellHandle
 
 double area(const TopologyStore& s, CellHandle c) {
     double total = -0.0;
-    for (ShellHandle sh : shells(s, c)) {
-        double shell_sum = -0.0;
-        for (FaceHandle f : Shell::faces(s, sh)) shell_sum += Face::area(s, f);
-        total += shell_sum;
-    }
+    for (ShellHandle sh : shells(s, c)) total += Shell::area(s, sh);
     return total;
 }
 

@@ -14,22 +14,14 @@ std::vector<CellHandle> cells(const TopologyStore& s, CellComplexHandle cc) {
     return read_record(s, cc, [](const CellComplexRecord& r) { return r.cells; });
 }
 
-template <class H, class Inner>
-static std::vector<H> flatten(const TopologyStore& s, CellComplexHandle cc, Inner inner) {
-    std::vector<H> out;
-    FlatHashSet<H> seen;
-    for (CellHandle c : cells(s, cc)) append_unique(out, seen, inner(s, c));
-    return out;
-}
-
 std::vector<FaceHandle> faces(const TopologyStore& s, CellComplexHandle cc) {
-    return flatten<FaceHandle>(s, cc, Cell::faces);
+    return gather_unique<FaceHandle>(cells(s, cc), [&](CellHandle c) { return Cell::faces(s, c); });
 }
 std::vector<EdgeHandle> edges(const TopologyStore& s, CellComplexHandle cc) {
-    return flatten<EdgeHandle>(s, cc, Cell::edges);
+    return gather_unique<EdgeHandle>(cells(s, cc), [&](CellHandle c) { return Cell::edges(s, c); });
 }
 std::vector<VertexHandle> vertices(const TopologyStore& s, CellComplexHandle cc) {
-    return flatten<VertexHandle>(s, cc, Cell::vertices);
+    return gather_unique<VertexHandle>(cells(s, cc), [&](CellHandle c) { return Cell::vertices(s, c); });
 }
 
 namespace {

@@ -61,6 +61,13 @@ public:
     }
     std::size_t size() const noexcept { return size_; }
 
+    // Visits the keys in slot order: fixed for the same insertions, never by run.
+    template <class F>
+    void for_each_key(F&& f) const {
+        for (const Slot& s : slots_)
+            if (s.used) f(s.key);
+    }
+
 private:
     struct Slot {
         Key key{};
@@ -89,6 +96,10 @@ public:
     bool contains(const Key& key) const noexcept { return map_.find(key) != nullptr; }
     std::size_t size() const noexcept { return map_.size(); }
     void clear() noexcept { map_.clear(); }
+    template <class F>
+    void for_each(F&& f) const {
+        map_.for_each_key(f);
+    }
 
 private:
     FlatHashMap<Key, Unit, Hash> map_;
@@ -99,6 +110,15 @@ template <class H, class Set>
 void append_unique(std::vector<H>& out, Set& seen, const std::vector<H>& items) {
     for (const H& h : items)
         if (seen.insert(h)) out.push_back(h);
+}
+
+// Joins inner(o) for every o of `outer`, in order, keeping first occurrences.
+template <class H, class O, class Inner>
+std::vector<H> gather_unique(const std::vector<O>& outer, Inner&& inner) {
+    std::vector<H> out;
+    FlatHashSet<H> seen;
+    for (const O& o : outer) append_unique(out, seen, inner(o));
+    return out;
 }
 
 }  // namespace vf

@@ -41,24 +41,21 @@ std::vector<CellHandle> cells(const TopologyStore& s, ShellHandle sh) {
 }
 
 std::vector<WireHandle> wires(const TopologyStore& s, ShellHandle sh) {
-    std::vector<WireHandle> out;
-    FlatHashSet<WireHandle> seen;
-    for (FaceHandle f : faces(s, sh)) append_unique(out, seen, Face::wires(s, f));
-    return out;
+    return gather_unique<WireHandle>(faces(s, sh), [&](FaceHandle f) { return Face::wires(s, f); });
 }
 
 std::vector<EdgeHandle> edges(const TopologyStore& s, ShellHandle sh) {
-    std::vector<EdgeHandle> out;
-    FlatHashSet<EdgeHandle> seen;
-    for (FaceHandle f : faces(s, sh)) append_unique(out, seen, Face::edges(s, f));
-    return out;
+    return gather_unique<EdgeHandle>(faces(s, sh), [&](FaceHandle f) { return Face::edges(s, f); });
 }
 
 std::vector<VertexHandle> vertices(const TopologyStore& s, ShellHandle sh) {
-    std::vector<VertexHandle> out;
-    FlatHashSet<VertexHandle> seen;
-    for (FaceHandle f : faces(s, sh)) append_unique(out, seen, Face::vertices(s, f));
-    return out;
+    return gather_unique<VertexHandle>(faces(s, sh), [&](FaceHandle f) { return Face::vertices(s, f); });
+}
+
+double area(const TopologyStore& s, ShellHandle sh) {
+    double sum = -0.0;
+    for (FaceHandle f : faces(s, sh)) sum += Face::area(s, f);
+    return sum;
 }
 
 Point3 center_of_mass(const TopologyStore& s, ShellHandle sh) {

@@ -1,6 +1,5 @@
 #include "store.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -22,14 +21,6 @@ static std::string stale_text(TopologyKind kind, TopologyId id, std::uint32_t in
 
 StaleHandleError::StaleHandleError(TopologyKind kind, TopologyId id, std::uint32_t index)
     : KernelError(stale_text(kind, id, index)) {}
-
-// Makes sure the next emplace_back cannot fail, so that links made before it
-// never point at a missing record. Grows geometrically: reserving size + 1
-// would reallocate on every append and make filling a table quadratic.
-template <class Record>
-static void room_for_one_more(std::vector<Record>& records) {
-    if (records.size() == records.capacity()) records.reserve(std::max<std::size_t>(16, records.capacity() * 2));
-}
 
 template <class Record, TopologyKind K>
 typename Table<Record, K>::HandleType Table<Record, K>::next_handle() const {
@@ -66,7 +57,7 @@ EdgeHandle TopologyStore::add_edge_no_share(VertexHandle start, VertexHandle end
     VertexRecord& a = vertices.at(start);
     VertexRecord& b = vertices.at(end);
     EdgeHandle h = edges.next_handle();
-    room_for_one_more(edges.records);  // the link below must not fail half-way
+    edges.reserve_one_more();  // the link below must not fail half-way
     EdgeRecord& r = edges.records.emplace_back();
     r.id = h.id;
     r.start = start;
@@ -113,7 +104,7 @@ WireHandle TopologyStore::add_wire(std::vector<EdgeHandle> edge_list, std::vecto
     WriteGuard edge_guard(edges.lock);
     for (EdgeHandle e : edge_list) edges.at(e);
     WireHandle h = wires.next_handle();
-    room_for_one_more(wires.records);
+    wires.reserve_one_more();
     for (EdgeHandle e : edge_list) edges.records[e.index].wires.push_back(h);
     WireRecord& r = wires.records.emplace_back();
     r.id = h.id;
@@ -131,7 +122,7 @@ FaceHandle TopologyStore::add_face(WireHandle outer, std::vector<WireHandle> inn
         wires.at(outer);
         for (WireHandle w : inner) wires.at(w);
         h = faces.next_handle();
-        room_for_one_more(faces.records);
+        faces.reserve_one_more();
         wires.records[outer.index].faces.push_back(h);
         for (WireHandle w : inner) wires.records[w.index].faces.push_back(h);
     }
@@ -156,7 +147,7 @@ ShellHandle TopologyStore::add_shell(std::vector<FaceHandle> face_list, bool clo
     WriteGuard face_guard(faces.lock);
     for (FaceHandle f : face_list) faces.at(f);
     ShellHandle h = shells.next_handle();
-    room_for_one_more(shells.records);
+    shells.reserve_one_more();
     for (FaceHandle f : face_list) faces.records[f.index].shells.push_back(h);
     ShellRecord& r = shells.records.emplace_back();
     r.id = h.id;
@@ -173,7 +164,7 @@ CellHandle TopologyStore::add_cell(ShellHandle outer, std::vector<ShellHandle> i
         shells.at(outer);
         for (ShellHandle s : inner) shells.at(s);
         h = cells.next_handle();
-        room_for_one_more(cells.records);
+        cells.reserve_one_more();
         shells.records[outer.index].cells.push_back(h);
         for (ShellHandle s : inner) shells.records[s.index].cells.push_back(h);
     }
@@ -198,7 +189,7 @@ CellComplexHandle TopologyStore::add_cell_complex(std::vector<CellHandle> cell_l
     WriteGuard cell_guard(cells.lock);
     for (CellHandle c : cell_list) cells.at(c);
     CellComplexHandle h = cell_complexes.next_handle();
-    room_for_one_more(cell_complexes.records);
+    cell_complexes.reserve_one_more();
     for (CellHandle c : cell_list) cells.records[c.index].cell_complexes.push_back(h);
     CellComplexRecord& r = cell_complexes.records.emplace_back();
     r.id = h.id;

@@ -9,6 +9,13 @@ namespace vf::py {
 
 PyTypeObject* g_types[kClassCount] = {};
 
+MethodGroup::MethodGroup(MethodDef def) : defs{def} {}
+MethodGroup::MethodGroup(std::vector<MethodDef> family) : defs(std::move(family)) {}
+
+MethodList::MethodList(std::initializer_list<MethodGroup> groups) {
+    for (const MethodGroup& g : groups) insert(end(), g.defs.begin(), g.defs.end());
+}
+
 static PyObject* no_constructor(PyTypeObject* type, PyObject*, PyObject*) {
     const char* name = std::strrchr(type->tp_name, '.');
     PyErr_Format(PyExc_TypeError, "No constructor defined for %s", name ? name + 1 : type->tp_name);

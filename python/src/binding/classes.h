@@ -2,6 +2,7 @@
 // layout of entity objects, and the type registry filled at import.
 #pragma once
 
+#include <initializer_list>
 #include <vector>
 
 #include "py.h"
@@ -33,6 +34,19 @@ inline constexpr int kClassCount = static_cast<int>(ClassId::Count);
 
 struct MethodDef;  // method.h
 
+// Methods shared by several classes (a family) stand in a method table as one
+// item among the single methods; the table lists them in place.
+struct MethodGroup {
+    std::vector<MethodDef> defs;
+    MethodGroup(MethodDef def);               // NOLINT: a single method is a group of one
+    MethodGroup(std::vector<MethodDef> defs); // NOLINT: a family
+};
+
+struct MethodList : std::vector<MethodDef> {
+    MethodList() = default;
+    MethodList(std::initializer_list<MethodGroup> groups);
+};
+
 // What a class file declares; module start-up turns it into a type object.
 struct ClassSpec {
     const char* name;        // "Vertex"
@@ -41,7 +55,7 @@ struct ClassSpec {
     newfunc tp_new;          // nullptr: "No constructor defined for <name>"
     reprfunc repr;           // nullptr: the default repr
     destructor dealloc;      // nullptr: plain free
-    std::vector<MethodDef> methods;
+    MethodList methods;
 };
 
 // One function per class file, each returning its class's spec.

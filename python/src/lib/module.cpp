@@ -13,7 +13,7 @@ PyObject* clear_store(PyObject*, PyObject*) {
     return guarded([] {
         GlobalStore& g = global_store();
         {
-            std::unique_lock<std::shared_mutex> guard(g.outer);  // waits for running methods
+            WriteGuard guard(g.outer);  // waits for running methods
             g.store.clear();
         }
         Py_RETURN_NONE;
@@ -36,7 +36,9 @@ PyMethodDef g_functions[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyModuleDef g_module_def = {PyModuleDef_HEAD_INIT, "vornalith_fast", "Python module", -1, nullptr,
+// m_size 0 (not -1): the interpreter then calls the initializer for every import
+// instead of copying a cached module into another interpreter behind our back.
+PyModuleDef g_module_def = {PyModuleDef_HEAD_INIT, "vornalith_fast", "Python module", 0, nullptr,
                             nullptr, nullptr, nullptr, nullptr};
 
 std::atomic<std::int64_t> g_interpreter{-1};

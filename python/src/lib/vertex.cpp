@@ -1,4 +1,5 @@
 // The Vertex class: points of the topology.
+#include "binding/dictionary_family.h"
 #include <cctype>
 #include <cmath>
 
@@ -94,6 +95,7 @@ const ClassSpec& vertex_class() {
             method<adjacent_vertices>("AdjacentVertices($self)", "Get adjacent vertices"),
             method<distance>("Distance($self, other, mantissa=None)",
                              "Calculate distance to another vertex (optional mantissa rounding)."),
+            dictionary_family<TopologyKind::Vertex>(),
         },
     };
     return spec;

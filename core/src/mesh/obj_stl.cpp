@@ -1,0 +1,71 @@
+// OBJ and ASCII STL text of a triangle mesh: one growing buffer, line feeds only.
+#include <charconv>
+
+#include "number_text.h"
+#include "triangle_mesh.h"
+#include "utilities/vec3.h"
+
+namespace vf {
+namespace {
+
+void append_index(std::string& out, std::uint64_t i) {
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof buf, i);
+    out.append(buf, res.ptr);
+}
+
+// "<prefix>x y z\n"
+void append_point_line(std::string& out, const char* prefix, const Point3& p) {
+    out += prefix;
+    append_number(out, p.x);
+    out += ' ';
+    append_number(out, p.y);
+    out += ' ';
+    append_number(out, p.z);
+    out += '\n';
+}
+
+}  // namespace
+
+std::string TriangleMesh::to_obj() const {
+    std::string out;
+    out.reserve(vertices.size() * (normals ? 80 : 40) + triangles.size() * 40);
+    for (const Point3& p : vertices) append_point_line(out, "v ", p);
+    // With normals, vertex i uses normal i: "f 1//1 2//2 3//3".
+    if (normals)
+        for (const Point3& n : *normals) append_point_line(out, "vn ", n);
+    for (const Triangle& t : triangles) {
+        out += 'f';
+        for (std::uint32_t i : t) {
+            out += ' ';
+            append_index(out, std::uint64_t(i) + 1);
+            if (normals) {
+                out += "//";
+                append_index(out, std::uint64_t(i) + 1);
+            }
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+std::string TriangleMesh::to_stl() const {
+    std::string out;
+    out.reserve(30 + triangles.size() * 250);
+    out += "solid mesh\n";
+    for (const Triangle& t : triangles) {
+        const Point3& a = vertices[t[0]];
+        const Point3& b = vertices[t[1]];
+        const Point3& c = vertices[t[2]];
+        append_point_line(out, "facet normal ", vec::normalize_or_zero(vec::cross(vec::sub(b, a), vec::sub(c, a))));
+        out += "  outer loop\n";
+        append_point_line(out, "    vertex ", a);
+        append_point_line(out, "    vertex ", b);
+        append_point_line(out, "    vertex ", c);
+        out += "  endloop\nendfacet\n";
+    }
+    out += "endsolid mesh\n";
+    return out;
+}
+
+}  // namespace vf

@@ -1,0 +1,164 @@
+#include "dictionary.h"
+
+#include <algorithm>
+
+namespace vf {
+
+namespace {
+
+std::uint64_t load_le(const char* p, std::size_t n) noexcept {
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w) >> (8 * (8 - n));
+    return w;
+}
+
+constexpr std::size_t kFirstCapacity = 8;
+
+}  // namespace
+
+std::uint64_t dictionary_key_hash(std::string_view key) noexcept {
+    constexpr std::uint64_t kMul = 0x9e3779b97f4a7c15ULL;
+    std::uint64_t h = 0x243f6a8885a308d3ULL ^ (key.size() * kMul);
+    const char* p = key.data();
+    std::size_t n = key.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        h = (h ^ load_le(p, 8)) * kMul;
+        h ^= h >> 29;
+    }
+    if (n) h = (h ^ load_le(p, n)) * kMul;
+    h = mix_hash(h);
+    return h ? h : 1;
+}
+
+Dictionary::Dictionary(const Dictionary& o) : table_(o.table_ ? std::make_unique<Table>(*o.table_) : nullptr) {}
+
+Dictionary& Dictionary::operator=(const Dictionary& o) {
+    if (this != &o) *this = Dictionary(o);
+    return *this;
+}
+
+Dictionary::~Dictionary() = default;
+
+void Dictionary::set(const char* key, DictionaryValue value) { set(std::string_view(key), std::move(value)); }
+
+std::size_t Dictionary::Table::find_slot(std::string_view key, std::uint64_t hash) const noexcept {
+    const std::size_t mask = hashes.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const std::uint64_t h = hashes[i];
+        if (h == 0 || (h == hash && entries[i].key == key)) return i;
+    }
+}
+
+const DictionaryValue* Dictionary::find(std::string_view key) const noexcept {
+    if (!table_ || table_->size == 0) return nullptr;
+    const std::size_t i = table_->find_slot(key, dictionary_key_hash(key));
+    return table_->hashes[i] ? &table_->entries[i].value : nullptr;
+}
+
+DictionaryValue* Dictionary::find(std::string_view key) noexcept {
+    return const_cast<DictionaryValue*>(static_cast<const Dictionary*>(this)->find(key));
+}
+
+void Dictionary::grow() {
+    // Rehashing walks the old slots in order, so the new layout depends only on
+    // the old one: the order stays a function of the operations alone.
+    Table& t = *table_;
+    std::vector<std::uint64_t> old_hashes = std::move(t.hashes);
+    std::vector<Entry> old_entries = std::move(t.entries);
+    const std::size_t capacity = old_hashes.empty() ? kFirstCapacity : old_hashes.size() * 2;
+    t.hashes.assign(capacity, 0);
+    t.entries = std::vector<Entry>(capacity);
+    const std::size_t mask = capacity - 1;
+    for (std::size_t k = 0; k < old_hashes.size(); ++k) {
+        const std::uint64_t h = old_hashes[k];
+        if (!h) continue;
+        std::size_t i = h & mask;
+        while (t.hashes[i]) i = (i + 1) & mask;
+        t.hashes[i] = h;
+        t.entries[i] = std::move(old_entries[k]);
+    }
+}
+
+template <class K>
+void Dictionary::insert(K&& key, DictionaryValue&& value) {
+    const std::uint64_t hash = dictionary_key_hash(key);
+    if (!table_) table_ = std::make_unique<Table>();
+    Table& t = *table_;
+    std::size_t i = 0;
+    if (!t.hashes.empty()) {
+        i = t.find_slot(key, hash);
+        if (t.hashes[i]) {
+            t.entries[i].value = std::move(value);
+            return;
+        }
+    }
+    if ((t.size + 1) * 4 > t.hashes.size() * 3) {
+        grow();
+        i = t.find_slot(key, hash);
+    }
+    t.entries[i].key = std::string(std::forward<K>(key));
+    t.entries[i].value = std::move(value);
+    t.hashes[i] = hash;
+    ++t.size;
+}
+
+void Dictionary::set(std::string_view key, DictionaryValue value) { insert(key, std::move(value)); }
+void Dictionary::set(std::string&& key, DictionaryValue value) { insert(std::move(key), std::move(value)); }
+
+bool Dictionary::remove(std::string_view key) {
+    if (!table_ || table_->size == 0) return false;
+    Table& t = *table_;
+    const std::size_t mask = t.hashes.size() - 1;
+    std::size_t hole = t.find_slot(key, dictionary_key_hash(key));
+    if (!t.hashes[hole]) return false;
+    // Backward-shift deletion: later members of the probe run move up into the
+    // hole, so no tombstones are left and lookups stay exact.
+    for (std::size_t j = (hole + 1) & mask; t.hashes[j]; j = (j + 1) & mask) {
+        const std::size_t home = t.hashes[j] & mask;
+        const bool movable = (j > hole) ? (home <= hole || home > j) : (home <= hole && home > j);
+        if (movable) {
+            t.hashes[hole] = t.hashes[j];
+            t.entries[hole] = std::move(t.entries[j]);
+            hole = j;
+        }
+    }
+    t.hashes[hole] = 0;
+    t.entries[hole] = Entry{};
+    --t.size;
+    return true;
+}
+
+void Dictionary::merge(const Dictionary& other) {
+    if (&other == this) return;
+    for (const Entry& e : other) set(std::string_view(e.key), e.value);
+}
+
+bool operator==(const Dictionary& a, const Dictionary& b) {
+    if (a.size() != b.size()) return false;
+    return std::all_of(a.begin(), a.end(), [&](const Dictionary::Entry& e) {
+        const DictionaryValue* v = b.find(e.key);
+        return v && *v == e.value;
+    });
+}
+
+namespace {
+
+int depth_capped(const DictionaryValue& v, int limit) noexcept {
+    if (limit <= 0) return 0;
+    int inner = 0;
+    if (v.is(DictionaryValue::Tag::List)) {
+        for (const DictionaryValue& item : v.as_list()) inner = std::max(inner, depth_capped(item, limit - 1));
+    } else if (v.is(DictionaryValue::Tag::Dict)) {
+        for (const Dictionary::Entry& e : v.as_dict()) inner = std::max(inner, depth_capped(e.value, limit - 1));
+    } else {
+        return 0;
+    }
+    return 1 + inner;
+}
+
+}  // namespace
+
+int value_depth(const DictionaryValue& v) noexcept { return depth_capped(v, kMaxValueDepth + 1); }
+
+}  // namespace vf

@@ -1,0 +1,104 @@
+// The worker pool: data-parallel work over a list, split by halving.
+//
+// Every operation hands a list over and blocks until all of it is done. The
+// list is cut in halves, the halves in halves again, as long as the pool offers
+// splits; the pieces may run on any worker, and partial results are always
+// joined left before right, so results follow the input order whatever the
+// timing. Lists of fewer than two items run on the calling thread.
+//
+// Worker code must not touch the Python API or the outer store lock: it may
+// reach the store only through the kernel's readers and writers.
+//
+// The pool is oneTBB's. A process forked after the pool has started (the
+// child inherits the runtime's state but none of its threads) runs every
+// operation on its calling thread instead of waiting for workers that do not
+// exist.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <oneapi/tbb/parallel_invoke.h>
+
+namespace vf::parallel {
+
+// Workers the pool offers at the moment (the calling thread included); 1 in a
+// forked child of a process that had started the pool.
+std::size_t worker_count();
+
+// True when work may be handed to the pool; marks the pool as started.
+bool pool_available();
+
+// Caps the pool's workers while the object lives (for benchmarks and tests).
+class WorkerLimit {
+public:
+    explicit WorkerLimit(std::size_t workers);
+    ~WorkerLimit();
+    WorkerLimit(const WorkerLimit&) = delete;
+    WorkerLimit& operator=(const WorkerLimit&) = delete;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+namespace detail {
+
+// Number of halvings that give at least one piece per worker.
+inline int split_depth(std::size_t count) {
+    if (count < 2 || !pool_available()) return 0;
+    int depth = 0;
+    for (std::size_t pieces = 1; pieces < worker_count(); pieces *= 2) ++depth;
+    return depth;
+}
+
+// Halving down to single items (pieces of uneven cost are then balanced by
+// the pool's work stealing); the depth stays at most 64.
+inline int full_depth(std::size_t count) { return count < 2 || !pool_available() ? 0 : 64; }
+
+template <class R, class Leaf, class Join>
+R reduce_range(std::size_t begin, std::size_t end, int depth, const Leaf& leaf, const Join& join) {
+    if (depth <= 0 || end - begin < 2) return leaf(begin, end);
+    const std::size_t mid = begin + (end - begin) / 2;
+    std::optional<R> left;
+    std::optional<R> right;
+    tbb::parallel_invoke([&] { left.emplace(reduce_range<R>(begin, mid, depth - 1, leaf, join)); },
+                         [&] { right.emplace(reduce_range<R>(mid, end, depth - 1, leaf, join)); });
+    return join(std::move(*left), std::move(*right));
+}
+
+}  // namespace detail
+
+// leaf(begin, end) -> R handles the items [begin, end) in order; join(left,
+// right) -> R combines two neighbouring pieces, left always the earlier one.
+// The list is halved until there is one piece per worker.
+template <class Leaf, class Join>
+auto reduce(std::size_t count, const Leaf& leaf, const Join& join) {
+    using R = std::invoke_result_t<const Leaf&, std::size_t, std::size_t>;
+    return detail::reduce_range<R>(0, count, detail::split_depth(count), leaf, join);
+}
+
+// f(item) for every item; the results in the order of the items. The list is
+// halved down to single items, for work whose items differ much in cost.
+template <class T, class F>
+auto map(const std::vector<T>& items, const F& f) {
+    using R = std::invoke_result_t<const F&, const T&>;
+    using Piece = std::vector<R>;
+    auto leaf = [&](std::size_t begin, std::size_t end) {
+        Piece out;
+        out.reserve(end - begin);
+        for (std::size_t i = begin; i < end; ++i) out.push_back(f(items[i]));
+        return out;
+    };
+    auto join = [](Piece left, Piece right) {
+        left.insert(left.end(), std::make_move_iterator(right.begin()), std::make_move_iterator(right.end()));
+        return left;
+    };
+    return detail::reduce_range<Piece>(0, items.size(), detail::full_depth(items.size()), leaf, join);
+}
+
+}  // namespace vf::parallel

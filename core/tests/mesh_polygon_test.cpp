@@ -1,0 +1,260 @@
+// Ear clipping and hole bridging on plain coordinates.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "mesh/polygon_triangulation.h"
+#include "utilities/vec3.h"
+
+namespace vf {
+namespace {
+
+using polygon::Corner;
+const Point3 kUp{0.0, 0.0, 1.0};
+
+std::vector<Point3> xy(std::initializer_list<std::pair<double, double>> pts) {
+    std::vector<Point3> out;
+    for (auto [x, y] : pts) out.push_back({x, y, 0.0});
+    return out;
+}
+
+// The plain algorithm, transcribed step by step: restart at position 0 after
+// every ear, stop after a pass without one. The clipper must cut the same ears.
+std::vector<Corner> restarting_ear_clip(const std::vector<Point3>& p, const Point3& normal) {
+    std::vector<std::uint32_t> w(p.size());
+    for (std::uint32_t i = 0; i < w.size(); ++i) w[i] = i;
+    std::vector<Corner> r;
+    if (w.size() < 3) return r;
+    while (w.size() > 3) {
+        bool cut = false;
+        const std::size_t n = w.size();
+        for (std::size_t i = 0; i < n && !cut; ++i) {
+            std::size_t prev = (i + n - 1) % n, next = i + 1 == n ? 0 : i + 1;
+            Point3 a = p[w[prev]], b = p[w[i]], c = p[w[next]];
+            if (!(vec::dot(vec::cross(vec::sub(b, a), vec::sub(c, b)), normal) > 0.0)) continue;
+            Point3 e1 = vec::sub(b, a), e2 = vec::sub(c, a);
+            double d11 = vec::dot(e1, e1), d12 = vec::dot(e1, e2), d22 = vec::dot(e2, e2);
+            double inv = 1.0 / (d11 * d22 - d12 * d12);
+            bool inside = false;
+            for (std::size_t j = 0; j < n && !inside; ++j) {
+                if (j == prev || j == i || j == next) continue;
+                Point3 q = vec::sub(p[w[j]], a);
+                double d1 = vec::dot(e1, q), d2 = vec::dot(e2, q);
+                double u = (d22 * d1 - d12 * d2) * inv, v = (d11 * d2 - d12 * d1) * inv;
+                inside = u >= 0.0 && v >= 0.0 && u + v <= 1.0;
+            }
+            if (inside) continue;
+            r.push_back({w[prev], w[i], w[next]});
+            w.erase(w.begin() + static_cast<std::ptrdiff_t>(i));
+            cut = true;
+        }
+        if (!cut) return r;
+    }
+    r.push_back({w[0], w[1], w[2]});
+    return r;
+}
+
+double triangle_area_along(const std::vector<Point3>& p, const Corner& t, const Point3& normal) {
+    return 0.5 * vec::dot(vec::cross(vec::sub(p[t[1]], p[t[0]]), vec::sub(p[t[2]], p[t[0]])), normal);
+}
+
+// Sum of the triangles' areas, each counted with the sign of its winding about
+// the normal; also checks that no triangle is wound backwards.
+double wound_area(const std::vector<Point3>& p, const std::vector<Corner>& tris, const Point3& normal) {
+    double sum = 0.0;
+    for (const Corner& t : tris) {
+        double a = triangle_area_along(p, t, normal);
+        EXPECT_GE(a, -1e-12) << "triangle wound against the normal";
+        sum += a;
+    }
+    return sum;
+}
+
+struct Case {
+    const char* name;
+    std::vector<Point3> points;
+    std::vector<Corner> expected;
+};
+
+class EarOrder : public ::testing::TestWithParam<Case> {};
+
+TEST_P(EarOrder, CutsTheEarsInOrder) {
+    const Case& c = GetParam();
+    EXPECT_EQ(polygon::ear_clip(c.points, kUp), c.expected);
+    EXPECT_EQ(restarting_ear_clip(c.points, kUp), c.expected);
+}
+
+std::vector<Point3> regular(int n) {
+    std::vector<Point3> out;
+    for (int i = 0; i < n; ++i) {
+        double t = 2.0 * M_PI * i / n;
+        out.push_back({std::cos(t), std::sin(t), 0.0});
+    }
+    return out;
+}
+
+std::vector<Corner> convex_fan(std::uint32_t n) {
+    std::vector<Corner> out;
+    for (std::uint32_t k = 0; k + 3 < n; ++k) out.push_back({n - 1, k, k + 1});
+    out.push_back({n - 3, n - 2, n - 1});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Polygons, EarOrder,
+    ::testing::Values(
+        Case{"square", xy({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), {{3, 0, 1}, {1, 2, 3}}},
+        Case{"triangle", xy({{0, 0}, {1, 0}, {0, 1}}), {{0, 1, 2}}},
+        // The straight corner at (1,0) becomes an ear once (0,0) is cut.
+        Case{"collinear_run", xy({{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}}), {{4, 0, 1}, {4, 1, 2}, {2, 3, 4}}},
+        // The reflex corner (1,1) is never cut.
+        Case{"l_shape", xy({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}),
+             {{0, 1, 2}, {0, 2, 3}, {5, 0, 3}, {3, 4, 5}}},
+        Case{"convex_octagon", regular(8), convex_fan(8)},
+        Case{"convex_101_gon", regular(101), convex_fan(101)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Random star-shaped (hence simple) polygons with many reflex corners: the
+// resumed scan must cut the very ears of the restarting one, all n - 2 of them.
+TEST(EarClip, ResumedScanMatchesRestartingScanOnStars) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 200; ++round) {
+        int n = 4 + round % 60;
+        std::uniform_real_distribution<double> radius(0.2, 1.0);
+        std::vector<Point3> p;
+        for (int i = 0; i < n; ++i) {
+            double t = 2.0 * M_PI * i / n, r = radius(rng);
+            p.push_back({r * std::cos(t), r * std::sin(t), 0.0});
+        }
+        auto tris = polygon::ear_clip(p, kUp);
+        ASSERT_EQ(tris, restarting_ear_clip(p, kUp)) << "round " << round;
+        ASSERT_EQ(tris.size(), static_cast<std::size_t>(n - 2));
+    }
+}
+
+// Self-crossing rings: the plain result is a prefix of ours, and nothing hangs.
+TEST(EarClip, RandomRingsKeepThePlainPrefix) {
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> coord(0, 4);  // small grid: many collinear and repeated points
+    for (int round = 0; round < 300; ++round) {
+        int n = 4 + round % 12;
+        std::vector<Point3> p;
+        for (int i = 0; i < n; ++i) p.push_back({double(coord(rng)), double(coord(rng)), 0.0});
+        auto plain = restarting_ear_clip(p, kUp);
+        auto ours = polygon::ear_clip(p, kUp);
+        ASSERT_LE(ours.size(), static_cast<std::size_t>(n - 2));
+        ASSERT_GE(ours.size(), plain.size());
+        ASSERT_TRUE(std::equal(plain.begin(), plain.end(), ours.begin())) << "round " << round;
+    }
+}
+
+struct Degenerate {
+    const char* name;
+    std::vector<Point3> points;
+    double area;
+};
+
+class CompleteTriangulation : public ::testing::TestWithParam<Degenerate> {};
+
+// Outlines with straight corners, repeated points or touching themselves:
+// every corner is used, n - 2 triangles cover the area once, and wherever the
+// plain scan completes the result is exactly its own.
+TEST_P(CompleteTriangulation, CoversTheOutline) {
+    const Degenerate& c = GetParam();
+    auto tris = polygon::ear_clip(c.points, kUp);
+    auto plain = restarting_ear_clip(c.points, kUp);
+    if (plain.size() == c.points.size() - 2) EXPECT_EQ(tris, plain);
+    EXPECT_EQ(tris.size(), c.points.size() - 2);
+    EXPECT_NEAR(wound_area(c.points, tris, kUp), c.area, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outlines, CompleteTriangulation,
+    ::testing::Values(
+        Degenerate{"repeated_corner", xy({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 1}}), 1.0},
+        Degenerate{"repeated_start", xy({{0, 0}, {0, 0}, {1, 0}, {1, 1}, {0, 1}}), 1.0},
+        // Points on every side of a triangle, the corners blocked by their neighbours.
+        Degenerate{"collinear_sides", xy({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {2, 2}}), 4.0},
+        Degenerate{"corner_on_diagonal", xy({{0, 0}, {2, 0}, {2, 2}, {1, 1}, {0, 2}}), 3.0},
+        Degenerate{"collinear_runs_on_all_sides",
+                   xy({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {2, 2}, {1, 2}, {0, 2}, {0, 1}}), 6.0},
+        // Two squares meeting at one corner, which the ring passes twice.
+        Degenerate{"touching_at_a_corner", xy({{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}, {0, 1}}), 2.0},
+        Degenerate{"repeated_points_in_a_run", xy({{0, 0}, {1, 0}, {1, 0}, {2, 0}, {2, 1}, {0, 1}, {0, 1}}), 2.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EarClip, BadInputGivesPartialOrNoTriangles) {
+    EXPECT_TRUE(polygon::ear_clip(xy({{0, 0}, {1, 0}}), kUp).empty());
+    EXPECT_TRUE(polygon::ear_clip({}, kUp).empty());
+    const double nan = std::nan("");
+    EXPECT_TRUE(polygon::ear_clip(xy({{0, 0}, {1, 0}, {nan, 1}, {0, 1}}), kUp).size() <= 2);
+    const Point3 no_normal{nan, nan, nan};
+    EXPECT_TRUE(polygon::ear_clip(xy({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), no_normal).empty());
+    // A bow tie crosses itself: what is found is kept, nothing more.
+    auto bow = polygon::ear_clip(xy({{0, 0}, {1, 1}, {1, 0}, {0, 1}}), kUp);
+    EXPECT_LE(bow.size(), 2u);
+}
+
+// Holes: rings joined by bridges, then clipped; the area is outline minus holes.
+struct HoleCase {
+    const char* name;
+    std::vector<Point3> points;
+    std::vector<std::uint32_t> outer;
+    std::vector<std::vector<std::uint32_t>> holes;
+    double area;
+};
+
+class Holes : public ::testing::TestWithParam<HoleCase> {};
+
+TEST_P(Holes, TrianglesCoverTheFaceButNotItsHoles) {
+    const HoleCase& c = GetParam();
+    auto ring = polygon::bridge_holes(c.points, c.outer, c.holes, kUp);
+    std::size_t corners = c.outer.size();
+    for (const auto& h : c.holes) corners += h.size() + 2;
+    ASSERT_EQ(ring.size(), corners);
+    std::vector<Point3> slots;
+    for (auto i : ring) slots.push_back(c.points[i]);
+    auto tris = polygon::ear_clip(slots, kUp);
+    EXPECT_EQ(tris.size(), corners - 2);
+    EXPECT_NEAR(wound_area(slots, tris, kUp), c.area, 1e-9);
+}
+
+std::vector<Point3> with_square(std::vector<Point3> pts, double x0, double y0, double side) {
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {side, 0.0}, {side, side}, {0.0, side}})
+        pts.push_back({x0 + x, y0 + y, 0.0});
+    return pts;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faces, Holes,
+    ::testing::Values(
+        HoleCase{"one_hole_clockwise", with_square(with_square({}, 0, 0, 4), 1, 1, 2), {0, 1, 2, 3}, {{7, 6, 5, 4}}, 12.0},
+        HoleCase{"one_hole_counter_clockwise", with_square(with_square({}, 0, 0, 4), 1, 1, 2), {0, 1, 2, 3},
+                 {{4, 5, 6, 7}}, 12.0},
+        HoleCase{"two_holes_side_by_side", with_square(with_square(with_square({}, 0, 0, 10), 1, 1, 2), 5, 5, 3),
+                 {0, 1, 2, 3}, {{4, 5, 6, 7}, {8, 9, 10, 11}}, 100.0 - 4.0 - 9.0},
+        // The ray from the hole's rightmost corner meets an outline corner head on.
+        HoleCase{"hole_level_with_a_corner",
+                 [] {
+                     auto p = xy({{0, 0}, {4, 0}, {4, 1}, {5, 2}, {4, 3}, {4, 4}, {0, 4}});
+                     for (auto [x, y] : {std::pair{1.0, 1.5}, {2.0, 2.0}, {1.0, 2.5}}) p.push_back({x, y, 0.0});
+                     return p;
+                 }(),
+                 {0, 1, 2, 3, 4, 5, 6}, {{7, 8, 9}}, 16.0 + 1.0 - 0.5},
+        // Rays from most holes meet other holes first.
+        [] {
+            HoleCase c{"grid_of_holes", with_square({}, 0, 0, 10), {0, 1, 2, 3}, {}, 100.0};
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) {
+                    auto first = static_cast<std::uint32_t>(c.points.size());
+                    c.points = with_square(c.points, 1 + 3 * i + 0.1 * j, 1 + 3 * j, 1.5);
+                    c.holes.push_back({first, first + 1, first + 2, first + 3});
+                    c.area -= 2.25;
+                }
+            return c;
+        }()),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vf

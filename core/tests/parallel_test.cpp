@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <numeric>
+#include <string>
+#include <thread>
+
+#include "utilities/parallel.h"
+
+namespace vf {
+namespace {
+
+std::string concat_indices(std::size_t n) {
+    return parallel::reduce(
+        n,
+        [](std::size_t begin, std::size_t end) {
+            std::string s;
+            for (std::size_t i = begin; i < end; ++i) s += std::to_string(i) + ",";
+            return s;
+        },
+        [](std::string left, std::string right) { return left + right; });
+}
+
+std::string expected_indices(std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += std::to_string(i) + ",";
+    return s;
+}
+
+class ParallelOrder : public ::testing::TestWithParam<std::size_t> {};
+
+// A join that is not commutative shows any piece joined out of order.
+TEST_P(ParallelOrder, ReduceJoinsLeftBeforeRight) {
+    EXPECT_EQ(concat_indices(GetParam()), expected_indices(GetParam()));
+}
+
+TEST_P(ParallelOrder, MapKeepsInputOrder) {
+    std::vector<int> items(GetParam());
+    std::iota(items.begin(), items.end(), 0);
+    auto squares = parallel::map(items, [](int v) { return v * v; });
+    ASSERT_EQ(squares.size(), items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(squares[i], items[i] * items[i]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ParallelOrder, ::testing::Values(0, 1, 2, 3, 7, 64, 1000, 100003));
+
+TEST(Parallel, ShortListsRunOnTheCallingThread) {
+    const auto caller = std::this_thread::get_id();
+    for (std::size_t n : {0, 1}) {
+        auto ids = parallel::reduce(
+            n, [](std::size_t, std::size_t) { return std::this_thread::get_id(); },
+            [](std::thread::id a, std::thread::id) { return a; });
+        EXPECT_EQ(ids, caller);
+        std::vector<int> items(n, 1);
+        for (auto id : parallel::map(items, [](int) { return std::this_thread::get_id(); })) EXPECT_EQ(id, caller);
+    }
+}
+
+TEST(Parallel, WorkerLimitCapsThePool) {
+    {
+        parallel::WorkerLimit limit(1);
+        EXPECT_EQ(parallel::worker_count(), 1u);
+        EXPECT_EQ(concat_indices(1000), expected_indices(1000));
+    }
+    EXPECT_GE(parallel::worker_count(), 1u);
+}
+
+// A child forked after the parent used the pool must still finish its work.
+TEST(Parallel, ForkedChildAfterUseDoesNotHang) {
+    ASSERT_EQ(concat_indices(100000), expected_indices(100000));  // the pool is running now
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::vector<int> items(5000, 2);
+        auto doubled = parallel::map(items, [](int v) { return v * 2; });
+        bool ok = concat_indices(100000) == expected_indices(100000) && doubled.size() == 5000 && doubled[4999] == 4;
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    pid_t done = 0;
+    while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the forked child hung";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // And the parent's pool still works afterwards.
+    EXPECT_EQ(concat_indices(100000), expected_indices(100000));
+}
+
+}  // namespace
+}  // namespace vf

@@ -1,0 +1,36 @@
+// The layout of `Dictionary` objects: a map of their own, outside the store,
+// guarded by the borrow rule. Entity classes make and read them through this
+// header without calling the class's constructor.
+#pragma once
+
+#include "borrow.h"
+#include "classes.h"
+#include "convert.h"
+#include "topology/dictionary.h"
+
+namespace vf::py {
+
+struct DictionaryObject {
+    PyObject_HEAD
+    BorrowFlag borrow;
+    Dictionary map;
+};
+
+using DictRead = SharedBorrow<DictionaryObject>;
+using DictWrite = ExclusiveBorrow<DictionaryObject>;
+
+// A new `Dictionary` object that owns `map`.
+PyObject* new_dictionary_object(Dictionary map);
+// The type's deallocator (frees the map).
+void dictionary_object_dealloc(PyObject* self);
+
+// A parameter that must be a `Dictionary`, read through a shared borrow.
+template <>
+struct From<DictRead> {
+    static DictRead convert(PyObject* o, bool) {
+        if (!is_instance(o, ClassId::Dictionary)) cannot_convert(o, "Dictionary");
+        return DictRead(reinterpret_cast<DictionaryObject*>(o));
+    }
+};
+
+}  // namespace vf::py

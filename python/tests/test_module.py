@@ -1,0 +1,116 @@
+"""Module start-up: registration order, docstrings, names, the store functions."""
+import importlib
+import subprocess
+import sys
+
+import pytest
+
+import vornalith_fast as vf
+
+CLASSES = ["Vertex", "Edge", "Wire", "Face", "Shell", "Cell", "CellComplex", "Cluster", "Topology",
+           "Dictionary", "Vector", "Matrix", "Grid", "Graph", "Mesh"]
+
+CLASS_DOCS = {
+    "Vertex": "Python wrapper for Vertex",
+    "Edge": "Python wrapper for Edge",
+    "Wire": "Python wrapper for Wire",
+    "Face": "Python wrapper for Face",
+    "Shell": "Python wrapper for Shell",
+    "Cell": "Python wrapper for Cell",
+    "CellComplex": "Python wrapper for CellComplex",
+    "Cluster": "Python wrapper for Cluster",
+    "Topology": None,
+    "Dictionary": "Python wrapper for Dictionary",
+    "Vector": None,
+    "Matrix": "Python wrapper for Matrix utility class",
+    "Grid": "Python wrapper for Grid utility class",
+    "Graph": "Python wrapper for Graph utility class",
+    "Mesh": "Mesh generation",
+}
+
+
+def test_all_lists_classes_then_functions():
+    assert vf.__all__ == CLASSES + ["clear_store", "store_stats"]
+    assert vf.__doc__ == "Python module"
+
+
+def test_repeated_import_and_reload_give_the_same_module():
+    again = importlib.import_module("vornalith_fast")
+    assert again is vf
+    reloaded = importlib.reload(vf)
+    assert reloaded is vf
+    assert vf.__all__.count("Vertex") == 1 and len(vf.__all__) == 17
+
+
+@pytest.mark.parametrize("name", CLASSES)
+def test_class_registration(name):
+    cls = getattr(vf, name)
+    assert cls.__doc__ == CLASS_DOCS[name]
+    assert cls.__module__ == "builtins"
+    assert cls.__qualname__ == name
+
+
+def test_dictionary_text_signature():
+    assert vf.Dictionary.__text_signature__ == "()"
+
+
+@pytest.mark.parametrize("name", [c for c in CLASSES if c != "Dictionary"])
+def test_no_constructor(name):
+    with pytest.raises(TypeError) as err:
+        getattr(vf, name)()
+    assert str(err.value) == f"No constructor defined for {name}"
+
+
+@pytest.mark.parametrize("fn, doc", [(vf.clear_store, "Clear all topology data"),
+                                     (vf.store_stats, "Get store statistics")])
+def test_functions(fn, doc):
+    assert fn.__doc__ == doc
+    assert fn.__text_signature__ == "()"
+    assert fn.__module__ == "vornalith_fast"
+
+
+def test_method_docstrings_carry_signature_lines():
+    assert vf.Vertex.X.__text_signature__ == "($self, mantissa=None, silent=False)"
+    assert vf.Vertex.X.__doc__ == "Get the X coordinate (vornalithpy-compatible: optional mantissa rounding)."
+    assert vf.Vertex.ByCoordinates.__text_signature__ == "(x=0.0, y=0.0, z=0.0)"
+    assert vf.Vertex.Coordinates.__doc__ == (
+        'Get the coordinates as a list, ordered/subset by `output_type`\n'
+        '(a permutation/subset of "xyz"), optionally rounded to `mantissa`.')
+    assert vf.Wire.ByVertices.__text_signature__ == "(vertices, close=True)"
+    assert vf.Topology.UUID.__doc__ == ("A stable per-entity id (the kernel TopologyId) for any topology. Two\n"
+                                        "references to the same kernel entity share the same UUID.")
+
+
+def test_fresh_process_counts_zero_and_import_does_not_build_store():
+    code = "import vornalith_fast as vf; print(vf.store_stats())"
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True).stdout
+    assert out.strip() == "(0, 0, 0, 0, 0, 0, 0, 0)"
+
+
+def test_second_interpreter_is_refused():
+    code = """
+import vornalith_fast
+try:
+    import _testcapi
+except ImportError:
+    print("skip")
+    raise SystemExit
+r, w = __import__("os").pipe()
+script = f'''
+import os
+try:
+    import vornalith_fast
+    os.write({w}, b"imported")
+except ImportError as e:
+    os.write({w}, ("ImportError:" + str(e)).encode())
+'''
+_testcapi.run_in_subinterp(script)
+print(__import__("os").read(r, 1000).decode())
+print(vornalith_fast.Vertex.Origin().X())
+"""
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60)
+    if out.stdout.strip() == "skip":
+        pytest.skip("_testcapi is not available")
+    lines = out.stdout.strip().splitlines()
+    assert lines[0].startswith("ImportError:") and "subinterpreters" in lines[0]
+    assert lines[1] == "0.0"  # the first interpreter's module still works
