@@ -104,10 +104,8 @@ std::pair<std::uint32_t, std::uint32_t> index_range(const std::vector<H>& handle
 using MergeTable = IndexMap<VertexHandle, VertexHandle>;
 
 // What assembly needs of every face of the listed cells, read once before
-// anything is written: its vertex walk (Face::vertices order), its edges
-// (Face::edges, repeats kept) and the sorted distinct position keys of its
-// vertices. Merged vertices share their canonical vertex's key, so the keys
-// read now are the keys the face has after the merge.
+// anything is written: its vertex walk (Face::vertices order) and its edges
+// (Face::edges, repeats kept).
 class FaceTable {
 public:
     // `faces`: the faces about to be read, for the size of the index.
@@ -119,8 +117,7 @@ public:
         if (const std::uint32_t* i = index_.find(f)) return *i;
         const auto i = static_cast<std::uint32_t>(entries_.size());
         Entry& e = entries_.emplace_back();
-        e.face = f;
-        read(e);
+        read(f, e);
         index_.insert_or_assign(f, i);
         return i;
     }
@@ -131,34 +128,29 @@ public:
         return index_of_locked(f);
     }
 
-    template <class Visit>
-    void vertices(std::uint32_t i, Visit visit) const {
+    std::size_t size() const { return entries_.size(); }
+    std::span<const VertexHandle> vertices(std::uint32_t i) const {
         const Entry& e = entries_[i];
-        for (std::uint32_t k = e.vertex_begin; k < e.vertex_end; ++k) visit(vertices_[k], vertex_keys_[k]);
+        return {vertices_.data() + e.vertex_begin, vertices_.data() + e.vertex_end};
     }
-    template <class Visit>
-    void edges(std::uint32_t i, Visit visit) const {
+    std::span<const EdgeHandle> edges(std::uint32_t i) const {
         const Entry& e = entries_[i];
-        for (std::uint32_t k = e.edge_begin; k < e.edge_end; ++k) visit(edges_[k]);
+        return {edges_.data() + e.edge_begin, edges_.data() + e.edge_end};
     }
+    // Every vertex use, face by face in the order the faces were first read.
     const std::vector<VertexHandle>& vertex_uses() const { return vertices_; }
     const std::vector<EdgeHandle>& edge_uses() const { return edges_; }
-    std::span<const PositionKey> face_key(std::uint32_t i) const {
-        const Entry& e = entries_[i];
-        return {face_keys_.data() + e.key_begin, face_keys_.data() + e.key_end};
-    }
 
 private:
     struct Entry {
-        FaceHandle face;
-        std::uint32_t vertex_begin = 0, vertex_end = 0, edge_begin = 0, edge_end = 0, key_begin = 0, key_end = 0;
+        std::uint32_t vertex_begin = 0, vertex_end = 0, edge_begin = 0, edge_end = 0;
     };
 
-    void read(Entry& e) {
+    void read(FaceHandle f, Entry& e) {
         e.vertex_begin = static_cast<std::uint32_t>(vertices_.size());
         e.edge_begin = static_cast<std::uint32_t>(edges_.size());
         if (seen_.size() > 0) seen_.clear();
-        const FaceRecord& face = s_.faces.at(e.face);
+        const FaceRecord& face = s_.faces.at(f);
         auto walk = [&](WireHandle w) {
             const WireRecord& r = s_.wires.at(w);
             const std::size_t n = r.edges.size();
@@ -174,15 +166,6 @@ private:
         for (WireHandle w : face.inner_wires) walk(w);
         e.vertex_end = static_cast<std::uint32_t>(vertices_.size());
         e.edge_end = static_cast<std::uint32_t>(edges_.size());
-        for (std::uint32_t k = e.vertex_begin; k < e.vertex_end; ++k) {
-            const VertexRecord& v = s_.vertices.at(vertices_[k]);
-            vertex_keys_.push_back(position_key({v.x, v.y, v.z}));
-        }
-        e.key_begin = static_cast<std::uint32_t>(face_keys_.size());
-        face_keys_.insert(face_keys_.end(), vertex_keys_.begin() + e.vertex_begin, vertex_keys_.end());
-        std::sort(face_keys_.begin() + e.key_begin, face_keys_.end());
-        face_keys_.erase(std::unique(face_keys_.begin() + e.key_begin, face_keys_.end()), face_keys_.end());
-        e.key_end = static_cast<std::uint32_t>(face_keys_.size());
     }
 
     // Face::vertices order without repeats. Most faces have a handful of
@@ -204,9 +187,7 @@ private:
     IndexMap<FaceHandle, std::uint32_t> index_;
     std::vector<Entry> entries_;
     std::vector<VertexHandle> vertices_;
-    std::vector<PositionKey> vertex_keys_;
     std::vector<EdgeHandle> edges_;
-    std::vector<PositionKey> face_keys_;
     FlatHashSet<VertexHandle> seen_;
 };
 
@@ -248,30 +229,68 @@ std::vector<CellShells> read_cells(const TopologyStore& s, const std::vector<Cel
     return out;
 }
 
-// Step 1: the first vertex seen at each rounded position is canonical; every
-// other vertex there maps to it. Vertices come in the order of the cells and
-// of their vertex walks; a vertex seen again changes nothing.
-MergeTable merge_table(const std::vector<CellShells>& cells, const FaceTable& table, std::size_t& merged) {
-    // Each vertex of a closed solid lies on three faces or more.
-    const std::size_t expected = table.vertex_uses().size() / 3;
-    FlatHashMap<PositionKey, VertexHandle, PositionKeyHash> canonical(expected);
-    auto [lowest, highest] = index_range(table.vertex_uses());
-    MergeTable merge(lowest, highest, expected);
-    merged = 0;
-    for (const CellShells& c : cells)
-        for (const auto& [sh, faces] : c.shells)
-            for (std::uint32_t f : faces)
-                table.vertices(f, [&](VertexHandle v, const PositionKey& key) {
-                    const VertexHandle* first = canonical.find(key);
-                    if (!first) canonical.insert_or_assign(key, v);
-                    else if (!(*first == v) && merge.insert_or_assign(v, *first)) ++merged;
-                });
-    return merge;
-}
+// The rounded positions met so far, numbered in the order they are met, with
+// the canonical vertex of each (the first vertex seen there), and the number
+// of every vertex's position. Faces are then compared by the sorted numbers
+// of their positions: merged vertices share their canonical vertex's number.
+class Positions {
+public:
+    Positions(const TopologyStore& s, const FaceTable& table)
+        : s_(s),
+          number_(index_range(table.vertex_uses()).first, index_range(table.vertex_uses()).second,
+                  table.vertex_uses().size() / 3) {}
 
-// Step 2: every edge of the cells now ends at canonical vertices, and each
-// canonical vertex lists the edges rewired onto it so that upward queries
-// find them.
+    // Numbers every vertex of the faces read so far, in the order of the face
+    // table, which is the order of the cells and of their vertex walks (a face
+    // shared by two cells adds nothing new the second time). A vertex at the
+    // position of an earlier, different vertex is mapped to that vertex.
+    void number_all(const FaceTable& table, MergeTable& merge, std::size_t& merged) {
+        ReadGuard guard(s_.vertices.lock);
+        for (VertexHandle v : table.vertex_uses()) number_locked(v, &merge, &merged);
+    }
+
+    // The face's sorted, distinct position numbers (a face read after the
+    // merge sees canonical vertices only, and maps nothing).
+    void face_key(const FaceTable& table, std::uint32_t face, std::vector<std::uint32_t>& key) {
+        key.clear();
+        for (VertexHandle v : table.vertices(face)) {
+            if (const std::uint32_t* n = number_.find(v)) {
+                key.push_back(*n);
+            } else {
+                ReadGuard guard(s_.vertices.lock);
+                key.push_back(number_locked(v, nullptr, nullptr));
+            }
+        }
+        std::sort(key.begin(), key.end());
+        key.erase(std::unique(key.begin(), key.end()), key.end());
+    }
+
+private:
+    std::uint32_t number_locked(VertexHandle v, MergeTable* merge, std::size_t* merged) {
+        if (const std::uint32_t* n = number_.find(v)) return *n;
+        const VertexRecord& r = s_.vertices.at(v);
+        const PositionKey key = position_key({r.x, r.y, r.z});
+        std::uint32_t n;
+        if (const std::uint32_t* known = position_.find(key)) {
+            n = *known;
+            if (merge && merge->insert_or_assign(v, canonical_[n])) ++*merged;
+        } else {
+            n = static_cast<std::uint32_t>(canonical_.size());
+            position_.insert_or_assign(key, n);
+            canonical_.push_back(v);
+        }
+        number_.insert_or_assign(v, n);
+        return n;
+    }
+
+    const TopologyStore& s_;
+    IndexMap<VertexHandle, std::uint32_t> number_;
+    FlatHashMap<PositionKey, std::uint32_t, PositionKeyHash> position_;
+    std::vector<VertexHandle> canonical_;
+};
+
+// Every edge of the cells now ends at canonical vertices, and each canonical
+// vertex lists the edges rewired onto it so that upward queries find them.
 void rewire_edges(TopologyStore& s, const std::vector<CellShells>& cells, const FaceTable& table,
                   const MergeTable& merge) {
     std::vector<EdgeHandle> edges;
@@ -281,9 +300,8 @@ void rewire_edges(TopologyStore& s, const std::vector<CellShells>& cells, const 
     for (const CellShells& c : cells)
         for (const auto& [sh, faces] : c.shells)
             for (std::uint32_t f : faces)
-                table.edges(f, [&](EdgeHandle e) {
+                for (EdgeHandle e : table.edges(f))
                     if (seen.insert_or_assign(e, true)) edges.push_back(e);
-                });
     // Later add_edge calls must check a map hit against the edge's current ends.
     s.edges_rewired.store(true, std::memory_order_release);
     WriteGuard edge_guard(s.edges.lock);
@@ -305,34 +323,40 @@ void rewire_edges(TopologyStore& s, const std::vector<CellShells>& cells, const 
 // collides with a different key moves on to the next digest in its chain.
 class FaceKeyTable {
 public:
-    explicit FaceKeyTable(const FaceTable& table) : table_(table) {}
-
-    // The face recorded for the key of face `i` of the table, or `f` after recording it.
-    FaceHandle first_with(std::uint32_t i, FaceHandle f) {
-        std::span<const PositionKey> key = table_.face_key(i);
+    // The face recorded for `key`, or `f` after recording it.
+    FaceHandle first_with(const std::vector<std::uint32_t>& key, FaceHandle f) {
         std::uint64_t digest = key.size();
-        for (const PositionKey& k : key) digest = mix_hash(digest ^ PositionKeyHash{}(k));
+        for (std::uint32_t k : key) digest = mix_hash(digest ^ k);
         for (;; digest = mix_hash(digest + 1)) {
-            const std::pair<std::uint32_t, FaceHandle>* entry = slots_.find(digest);
+            const std::uint32_t* entry = slots_.find(digest);
             if (!entry) {
-                slots_.insert_or_assign(digest, {i, f});
+                slots_.insert_or_assign(digest, static_cast<std::uint32_t>(faces_.size()));
+                faces_.push_back({static_cast<std::uint32_t>(keys_.size()), static_cast<std::uint32_t>(key.size()), f});
+                keys_.insert(keys_.end(), key.begin(), key.end());
                 return f;
             }
-            if (std::ranges::equal(table_.face_key(entry->first), key)) return entry->second;
+            const Recorded& r = faces_[*entry];
+            if (std::ranges::equal(std::span(keys_.data() + r.begin, r.size), key)) return r.face;
         }
     }
 
 private:
-    const FaceTable& table_;
-    FlatHashMap<std::uint64_t, std::pair<std::uint32_t, FaceHandle>, PairHash> slots_;
+    struct Recorded {
+        std::uint32_t begin, size;
+        FaceHandle face;
+    };
+    FlatHashMap<std::uint64_t, std::uint32_t, PairHash> slots_;
+    std::vector<Recorded> faces_;
+    std::vector<std::uint32_t> keys_;
 };
 
-// Step 3: a face over the same rounded positions as an earlier one is
-// replaced by that earlier face in the shell being walked.
-void share_faces(TopologyStore& s, const std::vector<CellShells>& cells, FaceTable& table) {
-    FaceKeyTable first_face(table);
+// A face over the same rounded positions as an earlier one is replaced by
+// that earlier face in the shell being walked.
+void share_faces(TopologyStore& s, const std::vector<CellShells>& cells, FaceTable& table, Positions& positions) {
+    FaceKeyTable first_face;
     FlatHashMap<FaceHandle, FaceHandle> replace;
     std::vector<FaceHandle> survivors;  // in the order their replacements were found
+    std::vector<std::uint32_t> key;
     for (const CellShells& c : cells) {
         for (const auto& shell : c.shells) {
             const ShellHandle sh = shell.first;
@@ -342,9 +366,9 @@ void share_faces(TopologyStore& s, const std::vector<CellShells>& cells, FaceTab
             if (replace.size() > 0) replace.clear();
             survivors.clear();
             for (FaceHandle f : faces) {
-                const std::uint32_t i = table.index_of(f);
-                if (table.face_key(i).size() < 3) continue;
-                const FaceHandle g = first_face.first_with(i, f);
+                positions.face_key(table, table.index_of(f), key);
+                if (key.size() < 3) continue;
+                const FaceHandle g = first_face.first_with(key, f);
                 if (!(g == f) && replace.insert_or_assign(f, g)) survivors.push_back(g);
             }
             if (survivors.empty()) continue;
@@ -367,13 +391,18 @@ void share_faces(TopologyStore& s, const std::vector<CellShells>& cells, FaceTab
 
 CellComplexHandle by_cells(TopologyStore& s, std::vector<CellHandle> cells) {
     if (!cells.empty()) {
+        // Read everything first: a stale handle is refused before anything changes.
         std::optional<FaceTable> slot;
-        const std::vector<CellShells> read = read_cells(s, cells, slot);  // refuses stale handles first
+        const std::vector<CellShells> read = read_cells(s, cells, slot);
         FaceTable& table = *slot;
+        // Coincident vertices: the first one seen at a rounded position stays.
+        Positions positions(s, table);
+        auto [lowest, highest] = index_range(table.vertex_uses());
+        MergeTable merge(lowest, highest, table.vertex_uses().size() / 3);
         std::size_t merged = 0;
-        MergeTable merge = merge_table(read, table, merged);
+        positions.number_all(table, merge, merged);
         if (merged > 0) rewire_edges(s, read, table, merge);
-        share_faces(s, read, table);
+        share_faces(s, read, table, positions);
     }
     return s.add_cell_complex(std::move(cells));
 }
