@@ -1,6 +1,6 @@
-"""A short tour of vornalith_fast: vertices, a wire, and the store's counts."""
+"""A short tour of vornalith_fast: vertices, a wire, the store's counts, and a house of a box and a gable roof."""
 import vornalith_fast as vf
-from vornalith_fast import Topology, Vertex, Wire
+from vornalith_fast import Cell, Edge, Face, Shell, Topology, Vertex, Wire
 
 vf.clear_store()
 
@@ -13,6 +13,7 @@ print("outline uuid:", Topology.UUID(outline))
 print("neighbours of corner 0:", corners[0].AdjacentVertices())
 print("store_stats (vertices, edges, wires, faces, shells, cells, complexes, clusters):", vf.store_stats())
 
+<<<<<<< HEAD
 # A window cut out of a house wall with Topology.Difference: the wall is a
 # 6 x 0.3 x 3 slab, the window a 1.2 x 1 x 1 box passing through it.
 if hasattr(vf.Cell, "Box"):
@@ -23,3 +24,29 @@ if hasattr(vf.Cell, "Box"):
     print("wall with the window cut out:", with_window.Volume(), "faces:", len(Topology.Faces(with_window)))
 else:
     print("(the window cut needs Cell.Box, which this build does not have yet)")
+=======
+# Faces share their edges: two quads over a common side are neighbours.
+a, b, c, d, e, f = (Vertex.ByCoordinates(x, y, 0.0) for x, y in [(0, 0), (2, 0), (2, 2), (0, 2), (4, 0), (4, 2)])
+left = Face.ByVertices([a, b, c, d])
+right = Face.ByVertices([b, e, f, c])
+print("left face edges:", len(left.Edges()), "neighbours:", len(left.AdjacentFaces()))
+print("shared side:", Face.SharedEdges(left, right))
+rim = right.ExternalBoundary()
+print("right outline:", rim, "area:", rim.Area(), "normal:", rim.Normal(), "corners:", rim.InteriorAngles())
+print("normal edge of the left face:", Edge.ByFaceNormal(left, 1.0))
+
+# A unit cube from six quads over eight shared corners makes a closed shell.
+corner = [Vertex.ByCoordinates(i & 1, (i >> 1) & 1, (i >> 2) & 1) for i in range(8)]
+quads = [(0, 2, 3, 1), (4, 5, 7, 6), (0, 1, 5, 4), (2, 6, 7, 3), (0, 4, 6, 2), (1, 3, 7, 5)]
+cube = Shell.ByFaces([Face.ByVertices([corner[i] for i in q]) for q in quads])
+print(cube, "volume:", cube.Volume(), "faces:", len(cube.Faces()))
+print("store_stats:", vf.store_stats())
+
+# A house: a 6 x 4 x 3 box with a gable roof 2 high on its top.
+body = Cell.Box(0.0, 0.0, 0.0, 6.0, 4.0, 3.0)
+eaves = Face.Rectangle(0.0, 0.0, 3.0, 6.0, 4.0, placement="lowerleft")
+roof = Cell.Roof(eaves, height=2.0)  # gable by default: ridge along the longer side
+print("house body:", body)
+print("house roof:", roof)
+print("house volume:", body.Volume() + roof.Volume())
+>>>>>>> main

@@ -6,15 +6,17 @@ install_system_packages
 jobs="$(nproc)"
 
 echo "== core tests"
-cmake -S "$ROOT" -B "$ROOT/build/core-tests" -G Ninja -DVF_BUILD_TESTS=ON -DVF_BUILD_PYTHON=OFF >/dev/null
+cmake -S "$ROOT" -B "$ROOT/build/core-tests" -G Ninja -DVF_BUILD_TESTS=ON -DVF_BUILD_PYTHON=OFF -DVF_BUILD_BENCH=ON >/dev/null
 cmake --build "$ROOT/build/core-tests" -j "$jobs"
-ctest --test-dir "$ROOT/build/core-tests" --output-on-failure -j "$jobs"
+ctest --test-dir "$ROOT/build/core-tests" --output-on-failure --no-tests=error -j "$jobs"
 
 pythons="$(find_pythons)"
 [ -n "$pythons" ] || { echo "no CPython 3.11+ found" >&2; exit 1; }
 echo "$pythons" | grep -q '^3.13 ' || echo "note: CPython 3.13 not found on this machine"
 while read -r version python; do
     build_into_venv "$version" "$python" "pytest hypothesis numpy"
+    echo "== demo on CPython $version"
+    "$ROOT/.venv/$version/bin/python" "$ROOT/examples/demo.py"
     echo "== Python tests on CPython $version"
     (cd "$ROOT" && "$ROOT/.venv/$version/bin/python" -m pytest -q -p no:cacheprovider python/tests)
 done <<< "$pythons"

@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <thread>
 #include <type_traits>
 
 #include "topology/dictionary.h"
@@ -20,6 +21,7 @@ using Tag = DictionaryValue::Tag;
 namespace {
 
 static_assert(std::is_nothrow_move_constructible_v<Dictionary>);
+static_assert(sizeof(Dictionary) == sizeof(void*), "a record's empty dictionary is one pointer");
 static_assert(std::is_nothrow_move_assignable_v<Dictionary>);
 static_assert(std::is_nothrow_move_constructible_v<DictionaryValue>);
 
@@ -69,7 +71,8 @@ TEST(DictionaryMap, RandomOperationsAgreeWithAReferenceMap) {
     Dictionary d;
     std::map<std::string, std::int64_t> ref;
     for (int step = 0; step < 20000; ++step) {
-        std::string key = "k" + std::to_string(rng() % 300);
+        std::string key = std::to_string(rng() % 300);
+        key.insert(0, 1, 'k');
         if (rng() % 3 == 0) {
             EXPECT_EQ(d.remove(key), ref.erase(key) == 1);
         } else {
@@ -402,6 +405,24 @@ TEST(RecordDictionary, SetGetReplaceOnRecordsOfAnyKind) {
     set_dictionary_value(s, sh, "name", DictionaryValue("s"));
     EXPECT_EQ(Shell::get_dictionary(s, sh).find("name")->as_string(), "s");
     EXPECT_EQ(get_dictionary(s, AnyHandle(sh)), Shell::get_dictionary(s, sh));
+}
+
+TEST(RecordDictionary, WritersOnOneRecordAreSerialised) {
+    TopologyStore s;
+    VertexHandle v = s.add_vertex(0, 0, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 300; ++i) {
+                std::string key = std::to_string(t * 1000 + i);
+                set_dictionary_value(s, v, key, DictionaryValue(i));
+                (void)get_dictionary(s, v);
+            }
+        });
+    for (auto& th : threads) th.join();
+    Dictionary d = get_dictionary(s, v);
+    EXPECT_EQ(d.size(), 8u * 300u);
+    EXPECT_EQ(d.find("5299")->as_int(), 299);
 }
 
 TEST(RecordDictionary, StaleHandlesAreRefusedAndChangeNothing) {

@@ -137,15 +137,15 @@ INSTANTIATE_TEST_SUITE_P(
     Wires, Angles,
     ::testing::Values(AngleCase{"Square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true, {90, 90, 90, 90}},
                       AngleCase{"Triangle", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, true, {90, 45, 45}},
-                      // The last joint of an open wire is reported twice.
-                      AngleCase{"OpenRightTurn", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, false, {90, 90}},
-                      AngleCase{"OpenStraight", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}}, false, {180, 90, 90}},
+                      // An open wire has one joint fewer than edges.
+                      AngleCase{"OpenRightTurn", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, false, {90}},
+                      AngleCase{"OpenStraight", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}}, false, {180, 90}},
                       // The concave corner of an L reports 360 minus its 270 degrees.
                       AngleCase{"L",
                                 {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}},
                                 true,
                                 {90, 90, 90, 90, 90, 90}},
-                      AngleCase{"Reversal", {{0, 0, 0}, {1, 0, 0}, {0, 0, 0.0}}, false, {0, 0}},
+                      AngleCase{"Reversal", {{0, 0, 0}, {1, 0, 0}, {0, 0, 0.0}}, false, {0}},
                       AngleCase{"SingleEdge", {{0, 0, 0}, {1, 0, 0}}, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

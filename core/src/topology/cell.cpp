@@ -46,11 +46,7 @@ std::vector<CellComplexHandle> cell_complexes(const TopologyStore& s, CellHandle
 
 double area(const TopologyStore& s, CellHandle c) {
     double total = -0.0;
-    for (ShellHandle sh : shells(s, c)) {
-        double shell_sum = -0.0;
-        for (FaceHandle f : Shell::faces(s, sh)) shell_sum += Face::area(s, f);
-        total += shell_sum;
-    }
+    for (ShellHandle sh : shells(s, c)) total += Shell::area(s, sh);
     return total;
 }
 

@@ -31,18 +31,29 @@ std::uint64_t dictionary_key_hash(std::string_view key) noexcept {
     return h ? h : 1;
 }
 
-std::size_t Dictionary::find_slot(std::string_view key, std::uint64_t hash) const noexcept {
-    const std::size_t mask = slots_.size() - 1;
+Dictionary::Dictionary(const Dictionary& o) : table_(o.table_ ? std::make_unique<Table>(*o.table_) : nullptr) {}
+
+Dictionary& Dictionary::operator=(const Dictionary& o) {
+    if (this != &o) *this = Dictionary(o);
+    return *this;
+}
+
+Dictionary::~Dictionary() = default;
+
+void Dictionary::set(const char* key, DictionaryValue value) { set(std::string_view(key), std::move(value)); }
+
+std::size_t Dictionary::Table::find_slot(std::string_view key, std::uint64_t hash) const noexcept {
+    const std::size_t mask = hashes.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& s = slots_[i];
-        if (s.hash == 0 || (s.hash == hash && s.entry.key == key)) return i;
+        const std::uint64_t h = hashes[i];
+        if (h == 0 || (h == hash && entries[i].key == key)) return i;
     }
 }
 
 const DictionaryValue* Dictionary::find(std::string_view key) const noexcept {
-    if (size_ == 0) return nullptr;
-    const Slot& s = slots_[find_slot(key, dictionary_key_hash(key))];
-    return s.hash ? &s.entry.value : nullptr;
+    if (!table_ || table_->size == 0) return nullptr;
+    const std::size_t i = table_->find_slot(key, dictionary_key_hash(key));
+    return table_->hashes[i] ? &table_->entries[i].value : nullptr;
 }
 
 DictionaryValue* Dictionary::find(std::string_view key) noexcept {
@@ -52,55 +63,69 @@ DictionaryValue* Dictionary::find(std::string_view key) noexcept {
 void Dictionary::grow() {
     // Rehashing walks the old slots in order, so the new layout depends only on
     // the old one: the order stays a function of the operations alone.
-    std::vector<Slot> old = std::move(slots_);
-    slots_ = std::vector<Slot>(old.empty() ? kFirstCapacity : old.size() * 2);
-    const std::size_t mask = slots_.size() - 1;
-    for (Slot& s : old) {
-        if (!s.hash) continue;
-        std::size_t i = s.hash & mask;
-        while (slots_[i].hash) i = (i + 1) & mask;
-        slots_[i] = std::move(s);
+    Table& t = *table_;
+    std::vector<std::uint64_t> old_hashes = std::move(t.hashes);
+    std::vector<Entry> old_entries = std::move(t.entries);
+    const std::size_t capacity = old_hashes.empty() ? kFirstCapacity : old_hashes.size() * 2;
+    t.hashes.assign(capacity, 0);
+    t.entries = std::vector<Entry>(capacity);
+    const std::size_t mask = capacity - 1;
+    for (std::size_t k = 0; k < old_hashes.size(); ++k) {
+        const std::uint64_t h = old_hashes[k];
+        if (!h) continue;
+        std::size_t i = h & mask;
+        while (t.hashes[i]) i = (i + 1) & mask;
+        t.hashes[i] = h;
+        t.entries[i] = std::move(old_entries[k]);
     }
 }
 
 template <class K>
 void Dictionary::insert(K&& key, DictionaryValue&& value) {
     const std::uint64_t hash = dictionary_key_hash(key);
-    if (!slots_.empty()) {
-        Slot& s = slots_[find_slot(key, hash)];
-        if (s.hash) {
-            s.entry.value = std::move(value);
+    if (!table_) table_ = std::make_unique<Table>();
+    Table& t = *table_;
+    std::size_t i = 0;
+    if (!t.hashes.empty()) {
+        i = t.find_slot(key, hash);
+        if (t.hashes[i]) {
+            t.entries[i].value = std::move(value);
             return;
         }
     }
-    if ((size_ + 1) * 4 > slots_.size() * 3) grow();
-    Slot& s = slots_[find_slot(key, hash)];
-    s.entry.key = std::string(std::forward<K>(key));
-    s.entry.value = std::move(value);
-    s.hash = hash;
-    ++size_;
+    if ((t.size + 1) * 4 > t.hashes.size() * 3) {
+        grow();
+        i = t.find_slot(key, hash);
+    }
+    t.entries[i].key = std::string(std::forward<K>(key));
+    t.entries[i].value = std::move(value);
+    t.hashes[i] = hash;
+    ++t.size;
 }
 
 void Dictionary::set(std::string_view key, DictionaryValue value) { insert(key, std::move(value)); }
 void Dictionary::set(std::string&& key, DictionaryValue value) { insert(std::move(key), std::move(value)); }
 
 bool Dictionary::remove(std::string_view key) {
-    if (size_ == 0) return false;
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t hole = find_slot(key, dictionary_key_hash(key));
-    if (!slots_[hole].hash) return false;
+    if (!table_ || table_->size == 0) return false;
+    Table& t = *table_;
+    const std::size_t mask = t.hashes.size() - 1;
+    std::size_t hole = t.find_slot(key, dictionary_key_hash(key));
+    if (!t.hashes[hole]) return false;
     // Backward-shift deletion: later members of the probe run move up into the
     // hole, so no tombstones are left and lookups stay exact.
-    for (std::size_t j = (hole + 1) & mask; slots_[j].hash; j = (j + 1) & mask) {
-        const std::size_t home = slots_[j].hash & mask;
+    for (std::size_t j = (hole + 1) & mask; t.hashes[j]; j = (j + 1) & mask) {
+        const std::size_t home = t.hashes[j] & mask;
         const bool movable = (j > hole) ? (home <= hole || home > j) : (home <= hole && home > j);
         if (movable) {
-            slots_[hole] = std::move(slots_[j]);
+            t.hashes[hole] = t.hashes[j];
+            t.entries[hole] = std::move(t.entries[j]);
             hole = j;
         }
     }
-    slots_[hole] = Slot{};
-    --size_;
+    t.hashes[hole] = 0;
+    t.entries[hole] = Entry{};
+    --t.size;
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,21 +40,14 @@ public:
     struct Entry;
 
     Dictionary() noexcept = default;
-    Dictionary(const Dictionary&) = default;
-    Dictionary(Dictionary&& o) noexcept : slots_(std::move(o.slots_)), size_(std::exchange(o.size_, 0)) {}
-    Dictionary& operator=(const Dictionary& o) {
-        if (this != &o) *this = Dictionary(o);
-        return *this;
-    }
-    Dictionary& operator=(Dictionary&& o) noexcept {
-        slots_ = std::move(o.slots_);
-        size_ = std::exchange(o.size_, 0);
-        return *this;
-    }
-    ~Dictionary() = default;
+    Dictionary(const Dictionary& o);
+    Dictionary(Dictionary&& o) noexcept = default;
+    Dictionary& operator=(const Dictionary& o);
+    Dictionary& operator=(Dictionary&& o) noexcept = default;
+    ~Dictionary();
 
-    std::size_t size() const noexcept { return size_; }
-    bool empty() const noexcept { return size_ == 0; }
+    std::size_t size() const noexcept;
+    bool empty() const noexcept { return size() == 0; }
 
     // Inserts or replaces; a present key keeps its place in the iteration order.
     void set(std::string_view key, DictionaryValue value);
@@ -69,10 +63,7 @@ public:
     Dictionary clone() const { return *this; }
     // Sets a copy of every entry of `other`, in `other`'s order.
     void merge(const Dictionary& other);
-    void swap(Dictionary& o) noexcept {
-        slots_.swap(o.slots_);
-        std::swap(size_, o.size_);
-    }
+    void swap(Dictionary& o) noexcept { table_.swap(o.table_); }
 
     class const_iterator;
     const_iterator begin() const noexcept;
@@ -82,14 +73,14 @@ public:
     friend bool operator==(const Dictionary& a, const Dictionary& b);
 
 private:
-    struct Slot;
+    struct Table;
     template <class K>
     void insert(K&& key, DictionaryValue&& value);
-    std::size_t find_slot(std::string_view key, std::uint64_t hash) const noexcept;
     void grow();
 
-    std::vector<Slot> slots_;  // empty, or a power-of-two count; hash 0 marks a free slot
-    std::size_t size_ = 0;
+    // Null while nothing was ever set: a record's empty dictionary is one
+    // pointer and owns no memory.
+    std::unique_ptr<Table> table_;
 };
 
 class DictionaryValue {
@@ -132,16 +123,9 @@ private:
     std::variant<std::int64_t, double, std::string, bool, List, Dictionary, Null> v_;
 };
 
-inline void Dictionary::set(const char* key, DictionaryValue value) { set(std::string_view(key), std::move(value)); }
-
 struct Dictionary::Entry {
     std::string key;
     DictionaryValue value;
-};
-
-struct Dictionary::Slot {
-    std::uint64_t hash = 0;
-    Entry entry;
 };
 
 class Dictionary::const_iterator {
@@ -153,11 +137,15 @@ public:
     using reference = const Entry&;
 
     const_iterator() = default;
-    const_iterator(const Slot* at, const Slot* end) noexcept : at_(at), end_(end) { skip(); }
-    reference operator*() const noexcept { return at_->entry; }
-    pointer operator->() const noexcept { return &at_->entry; }
+    const_iterator(const std::uint64_t* hash, const std::uint64_t* hash_end, const Entry* entry) noexcept
+        : hash_(hash), end_(hash_end), entry_(entry) {
+        skip();
+    }
+    reference operator*() const noexcept { return *entry_; }
+    pointer operator->() const noexcept { return entry_; }
     const_iterator& operator++() noexcept {
-        ++at_;
+        ++hash_;
+        ++entry_;
         skip();
         return *this;
     }
@@ -166,22 +154,42 @@ public:
         ++*this;
         return old;
     }
-    friend bool operator==(const const_iterator& a, const const_iterator& b) noexcept { return a.at_ == b.at_; }
+    friend bool operator==(const const_iterator& a, const const_iterator& b) noexcept { return a.hash_ == b.hash_; }
 
 private:
     void skip() noexcept {
-        while (at_ != end_ && at_->hash == 0) ++at_;
+        while (hash_ != end_ && *hash_ == 0) {
+            ++hash_;
+            ++entry_;
+        }
     }
-    const Slot* at_ = nullptr;
-    const Slot* end_ = nullptr;
+    const std::uint64_t* hash_ = nullptr;
+    const std::uint64_t* end_ = nullptr;
+    const Entry* entry_ = nullptr;
 };
 
+// Slots in a power-of-two count: each slot's key hash (0 marks a free slot)
+// in one array, so that probing stays in a few cache lines, and its entry in
+// another.
+struct Dictionary::Table {
+    std::vector<std::uint64_t> hashes;
+    std::vector<Entry> entries;
+    std::size_t size = 0;
+    // The slot holding the key, or the free slot where it would go.
+    std::size_t find_slot(std::string_view key, std::uint64_t hash) const noexcept;
+};
+
+inline std::size_t Dictionary::size() const noexcept { return table_ ? table_->size : 0; }
+
 inline Dictionary::const_iterator Dictionary::begin() const noexcept {
-    return const_iterator(slots_.data(), slots_.data() + slots_.size());
+    if (!table_) return const_iterator();
+    const std::uint64_t* h = table_->hashes.data();
+    return const_iterator(h, h + table_->hashes.size(), table_->entries.data());
 }
 inline Dictionary::const_iterator Dictionary::end() const noexcept {
-    const Slot* e = slots_.data() + slots_.size();
-    return const_iterator(e, e);
+    if (!table_) return const_iterator();
+    const std::uint64_t* e = table_->hashes.data() + table_->hashes.size();
+    return const_iterator(e, e, nullptr);
 }
 
 // The fixed-seed key hash (never 0). Bytes are read as little-endian words on

@@ -24,6 +24,16 @@ std::vector<FaceHandle> faces(const TopologyStore& s, EdgeHandle e) {
     return read_record(s, e, [](const EdgeRecord& r) { return r.faces.to_vector(); });
 }
 
+std::vector<VertexHandle> shared_vertices(const TopologyStore& s, EdgeHandle a, EdgeHandle b) {
+    auto [s1, e1] = vertices(s, a);
+    auto [s2, e2] = vertices(s, b);
+    std::vector<VertexHandle> out;
+    if (s1 == s2 || s1 == e2) out.push_back(s1);
+    // A loop edge (start == end) must not name its vertex twice.
+    if ((e1 == s2 || e1 == e2) && !(out.size() == 1 && out[0] == e1)) out.push_back(e1);
+    return out;
+}
+
 namespace {
 
 std::pair<Point3, Point3> end_points(const TopologyStore& s, EdgeHandle e) {
@@ -38,6 +48,11 @@ Point3 direction(const TopologyStore& s, EdgeHandle e) {
 }
 
 }  // namespace
+
+double length(const TopologyStore& s, EdgeHandle e) {
+    auto [a, b] = end_points(s, e);
+    return vec::distance(b, a);
+}
 
 bool is_collinear(const TopologyStore& s, EdgeHandle a, EdgeHandle b, double tolerance) {
     Point3 ua = direction(s, a);

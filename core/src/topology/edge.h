@@ -17,6 +17,11 @@ Point3 end_point(const TopologyStore& s, EdgeHandle e);
 std::vector<WireHandle> wires(const TopologyStore& s, EdgeHandle e);
 std::vector<FaceHandle> faces(const TopologyStore& s, EdgeHandle e);
 
+// |end - start| as sqrt((dx*dx + dy*dy) + dz*dz).
+double length(const TopologyStore& s, EdgeHandle e);
+// The vertex records the two edges have in common, in the order of a's start and
+// end: 0, 1 or 2 handles; coincident but distinct vertices are not shared.
+std::vector<VertexHandle> shared_vertices(const TopologyStore& s, EdgeHandle a, EdgeHandle b);
 // Geometry.
 // Direction test only: parallel and anti-parallel edges far apart count too.
 bool is_collinear(const TopologyStore& s, EdgeHandle a, EdgeHandle b, double tolerance);

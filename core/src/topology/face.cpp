@@ -1,5 +1,6 @@
 #include "face.h"
 
+#include "edge.h"
 #include "ring_geometry.h"
 #include "vertex.h"
 #include "wire.h"
@@ -43,8 +44,22 @@ std::vector<EdgeHandle> edges(const TopologyStore& s, FaceHandle f) {
     return out;
 }
 
+namespace {
+
+// A wire query over the face's wires (outer first), each handle kept once.
+template <class H>
+std::vector<H> once_over_wires(const TopologyStore& s, FaceHandle f,
+                               std::vector<H> (*query)(const TopologyStore&, WireHandle)) {
+    std::vector<H> out;
+    FlatHashSet<H> seen;
+    for (WireHandle w : wires(s, f)) append_unique(out, seen, query(s, w));
+    return out;
+}
+
+}  // namespace
+
 std::vector<VertexHandle> vertices(const TopologyStore& s, FaceHandle f) {
-    return gather_unique<VertexHandle>(wires(s, f), [&](WireHandle w) { return Wire::vertices(s, w); });
+    return once_over_wires(s, f, &Wire::vertices);
 }
 
 std::vector<ShellHandle> shells(const TopologyStore& s, FaceHandle f) {
@@ -53,6 +68,51 @@ std::vector<ShellHandle> shells(const TopologyStore& s, FaceHandle f) {
 
 std::vector<CellHandle> cells(const TopologyStore& s, FaceHandle f) {
     return read_record(s, f, [](const FaceRecord& r) { return r.cells.to_vector(); });
+}
+
+std::vector<EdgeHandle> distinct_edges(const TopologyStore& s, FaceHandle f) {
+    return once_over_wires(s, f, &Wire::edges);
+}
+
+std::vector<FaceHandle> adjacent_faces(const TopologyStore& s, FaceHandle f) {
+    // One walk under the faces, wires and edges locks, taken shared in the store's
+    // order: this runs once per face over whole meshes.
+    std::vector<FaceHandle> out;
+    FlatHashSet<EdgeHandle> seen_edges;
+    FlatHashSet<FaceHandle> seen_faces;
+    seen_faces.insert(f);
+    ReadGuard face_guard(s.faces.lock);
+    const FaceRecord& face = s.faces.at(f);
+    ReadGuard wire_guard(s.wires.lock);
+    ReadGuard edge_guard(s.edges.lock);
+    auto visit = [&](WireHandle w) {
+        for (EdgeHandle e : s.wires.at(w).edges) {
+            if (!seen_edges.insert(e)) continue;
+            for (FaceHandle other : s.edges.at(e).faces)
+                if (seen_faces.insert(other)) out.push_back(other);
+        }
+    };
+    visit(face.outer_wire);
+    for (WireHandle w : face.inner_wires) visit(w);
+    return out;
+}
+
+std::vector<EdgeHandle> shared_edges(const TopologyStore& s, FaceHandle a, FaceHandle b) {
+    auto edge_set = [&](FaceHandle f) {
+        std::vector<EdgeHandle> list = edges(s, f);
+        FlatHashSet<EdgeHandle> set(list.size());
+        for (EdgeHandle e : list) set.insert(e);
+        return set;
+    };
+    FlatHashSet<EdgeHandle> set_a = edge_set(a), set_b = edge_set(b);
+    const bool a_smaller = set_a.size() <= set_b.size();
+    const FlatHashSet<EdgeHandle>& walk = a_smaller ? set_a : set_b;
+    const FlatHashSet<EdgeHandle>& other = a_smaller ? set_b : set_a;
+    std::vector<EdgeHandle> out;
+    walk.for_each([&](EdgeHandle e) {
+        if (other.contains(e)) out.push_back(e);
+    });
+    return out;
 }
 
 Rings rings(const TopologyStore& s, FaceHandle f) {

@@ -18,6 +18,14 @@ std::vector<VertexHandle> vertices(const TopologyStore& s, FaceHandle f);
 std::vector<ShellHandle> shells(const TopologyStore& s, FaceHandle f);
 std::vector<CellHandle> cells(const TopologyStore& s, FaceHandle f);
 
+// edges() with each edge once, first occurrence kept.
+std::vector<EdgeHandle> distinct_edges(const TopologyStore& s, FaceHandle f);
+// Every other face that shares an edge with f, once each, in order of discovery
+// over f's edges and each edge's faces.
+std::vector<FaceHandle> adjacent_faces(const TopologyStore& s, FaceHandle f);
+// The edges of both faces, in the iteration order of the smaller face's edge set
+// (a's when both are the same size): fixed for the same inputs, not edge order.
+std::vector<EdgeHandle> shared_edges(const TopologyStore& s, FaceHandle a, FaceHandle b);
 // Measures.
 // A face's wires (outer first) with their vertex walks and coordinates, and its
 // distinct vertices' coordinates in Face::vertices order: read once, so that

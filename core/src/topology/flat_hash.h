@@ -61,6 +61,13 @@ public:
     }
     std::size_t size() const noexcept { return size_; }
 
+    // Visits the keys in slot order: fixed for the same insertions, never by run.
+    template <class F>
+    void for_each_key(F&& f) const {
+        for (const Slot& s : slots_)
+            if (s.used) f(s.key);
+    }
+
 private:
     struct Slot {
         Key key{};
@@ -88,6 +95,11 @@ public:
     bool insert(const Key& key) { return map_.insert_or_assign(key, Unit{}); }
     bool contains(const Key& key) const noexcept { return map_.find(key) != nullptr; }
     std::size_t size() const noexcept { return map_.size(); }
+    void clear() noexcept { map_.clear(); }
+    template <class F>
+    void for_each(F&& f) const {
+        map_.for_each_key(f);
+    }
 
 private:
     FlatHashMap<Key, Unit, Hash> map_;

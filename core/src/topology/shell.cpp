@@ -52,6 +52,12 @@ std::vector<VertexHandle> vertices(const TopologyStore& s, ShellHandle sh) {
     return gather_unique<VertexHandle>(faces(s, sh), [&](FaceHandle f) { return Face::vertices(s, f); });
 }
 
+double area(const TopologyStore& s, ShellHandle sh) {
+    double sum = -0.0;
+    for (FaceHandle f : faces(s, sh)) sum += Face::area(s, f);
+    return sum;
+}
+
 Point3 center_of_mass(const TopologyStore& s, ShellHandle sh) {
     std::vector<FaceHandle> list = faces(s, sh);
     Point3 weighted{};

@@ -18,6 +18,8 @@ std::vector<VertexHandle> vertices(const TopologyStore& s, ShellHandle sh);
 std::vector<CellHandle> cells(const TopologyStore& s, ShellHandle sh);
 
 // Measures.
+// Face areas in stored order (repeats count again), summed from -0.0.
+double area(const TopologyStore& s, ShellHandle sh);
 // Area-weighted mean of the face centres.
 Point3 center_of_mass(const TopologyStore& s, ShellHandle sh);
 // Volume enclosed by a closed shell, never negative; +0.0 for an open shell.

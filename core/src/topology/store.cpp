@@ -57,7 +57,7 @@ EdgeHandle TopologyStore::add_edge_no_share(VertexHandle start, VertexHandle end
     VertexRecord& a = vertices.at(start);
     VertexRecord& b = vertices.at(end);
     EdgeHandle h = edges.next_handle();
-    edges.records.reserve(edges.records.size() + 1);  // the link below must not fail half-way
+    edges.reserve_one_more();  // the link below must not fail half-way
     EdgeRecord& r = edges.records.emplace_back();
     r.id = h.id;
     r.start = start;
@@ -104,7 +104,7 @@ WireHandle TopologyStore::add_wire(std::vector<EdgeHandle> edge_list, std::vecto
     WriteGuard edge_guard(edges.lock);
     for (EdgeHandle e : edge_list) edges.at(e);
     WireHandle h = wires.next_handle();
-    wires.records.reserve(wires.records.size() + 1);
+    wires.reserve_one_more();
     for (EdgeHandle e : edge_list) edges.records[e.index].wires.push_back(h);
     WireRecord& r = wires.records.emplace_back();
     r.id = h.id;
@@ -122,7 +122,7 @@ FaceHandle TopologyStore::add_face(WireHandle outer, std::vector<WireHandle> inn
         wires.at(outer);
         for (WireHandle w : inner) wires.at(w);
         h = faces.next_handle();
-        faces.records.reserve(faces.records.size() + 1);
+        faces.reserve_one_more();
         wires.records[outer.index].faces.push_back(h);
         for (WireHandle w : inner) wires.records[w.index].faces.push_back(h);
     }
@@ -147,7 +147,7 @@ ShellHandle TopologyStore::add_shell(std::vector<FaceHandle> face_list, bool clo
     WriteGuard face_guard(faces.lock);
     for (FaceHandle f : face_list) faces.at(f);
     ShellHandle h = shells.next_handle();
-    shells.records.reserve(shells.records.size() + 1);
+    shells.reserve_one_more();
     for (FaceHandle f : face_list) faces.records[f.index].shells.push_back(h);
     ShellRecord& r = shells.records.emplace_back();
     r.id = h.id;
@@ -164,7 +164,7 @@ CellHandle TopologyStore::add_cell(ShellHandle outer, std::vector<ShellHandle> i
         shells.at(outer);
         for (ShellHandle s : inner) shells.at(s);
         h = cells.next_handle();
-        cells.records.reserve(cells.records.size() + 1);
+        cells.reserve_one_more();
         shells.records[outer.index].cells.push_back(h);
         for (ShellHandle s : inner) shells.records[s.index].cells.push_back(h);
     }
@@ -189,7 +189,7 @@ CellComplexHandle TopologyStore::add_cell_complex(std::vector<CellHandle> cell_l
     WriteGuard cell_guard(cells.lock);
     for (CellHandle c : cell_list) cells.at(c);
     CellComplexHandle h = cell_complexes.next_handle();
-    cell_complexes.records.reserve(cell_complexes.records.size() + 1);
+    cell_complexes.reserve_one_more();
     for (CellHandle c : cell_list) cells.records[c.index].cell_complexes.push_back(h);
     CellComplexRecord& r = cell_complexes.records.emplace_back();
     r.id = h.id;

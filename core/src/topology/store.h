@@ -49,6 +49,14 @@ struct Table {
 
     // The caller holds `lock` exclusively; returns the handle the next record gets.
     HandleType next_handle() const;
+
+    // The caller holds `lock` exclusively. Makes room for one more record before a
+    // writer links parents, so that the append after the links cannot fail; the
+    // room grows geometrically (room for exactly one more would copy the whole
+    // table on every append).
+    void reserve_one_more() {
+        if (records.size() == records.capacity()) records.reserve(records.capacity() < 8 ? 16 : records.capacity() * 2);
+    }
 };
 
 struct PairHash {

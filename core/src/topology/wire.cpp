@@ -11,19 +11,23 @@ namespace vf::Wire {
 WireHandle by_vertices(TopologyStore& s, std::vector<VertexHandle> vertices, bool closed) {
     const std::size_t n = vertices.size();
     if (n < 2) throw KernelError("Wire requires at least 2 vertices");
-    for (VertexHandle v : vertices) s.check(v);  // refuse before any edge is made
-    std::vector<EdgeHandle> edge_list;
-    std::vector<bool> flags;
-    edge_list.reserve(n);
-    flags.reserve(n);
-    auto append = [&](VertexHandle a, VertexHandle b) {
-        EdgeHandle e = s.add_edge(a, b);
-        edge_list.push_back(e);
-        flags.push_back(Edge::start_vertex(s, e) == a);
-    };
-    for (std::size_t i = 0; i + 1 < n; ++i) append(vertices[i], vertices[i + 1]);
+    {
+        // Refuse a stale vertex before any edge is made (one hold for the list).
+        ReadGuard guard(s.vertices.lock);
+        for (VertexHandle v : vertices) s.vertices.at(v);
+    }
     if (n == 2) closed = false;
-    if (closed) append(vertices[n - 1], vertices[0]);
+    std::vector<EdgeHandle> edge_list;
+    edge_list.reserve(n);
+    for (std::size_t i = 0; i + 1 < n; ++i) edge_list.push_back(s.add_edge(vertices[i], vertices[i + 1]));
+    if (closed) edge_list.push_back(s.add_edge(vertices[n - 1], vertices[0]));
+    // A shared edge keeps the direction it was made with: walked forward only
+    // when it starts at the earlier vertex of its pair.
+    std::vector<bool> flags(edge_list.size());
+    {
+        ReadGuard guard(s.edges.lock);
+        for (std::size_t i = 0; i < edge_list.size(); ++i) flags[i] = s.edges.at(edge_list[i]).start == vertices[i];
+    }
     return s.add_wire(std::move(edge_list), std::move(flags), closed);
 }
 
@@ -150,6 +154,15 @@ double joint_angle(const std::pair<Point3, Point3>& earlier, const std::pair<Poi
 
 }  // namespace
 
+bool is_manifold(const TopologyStore& s, WireHandle w) {
+    const Walk wk = walk(s, w);
+    const std::size_t n = wk.ends.size();
+    if (n < 2) return false;
+    for (std::size_t i = 1; i < n; ++i)
+        if (!(wk.ends[i].first == wk.ends[i - 1].second)) return false;
+    return !wk.closed || wk.ends[n - 1].second == wk.ends[0].first;
+}
+
 std::optional<Point3> normal(const TopologyStore& s, WireHandle w) {
     return Ring::newell_normal(Vertex::points(s, vertices(s, w)));
 }
@@ -161,6 +174,10 @@ double area(const TopologyStore& s, WireHandle w) {
 
 Point3 center_of_mass(const TopologyStore& s, WireHandle w) { return Ring::mean(Vertex::points(s, vertices(s, w))); }
 
+BoundingBox bounding_box(const TopologyStore& s, WireHandle w) {
+    return Ring::bounds(Vertex::points(s, vertices(s, w)));
+}
+
 double length(const TopologyStore& s, WireHandle w) { return walk_length(walk(s, w)); }
 
 std::vector<double> interior_angles(const TopologyStore& s, WireHandle w) {
@@ -169,10 +186,10 @@ std::vector<double> interior_angles(const TopologyStore& s, WireHandle w) {
     std::vector<double> out;
     if (n < 2) return out;
     out.reserve(n);
+    // One angle per joint: n for a closed wire (its first joint closes the ring),
+    // n - 1 for an open one.
     if (wk.closed) out.push_back(joint_angle(wk.points[n - 1], wk.points[0]));
     for (std::size_t i = 1; i < n; ++i) out.push_back(joint_angle(wk.points[i - 1], wk.points[i]));
-    // An open wire repeats its last joint so that it reports one angle per edge.
-    if (!wk.closed) out.push_back(joint_angle(wk.points[n - 2], wk.points[n - 1]));
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "store.h"
+#include "utilities/vec3.h"
 
 namespace vf::Wire {
 
@@ -23,6 +24,12 @@ bool is_closed(const TopologyStore& s, WireHandle w);
 // when the wire is open.
 std::vector<VertexHandle> vertices(const TopologyStore& s, WireHandle w);
 std::vector<FaceHandle> faces(const TopologyStore& s, WireHandle w);
+// Extent of the vertex walk; six zeros for a wire without vertices.
+BoundingBox bounding_box(const TopologyStore& s, WireHandle w);
+// True when the wire has at least two edges and, walked through its orientation
+// flags, each edge leaves from the vertex the previous one reached (the last edge
+// reaching the first edge's entry again when the wire is closed).
+bool is_manifold(const TopologyStore& s, WireHandle w);
 
 // Measures.
 // Newell normal of the vertex ring (closing pair included also for an open
@@ -34,8 +41,8 @@ Point3 center_of_mass(const TopologyStore& s, WireHandle w);
 
 // Geometry along the walk: every edge is taken in its walked direction.
 double length(const TopologyStore& s, WireHandle w);
-// Unsigned corner angles in degrees; an open wire of n edges gets n entries
-// (the last joint repeated).
+// Unsigned corner angles in degrees, one per joint of the walk: n for a closed
+// wire of n edges, n - 1 for an open one.
 std::vector<double> interior_angles(const TopologyStore& s, WireHandle w);
 std::vector<double> exterior_angles(const TopologyStore& s, WireHandle w);
 bool is_planar(const TopologyStore& s, WireHandle w);

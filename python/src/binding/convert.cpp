@@ -55,4 +55,8 @@ PyObject* to_py(const Point3& p) {
     return t.release();
 }
 
+PyObject* to_py(const BoundingBox& b) {
+    return to_py(std::make_pair(Point3{b[0], b[1], b[2]}, Point3{b[3], b[4], b[5]}));
+}
+
 }  // namespace vf::py

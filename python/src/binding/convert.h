@@ -14,6 +14,7 @@
 #include "classes.h"
 #include "py.h"
 #include "topology/types.h"
+#include "utilities/vec3.h"
 
 namespace vf::py {
 
@@ -161,6 +162,8 @@ inline PyObject* to_py(const std::string& v) {
 inline PyObject* to_py(const char* v) { return PyUnicode_FromString(v); }
 inline PyObject* to_py(std::nullopt_t) { Py_RETURN_NONE; }
 PyObject* to_py(const Point3& p);  // tuple of three floats
+// ((min x, min y, min z), (max x, max y, max z))
+PyObject* to_py(const BoundingBox& b);
 inline PyObject* to_py(const AnyHandle& h) { return handle_to_object(h); }
 template <TopologyKind K>
 PyObject* to_py(const Handle<K>& h) {

@@ -18,6 +18,11 @@ double round_mantissa(double v, std::int32_t m) {
     return std::round(v * p) / p;
 }
 
+Point3 padded_point(const std::vector<double>& items, Point3 fill) {
+    const std::size_t n = items.size();
+    return Point3{n > 0 ? items[0] : fill.x, n > 1 ? items[1] : fill.y, n > 2 ? items[2] : fill.z};
+}
+
 std::string fixed4(double v) {
     if (std::isnan(v)) return "NaN";
     if (std::isinf(v)) return v > 0 ? "inf" : "-inf";

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "convert.h"
 
@@ -18,5 +19,9 @@ inline double round_mantissa(double v, Mantissa m) { return round_mantissa(v, m.
 std::string fixed4(double v);
 // "true" / "false".
 inline const char* flag_text(bool b) { return b ? "true" : "false"; }
+
+// A point or direction from a list of numbers: the first three items are used,
+// missing ones are taken from `fill` (each method says what it fills with).
+Point3 padded_point(const std::vector<double>& items, Point3 fill);
 
 }  // namespace vf::py

@@ -129,7 +129,8 @@ struct InstanceEntry<Fn> {
     static inline MethodInfo info;
 
     template <std::size_t... I>
-    static PyObject* run(PyObject* self, PyObject* const* slots, const bool* given, std::index_sequence<I...>) {
+    static PyObject* run(PyObject* self, [[maybe_unused]] PyObject* const* slots, [[maybe_unused]] const bool* given,
+                         std::index_sequence<I...>) {
         // The object is read (and, for a Dictionary, borrowed) before the parameters.
         Param<S> me = SelfOf<Param<S>>::get(self);
         std::tuple<Param<A>...> values{convert_param<A>(info, slots, given, I)...};
@@ -173,6 +174,21 @@ MethodDef method(const char* signature, const char* summary) {
         return MethodDef{signature, summary, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&E::call)),
                          METH_FASTCALL | METH_KEYWORDS, &E::info, E::arity, true};
 }
+
+// A repr slot from a body that takes the object (as its handle) and returns the text:
+//   ClassSpec{..., repr_slot<&edge_repr>, ...}
+template <auto Fn>
+struct ReprEntry;
+
+template <class S, std::string (*Fn)(S)>
+struct ReprEntry<Fn> {
+    static PyObject* call(PyObject* self) {
+        return guarded([&] { return to_py(Fn(SelfOf<Param<S>>::get(self))); });
+    }
+};
+
+template <auto Fn>
+inline constexpr reprfunc repr_slot = &ReprEntry<Fn>::call;
 
 // Fills a MethodInfo from its signature line; false (with an exception set)
 // when the line and the C++ body disagree.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <shared_mutex>
+#include <utility>
 
 #include "topology/store.h"
 
@@ -23,5 +24,22 @@ decltype(auto) with_store(F&& f) {
     ReadGuard guard(g.outer);
     return f(g.store);
 }
+
+// A method body that is one kernel call, Query(store, args...), under the outer
+// lock: method<kernel<&Face::vertices>>("Vertices($self)", "Get vertices").
+// A method's error texts are keyed by its body, so two methods that would share
+// one query each need a body of their own.
+template <auto Query>
+struct KernelCall;
+
+template <class R, class S, class... A, R (*Query)(S, A...)>
+struct KernelCall<Query> {
+    static R call(A... args) {
+        return with_store([&](TopologyStore& s) -> R { return Query(s, std::move(args)...); });
+    }
+};
+
+template <auto Query>
+inline constexpr auto kernel = &KernelCall<Query>::call;
 
 }  // namespace vf::py

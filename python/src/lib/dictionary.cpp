@@ -93,22 +93,23 @@ void set_value_at_key(const DictWrite& self, std::string key, Any value) {
     self->map.set(std::move(key), std::move(v));
 }
 
-PyObject* keys(const DictRead& self) {
-    Ref list = check(PyList_New(0));
-    for (const Dictionary::Entry& e : self->map) {
-        Ref k = check(PyUnicode_FromStringAndSize(e.key.data(), static_cast<Py_ssize_t>(e.key.size())));
-        if (PyList_Append(list.get(), k.get()) < 0) throw ErrorAlreadySet{};
-    }
+// A new list of one Python object per entry, in iteration order.
+template <class F>
+PyObject* list_of_entries(const Dictionary& map, F&& item) {
+    Ref list = check(PyList_New(static_cast<Py_ssize_t>(map.size())));
+    Py_ssize_t i = 0;
+    for (const Dictionary::Entry& e : map) PyList_SET_ITEM(list.get(), i++, item(e));
     return list.release();
 }
 
+PyObject* keys(const DictRead& self) {
+    return list_of_entries(self->map, [](const Dictionary::Entry& e) {
+        return check(PyUnicode_FromStringAndSize(e.key.data(), static_cast<Py_ssize_t>(e.key.size()))).release();
+    });
+}
+
 PyObject* values(const DictRead& self) {
-    Ref list = check(PyList_New(0));
-    for (const Dictionary::Entry& e : self->map) {
-        Ref v(dict_value_to_python(e.value));
-        if (PyList_Append(list.get(), v.get()) < 0) throw ErrorAlreadySet{};
-    }
-    return list.release();
+    return list_of_entries(self->map, [](const Dictionary::Entry& e) { return dict_value_to_python(e.value); });
 }
 
 std::uint64_t len(const DictRead& self) { return self->map.size(); }

@@ -1,0 +1,71 @@
+#include "shape_build.h"
+
+#include <new>
+#include <string>
+
+#include "vertex.h"
+#include "wire.h"
+
+namespace vf::shape {
+
+namespace {
+[[noreturn]] void too_many(const char* what, std::uint64_t limit) {
+    throw KernelError(std::string(what) + " exceeds the limit of " + std::to_string(limit) + " per call");
+}
+}  // namespace
+
+std::size_t bounded(std::uint64_t n, const char* what, std::uint64_t limit) {
+    if (n > limit) too_many(what, limit);
+    return static_cast<std::size_t>(n);
+}
+
+std::size_t bounded_product(std::uint64_t a, std::uint64_t b, const char* what, std::uint64_t limit) {
+    std::uint64_t r = 0;
+    if (__builtin_mul_overflow(a, b, &r)) too_many(what, limit);
+    return bounded(r, what, limit);
+}
+
+std::size_t bounded_sum(std::uint64_t a, std::uint64_t b, const char* what, std::uint64_t limit) {
+    std::uint64_t r = 0;
+    if (__builtin_add_overflow(a, b, &r)) too_many(what, limit);
+    return bounded(r, what, limit);
+}
+
+template <class T>
+std::vector<T> reserved(std::size_t n) {
+    std::vector<T> out;
+    try {
+        out.reserve(n);
+    } catch (const std::bad_alloc&) {
+        throw KernelError("not enough memory for " + std::to_string(n) + " items");
+    }
+    return out;
+}
+
+template std::vector<Point3> reserved<Point3>(std::size_t);
+template std::vector<VertexHandle> reserved<VertexHandle>(std::size_t);
+template std::vector<FaceHandle> reserved<FaceHandle>(std::size_t);
+
+std::vector<VertexHandle> add_vertices(TopologyStore& s, const std::vector<Point3>& points) {
+    std::vector<VertexHandle> out = reserved<VertexHandle>(points.size());
+    for (const Point3& p : points) out.push_back(s.add_vertex(p.x, p.y, p.z));
+    return out;
+}
+
+WireHandle wire_through(TopologyStore& s, const std::vector<Point3>& points, bool closed) {
+    return Wire::by_vertices(s, add_vertices(s, points), closed);
+}
+
+FaceHandle closed_face(TopologyStore& s, std::vector<VertexHandle> ring) {
+    return s.add_face(Wire::by_vertices(s, std::move(ring), true), {});
+}
+
+Point3 point_of(const TopologyStore& s, VertexHandle v) { return Vertex::point(s, v); }
+
+std::vector<Point3> points_of(const TopologyStore& s, const std::vector<VertexHandle>& vs) {
+    std::vector<Point3> out = reserved<Point3>(vs.size());
+    for (VertexHandle v : vs) out.push_back(Vertex::point(s, v));
+    return out;
+}
+
+}  // namespace vf::shape

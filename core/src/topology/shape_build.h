@@ -1,0 +1,41 @@
+// Building blocks shared by the shape constructors (profiles and solids):
+// count limits with checked arithmetic, and the "new vertices, then a closed
+// face over them" steps every constructor repeats.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "store.h"
+
+namespace vf::shape {
+
+// Upper bounds on what one constructor call may make: vertices of a profile,
+// faces of a solid (each face of a solid costs several records, about 1.5 KB).
+// A count over its bound, or a derived count that would wrap, is refused with a
+// KernelError before any record is made, so a huge `sides` can neither exhaust
+// memory nor loop for hours.
+inline constexpr std::uint64_t kMaxCount = 10'000'000;
+inline constexpr std::uint64_t kMaxFaces = 2'000'000;
+
+// Refuses `n` above `limit`; `what` names the count in the message.
+std::size_t bounded(std::uint64_t n, const char* what, std::uint64_t limit = kMaxCount);
+// a * b and a + b, refused when the result would wrap or exceed `limit`.
+std::size_t bounded_product(std::uint64_t a, std::uint64_t b, const char* what, std::uint64_t limit = kMaxCount);
+std::size_t bounded_sum(std::uint64_t a, std::uint64_t b, const char* what, std::uint64_t limit = kMaxCount);
+
+// Room for n items, with an allocation failure turned into a KernelError.
+template <class T>
+std::vector<T> reserved(std::size_t n);
+
+// One new vertex per point, in order.
+std::vector<VertexHandle> add_vertices(TopologyStore& s, const std::vector<Point3>& points);
+// New vertices for the points, joined by Wire::by_vertices.
+WireHandle wire_through(TopologyStore& s, const std::vector<Point3>& points, bool closed);
+// Wire::by_vertices(closed) over the list, then a face on it with no holes.
+FaceHandle closed_face(TopologyStore& s, std::vector<VertexHandle> ring);
+
+Point3 point_of(const TopologyStore& s, VertexHandle v);
+std::vector<Point3> points_of(const TopologyStore& s, const std::vector<VertexHandle>& vs);
+
+}  // namespace vf::shape
