@@ -13,18 +13,6 @@ print("outline uuid:", Topology.UUID(outline))
 print("neighbours of corner 0:", corners[0].AdjacentVertices())
 print("store_stats (vertices, edges, wires, faces, shells, cells, complexes, clusters):", vf.store_stats())
 
-<<<<<<< HEAD
-# A window cut out of a house wall with Topology.Difference: the wall is a
-# 6 x 0.3 x 3 slab, the window a 1.2 x 1 x 1 box passing through it.
-if hasattr(vf.Cell, "Box"):
-    wall = vf.Cell.Box(0.0, 0.0, 0.0, 6.0, 0.3, 3.0)
-    window = vf.Cell.Box(2.4, -0.5, 1.0, 1.2, 1.3, 1.0)
-    with_window = Topology.Difference(wall, window)
-    print("wall volume:", wall.Volume(), "window box volume:", window.Volume())
-    print("wall with the window cut out:", with_window.Volume(), "faces:", len(Topology.Faces(with_window)))
-else:
-    print("(the window cut needs Cell.Box, which this build does not have yet)")
-=======
 # Faces share their edges: two quads over a common side are neighbours.
 a, b, c, d, e, f = (Vertex.ByCoordinates(x, y, 0.0) for x, y in [(0, 0), (2, 0), (2, 2), (0, 2), (4, 0), (4, 2)])
 left = Face.ByVertices([a, b, c, d])
@@ -49,4 +37,10 @@ roof = Cell.Roof(eaves, height=2.0)  # gable by default: ridge along the longer 
 print("house body:", body)
 print("house roof:", roof)
 print("house volume:", body.Volume() + roof.Volume())
->>>>>>> main
+
+# A window cut out of the house's front wall with Topology.Difference: a
+# 1.2 x 1 x 1 box reaching half a unit into the wall.
+window = Cell.Box(2.4, -0.5, 1.0, 1.2, 1.0, 1.0)
+with_window = Topology.Difference(body, window)
+print("house body with a window cut out:", with_window.Volume(), "(before:", body.Volume(), ")")
+print("house volume with the window:", with_window.Volume() + roof.Volume())

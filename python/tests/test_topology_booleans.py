@@ -5,11 +5,6 @@ import pytest
 
 from vornalith_fast import Cell, Face, Shell, Topology, Vertex, Wire
 
-needs_shapes = pytest.mark.skipif(
-    not all(hasattr(Cell, m) for m in ("Box", "Cylinder", "Cone", "Sphere", "Volume")),
-    reason="the Cell shape constructors are not built yet")
-
-
 def uuids(items):
     return [Topology.UUID(x) for x in items]
 
@@ -19,7 +14,7 @@ def volume(cell):
 
 
 def closed(cell):
-    return Shell.IsClosed(Topology.Shells(cell)[0]) if hasattr(Shell, "IsClosed") else True
+    return Shell.IsClosed(Topology.Shells(cell)[0])
 
 
 # Pairs of cells with the exact volume of their common part (None: only the
@@ -41,7 +36,6 @@ PAIRS = [
 ]
 
 
-@needs_shapes
 @pytest.mark.parametrize("make, common", PAIRS)
 def test_results_have_the_set_volumes(fresh, make, common):
     a, b = make()
@@ -57,7 +51,6 @@ def test_results_have_the_set_volumes(fresh, make, common):
     assert volume(d) == pytest.approx(va - volume(i), abs=tol)
 
 
-@needs_shapes
 def test_cells_apart(fresh):
     a, b = Cell.Box(), Cell.Box(5, 0, 0)
     u = Topology.Union(a, b)
@@ -69,7 +62,6 @@ def test_cells_apart(fresh):
     assert d is not a and Topology.UUID(d) == Topology.UUID(a)
 
 
-@needs_shapes
 @pytest.mark.parametrize("method, a, b, message", [
     ("Intersection", (0, 0, 0, 1, 1, 1), (1, 0, 0, 1, 1, 1), "No intersection"),
     ("Difference", (0, 0, 0, 2, 2, 2), (-1, -1, -1, 4, 4, 4), "Boolean operation resulted in empty geometry"),
@@ -81,7 +73,6 @@ def test_failures_are_value_errors_with_the_message(fresh, method, a, b, message
     assert str(err.value) == message
 
 
-@needs_shapes
 def test_box_results(fresh):
     a = Cell.Box(0, 0, 0, 2, 2, 2)
     assert volume(Topology.Union(a, Cell.Box(1, 0, 0, 2, 2, 2))) == pytest.approx(12.0)
@@ -92,7 +83,6 @@ def test_box_results(fresh):
     assert volume(Topology.Difference(a, Cell.Box(0.5, 0.5, 0.5, 1, 1, 1))) == pytest.approx(7.0)
 
 
-@needs_shapes
 def test_bad_input_is_a_value_error_or_a_result(fresh):
     nan = float("nan")
     a = Cell.Box()
@@ -116,9 +106,8 @@ def test_argument_checks_name_the_parameter(fresh):
                        (lambda: Topology.AdjacentVertices(w), "vertex")]:
         with pytest.raises(TypeError, match=f"argument '{name}'"):
             call()
-    if hasattr(Cell, "Box"):
-        with pytest.raises(TypeError, match="argument 'cell2'"):
-            Topology.Union(Cell.Box(), "x")
+    with pytest.raises(TypeError, match="argument 'cell2'"):
+        Topology.Union(Cell.Box(), "x")
 
 
 def test_wire_explode_and_adjacency(fresh):
@@ -139,7 +128,6 @@ def test_wire_explode_and_adjacency(fresh):
     assert uuids(Topology.AdjacentVertices(c)) == uuids([b, d, a])
 
 
-@needs_shapes
 def test_cell_explode(fresh):
     box = Cell.Box()
     assert uuids(Topology.ExplodeCellToFaces(box)) == uuids(Topology.Faces(box))

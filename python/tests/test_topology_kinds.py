@@ -5,10 +5,6 @@ import vornalith_fast as vf
 from vornalith_fast import Cell, Face, Shell, Topology, Vertex, Wire
 
 
-def needs(cls, name):
-    return pytest.mark.skipif(not hasattr(cls, name), reason=f"{cls.__name__}.{name} is not built yet")
-
-
 def uuids(items):
     return [Topology.UUID(x) for x in items]
 
@@ -26,9 +22,9 @@ KINDS = [
     pytest.param(lambda: Vertex.Origin(), 1, "Vertex", id="vertex"),
     pytest.param(lambda: Topology.Edges(Wire.ByVertices(triangle()))[0], 2, "Edge", id="edge"),
     pytest.param(lambda: Wire.ByVertices(triangle()), 4, "Wire", id="wire"),
-    pytest.param(lambda: Face.ByVertices(triangle()), 8, "Face", id="face", marks=needs(Face, "ByVertices")),
-    pytest.param(lambda: Topology.Shells(Cell.Box())[0], 16, "Shell", id="shell", marks=needs(Cell, "Box")),
-    pytest.param(lambda: Cell.Box(), 32, "Cell", id="cell", marks=needs(Cell, "Box")),
+    pytest.param(lambda: Face.ByVertices(triangle()), 8, "Face", id="face"),
+    pytest.param(lambda: Topology.Shells(Cell.Box())[0], 16, "Shell", id="shell"),
+    pytest.param(lambda: Cell.Box(), 32, "Cell", id="cell"),
 ]
 
 
@@ -115,7 +111,6 @@ def test_sub_topologies_default_and_refusals(fresh):
         Topology.SubTopologies(5, "vertex")
 
 
-@needs(Cell, "Box")
 def test_cell_navigation(fresh):
     box = Cell.Box()
     faces = Topology.Faces(box)

@@ -6,11 +6,11 @@
 #include "bsp.h"
 #include "result_assembly.h"
 #include "topology/cell.h"
+#include "topology/cell_shapes.h"
 #include "topology/face.h"
 #include "topology/ring_geometry.h"
 #include "topology/shell.h"
 #include "topology/vertex.h"
-#include "topology/wire.h"
 #include "utilities/parallel.h"
 
 namespace vf::Boolean {
@@ -97,19 +97,6 @@ BooleanResult clip_cells(TopologyStore& s, const std::vector<FaceHandle>& fa, co
 
 }  // namespace
 
-CellHandle box_cell_from_bounds(TopologyStore& s, Point3 lo, Point3 hi) {
-    std::vector<VertexHandle> v;
-    for (int i = 0; i < 8; ++i)
-        v.push_back(s.add_vertex(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z));
-    // Corner i has x from bit 0, y from bit 1, z from bit 2; rings wind outwards.
-    static constexpr int kRings[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                                         {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    std::vector<FaceHandle> faces;
-    for (const auto& ring : kRings)
-        faces.push_back(s.add_face(Wire::by_vertices(s, {v[ring[0]], v[ring[1]], v[ring[2]], v[ring[3]]}, true), {}));
-    return s.add_cell(Shell::by_faces(s, std::move(faces)), {});
-}
-
 bool is_axis_aligned_box(const TopologyStore& s, CellHandle c) {
     const std::vector<FaceHandle> faces = Cell::faces(s, c);
     if (faces.size() != 6) return false;
@@ -150,7 +137,10 @@ std::optional<BooleanResult> boolean_axis_aligned_boxes(TopologyStore& s, Point3
         contains_a = contains_a && spans(amin, amax, bmin, bmax, k);
         contains_b = contains_b && spans(bmin, bmax, amin, amax, k);
     }
-    auto box = [&](Point3 lo, Point3 hi) { return BooleanResult::ok(box_cell_from_bounds(s, lo, hi)); };
+    // A new box cell from the minimum corner and the extents.
+    auto box = [&](Point3 lo, Point3 hi) {
+        return BooleanResult::ok(Cell::box_cell(s, lo, hi.x - lo.x, hi.y - lo.y, hi.z - lo.z));
+    };
 
     switch (op) {
         case BooleanOperation::Union: {

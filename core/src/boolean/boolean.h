@@ -47,8 +47,5 @@ bool is_axis_aligned_box(const TopologyStore& s, CellHandle c);
 std::optional<BooleanResult> boolean_axis_aligned_boxes(TopologyStore& s, Point3 amin, Point3 amax, Point3 bmin,
                                                         Point3 bmax, BooleanOperation op);
 
-// A new closed box cell over [lo, hi], faces wound outwards.
-CellHandle box_cell_from_bounds(TopologyStore& s, Point3 lo, Point3 hi);
-
 }  // namespace Boolean
 }  // namespace vf
