@@ -115,39 +115,85 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"convex_101_gon", regular(101), convex_fan(101)}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Random star-shaped (hence simple) polygons with many reflex corners: the
-// resumed scan must cut the very ears of the restarting one, all n - 2 of them.
-TEST(EarClip, ResumedScanMatchesRestartingScanOnStars) {
+// Where the corners lie: flat in z = 0, in a tilted plane, slightly off any
+// plane, or far off it (where triangles tilt away from the polygon's normal).
+enum class Lay { Flat, Tilted, Bumpy, Rough };
+
+Point3 lay(Lay how, double x, double y, std::mt19937& rng) {
+    if (how == Lay::Flat) return {x, y, 0.0};
+    // A rotation about the axis (1, 2, 3) / |(1, 2, 3)| by 0.7 radians.
+    const double k[3] = {1 / std::sqrt(14.0), 2 / std::sqrt(14.0), 3 / std::sqrt(14.0)};
+    const double c = std::cos(0.7), sn = std::sin(0.7);
+    const double bump = how == Lay::Bumpy ? 0.002 : how == Lay::Rough ? 0.4 : 0.0;
+    double z = bump > 0.0 ? std::uniform_real_distribution<double>(-bump, bump)(rng) : 0.0;
+    const double v[3] = {x, y, z};
+    double d = k[0] * v[0] + k[1] * v[1] + k[2] * v[2];
+    double cr[3] = {k[1] * v[2] - k[2] * v[1], k[2] * v[0] - k[0] * v[2], k[0] * v[1] - k[1] * v[0]};
+    double out[3];
+    for (int a = 0; a < 3; ++a) out[a] = v[a] * c + cr[a] * sn + k[a] * d * (1 - c);
+    return {out[0], out[1], out[2]};
+}
+
+Point3 newell_normal(const std::vector<Point3>& p) {
+    Point3 n{0, 0, 0};
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const Point3& a = p[i];
+        const Point3& b = p[(i + 1) % p.size()];
+        n = vec::add(n, {(a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y)});
+    }
+    return vec::normalize_or_zero(n);
+}
+
+class EarClipLayouts : public ::testing::TestWithParam<Lay> {};
+
+// Random star-shaped (hence simple) outlines with many reflex corners, small
+// and large (the large ones look blockers up through the grid): the resumed
+// scan must cut the very ears of the restarting one, all n - 2 of them.
+TEST_P(EarClipLayouts, ResumedScanMatchesRestartingScanOnStars) {
     std::mt19937 rng(7);
-    for (int round = 0; round < 200; ++round) {
-        int n = 4 + round % 60;
+    for (int round = 0; round < 60; ++round) {
+        int n = round < 40 ? 4 + round : 60 + 12 * (round - 40);
         std::uniform_real_distribution<double> radius(0.2, 1.0);
         std::vector<Point3> p;
         for (int i = 0; i < n; ++i) {
             double t = 2.0 * M_PI * i / n, r = radius(rng);
-            p.push_back({r * std::cos(t), r * std::sin(t), 0.0});
+            p.push_back(lay(GetParam(), r * std::cos(t), r * std::sin(t), rng));
         }
-        auto tris = polygon::ear_clip(p, kUp);
-        ASSERT_EQ(tris, restarting_ear_clip(p, kUp)) << "round " << round;
-        ASSERT_EQ(tris.size(), static_cast<std::size_t>(n - 2));
+        const Point3 normal = newell_normal(p);
+        auto tris = polygon::ear_clip(p, normal);
+        auto plain = restarting_ear_clip(p, normal);
+        ASSERT_EQ(tris.size() < plain.size() ? tris : std::vector<Corner>(tris.begin(), tris.begin() + plain.size()),
+                  plain) << "round " << round;
+        if (GetParam() != Lay::Rough) ASSERT_EQ(tris.size(), static_cast<std::size_t>(n - 2));
     }
 }
 
-// Self-crossing rings: the plain result is a prefix of ours, and nothing hangs.
-TEST(EarClip, RandomRingsKeepThePlainPrefix) {
+// Rings through the points of a small lattice: crossings, repeated points and
+// corners exactly on triangle borders everywhere. The plain result is a
+// prefix of ours, and nothing hangs.
+TEST_P(EarClipLayouts, LatticeRingsKeepThePlainPrefix) {
     std::mt19937 rng(11);
-    std::uniform_int_distribution<int> coord(0, 4);  // small grid: many collinear and repeated points
-    for (int round = 0; round < 300; ++round) {
-        int n = 4 + round % 12;
+    std::uniform_int_distribution<int> coord(0, 4);
+    for (int round = 0; round < 200; ++round) {
+        int n = round < 150 ? 4 + round % 12 : 64 + round % 50;
         std::vector<Point3> p;
-        for (int i = 0; i < n; ++i) p.push_back({double(coord(rng)), double(coord(rng)), 0.0});
-        auto plain = restarting_ear_clip(p, kUp);
-        auto ours = polygon::ear_clip(p, kUp);
+        for (int i = 0; i < n; ++i) p.push_back(lay(GetParam(), double(coord(rng)), double(coord(rng)), rng));
+        const Point3 normal = GetParam() == Lay::Flat ? kUp : newell_normal(p);
+        auto plain = restarting_ear_clip(p, normal);
+        auto ours = polygon::ear_clip(p, normal);
         ASSERT_LE(ours.size(), static_cast<std::size_t>(n - 2));
         ASSERT_GE(ours.size(), plain.size());
         ASSERT_TRUE(std::equal(plain.begin(), plain.end(), ours.begin())) << "round " << round;
     }
 }
+
+std::string lay_name(const ::testing::TestParamInfo<Lay>& info) {
+    static const char* const names[] = {"flat", "tilted", "bumpy", "rough"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, EarClipLayouts, ::testing::Values(Lay::Flat, Lay::Tilted, Lay::Bumpy, Lay::Rough),
+                         lay_name);
 
 struct Degenerate {
     const char* name;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "candidate_grid.h"
+#include "plane_frame.h"
 #include "utilities/vec3.h"
 
 namespace vf::polygon {
@@ -65,12 +67,14 @@ private:
 // corners of its two neighbours and removes one candidate blocker, so every
 // other position keeps the verdict it had: the scan resumes at the first
 // position whose verdict is open instead of re-testing from the start, which
-// cuts exactly the ears a full restart would cut.
+// cuts exactly the ears a full restart would cut. Blockers are looked up
+// through a grid of the corners where one can be trusted.
 class EarClipper {
 public:
     EarClipper(const std::vector<Point3>& points, const Point3& normal)
         : pts_(points), normal_(normal), n_(static_cast<std::uint32_t>(points.size())), prev_(n_), next_(n_),
-          state_(n_, Open), blocker_(n_, kNone), dependents_(n_), open_(n_) {
+          state_(n_, Open), blocker_(n_, kNone), dependents_(n_), open_(n_),
+          grid_(CandidateGrid::build(points, normal)) {
         for (std::uint32_t i = 0; i < n_; ++i) {
             prev_[i] = i == 0 ? n_ - 1 : i - 1;
             next_[i] = i + 1 == n_ ? 0 : i + 1;
@@ -117,8 +121,20 @@ private:
     }
 
     // Any remaining corner (other than the three) in the closed triangle.
+    // Which one is found does not matter: only whether there is one.
     std::uint32_t find_blocker(std::uint32_t i) const {
-        TriangleFrame frame(pts_[prev_[i]], pts_[i], pts_[next_[i]]);
+        const std::uint32_t p = prev_[i], q = next_[i];
+        TriangleFrame frame(pts_[p], pts_[i], pts_[q]);
+        if (grid_) {
+            std::uint32_t found = kNone;
+            bool filtered = grid_->visit_near(p, i, q, [&](std::uint32_t j) {
+                if (j == p || j == i || j == q || state_[j] == Removed || !frame.contains_closed(pts_[j]))
+                    return false;
+                found = j;
+                return true;
+            });
+            if (filtered) return found;
+        }
         for (std::uint32_t j = next_[next_[i]]; j != prev_[i]; j = next_[j])
             if (frame.contains_closed(pts_[j])) return j;
         return kNone;
@@ -198,26 +214,11 @@ private:
     std::vector<std::uint32_t> blocker_;
     std::vector<std::vector<std::uint32_t>> dependents_;  // positions each position blocks
     PositionSet open_;
+    std::unique_ptr<CandidateGrid> grid_;  // null: every test scans the whole ring
     std::uint32_t head_ = 0;  // first remaining position
     std::uint32_t alive_ = 0;
     std::vector<Corner> out_;
 };
-
-struct Flat {
-    double s, t;
-};
-
-// Coordinates in the plane across `normal`, so that a ring running
-// counter-clockwise about the normal runs counter-clockwise in (s, t).
-std::vector<Flat> flatten(const std::vector<Point3>& points, const Point3& normal) {
-    Point3 axis = std::fabs(normal.x) < 0.9 ? Point3{1.0, 0.0, 0.0} : Point3{0.0, 1.0, 0.0};
-    Point3 u = vec::normalize_or_zero(vec::cross(axis, normal));
-    Point3 v = vec::cross(normal, u);
-    std::vector<Flat> out;
-    out.reserve(points.size());
-    for (const Point3& p : points) out.push_back({vec::dot(u, p), vec::dot(v, p)});
-    return out;
-}
 
 double signed_area(const std::vector<Flat>& f, const std::vector<std::uint32_t>& ring) {
     double sum = 0.0;

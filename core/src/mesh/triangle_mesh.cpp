@@ -36,7 +36,6 @@ void TriangleMesh::append(const TriangleMesh& other) {
     if (vertices.size() + other.vertices.size() > UINT32_MAX) throw KernelError("Mesh has too many vertices");
     const auto base = static_cast<std::uint32_t>(vertices.size());
     vertices.insert(vertices.end(), other.vertices.begin(), other.vertices.end());
-    triangles.reserve(triangles.size() + other.triangles.size());
     for (const Triangle& t : other.triangles) triangles.push_back({t[0] + base, t[1] + base, t[2] + base});
     normals.reset();
 }

@@ -1,10 +1,110 @@
-// The Mesh class.
+// The Mesh class: a triangle mesh of its own, copied out of the store when the
+// object is made and never changed afterwards.
+#include <cstring>
+#include <memory>
+#include <string>
+
 #include "binding/method.h"
+#include "binding/store_access.h"
+#include "mesh/mesh_generator.h"
 
 namespace vf::py {
+namespace {
+
+struct MeshObject {
+    PyObject_HEAD
+    TriangleMesh* mesh;  // owned
+};
+
+// A method's own Mesh object.
+struct MeshRef {
+    const TriangleMesh* mesh;
+};
+
+}  // namespace
+
+template <>
+struct From<MeshRef> {
+    static MeshRef convert(PyObject* o, bool) {
+        if (!is_instance(o, ClassId::Mesh)) cannot_convert(o, "Mesh");
+        return MeshRef{reinterpret_cast<MeshObject*>(o)->mesh};
+    }
+};
+
+namespace {
+
+PyObject* new_mesh_object(TriangleMesh mesh) {
+    auto owned = std::make_unique<TriangleMesh>(std::move(mesh));
+    PyTypeObject* type = type_of(ClassId::Mesh);
+    auto* o = static_cast<MeshObject*>(PyObject_Malloc(sizeof(MeshObject)));
+    if (!o) throw std::bad_alloc();
+    PyObject_Init(reinterpret_cast<PyObject*>(o), type);  // takes a reference to the heap type
+    o->mesh = owned.release();
+    return reinterpret_cast<PyObject*>(o);
+}
+
+void mesh_dealloc(PyObject* self) {
+    delete reinterpret_cast<MeshObject*>(self)->mesh;
+    PyTypeObject* type = Py_TYPE(self);
+    type->tp_free(self);
+    Py_DECREF(type);
+}
+
+// The writers' texts are ASCII: copied into the str without decoding.
+PyObject* ascii_str(const std::string& text) {
+    PyObject* s = PyUnicode_New(static_cast<Py_ssize_t>(text.size()), 127);
+    if (!s) throw ErrorAlreadySet{};
+    std::memcpy(PyUnicode_DATA(s), text.data(), text.size());
+    return s;
+}
+
+PyObject* by_face(FaceHandle face) {
+    return new_mesh_object(with_store([&](TopologyStore& s) { return MeshGenerator::from_face(s, face); }));
+}
+
+PyObject* by_cell(CellHandle cell) {
+    return new_mesh_object(with_store([&](TopologyStore& s) { return MeshGenerator::from_cell(s, cell); }));
+}
+
+std::uint64_t num_vertices(MeshRef self) { return self.mesh->vertices.size(); }
+std::uint64_t num_triangles(MeshRef self) { return self.mesh->triangles.size(); }
+double area(MeshRef self) { return self.mesh->area(); }
+PyObject* to_obj(MeshRef self) { return ascii_str(self.mesh->to_obj()); }
+PyObject* to_stl(MeshRef self) { return ascii_str(self.mesh->to_stl()); }
+
+PyObject* repr(PyObject* self) {
+    return guarded([&] {
+        const TriangleMesh& m = *From<MeshRef>::convert(self, true).mesh;
+        return to_py("Mesh(vertices=" + std::to_string(m.vertices.size()) +
+                     ", triangles=" + std::to_string(m.triangles.size()) + ")");
+    });
+}
+
+}  // namespace
 
 const ClassSpec& mesh_class() {
-    static const ClassSpec spec{"Mesh", "Mesh generation", sizeof(PyObject), nullptr, nullptr, nullptr, {}};
+    static const ClassSpec spec{
+        "Mesh",
+        "Mesh generation",
+        sizeof(MeshObject),
+        nullptr,
+        repr,
+        mesh_dealloc,
+        {
+            static_method<by_face>("ByFace(face)", "Create mesh from a face"),
+            static_method<by_cell>("ByCell(cell)", "Create mesh from a cell"),
+            method<num_vertices>("NumVertices($self)", "Get the number of vertices"),
+            method<num_triangles>("NumTriangles($self)", "Get the number of triangles"),
+            method<area>("Area($self)",
+                         "Get the area\n\n"
+                         "The sum of the triangle areas, added up on the worker pool (the last bits\n"
+                         "may differ between machines). A face whose outline crosses itself\n"
+                         "contributes only the triangles cut before the crossing stopped the\n"
+                         "triangulation, so its area is then less than the face's."),
+            method<to_obj>("ToOBJ($self)", "Export to OBJ format"),
+            method<to_stl>("ToSTL($self)", "Export to STL format"),
+        },
+    };
     return spec;
 }
 
