@@ -37,3 +37,10 @@ roof = Cell.Roof(eaves, height=2.0)  # gable by default: ridge along the longer 
 print("house body:", body)
 print("house roof:", roof)
 print("house volume:", body.Volume() + roof.Volume())
+
+# A window cut out of the house's front wall with Topology.Difference: a
+# 1.2 x 1 x 1 box reaching half a unit into the wall.
+window = Cell.Box(2.4, -0.5, 1.0, 1.2, 1.0, 1.0)
+with_window = Topology.Difference(body, window)
+print("house body with a window cut out:", with_window.Volume(), "(before:", body.Volume(), ")")
+print("house volume with the window:", with_window.Volume() + roof.Volume())

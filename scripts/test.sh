@@ -6,7 +6,7 @@ install_system_packages
 jobs="$(nproc)"
 
 echo "== core tests"
-cmake -S "$ROOT" -B "$ROOT/build/core-tests" -G Ninja -DVF_BUILD_TESTS=ON -DVF_BUILD_PYTHON=OFF >/dev/null
+cmake -S "$ROOT" -B "$ROOT/build/core-tests" -G Ninja -DVF_BUILD_TESTS=ON -DVF_BUILD_PYTHON=OFF -DVF_BUILD_BENCH=ON >/dev/null
 cmake --build "$ROOT/build/core-tests" -j "$jobs"
 ctest --test-dir "$ROOT/build/core-tests" --output-on-failure --no-tests=error -j "$jobs"
 

@@ -47,8 +47,9 @@ TEST_F(AssemblyTest, LaterBoxTakesTheEarlierBoxsFace) {
 
     std::vector<FaceHandle> now = faces_of(b);
     EXPECT_EQ(now[kXMin], fa[kXMax]);
-    for (std::size_t i = 0; i < now.size(); ++i)
+    for (std::size_t i = 0; i < now.size(); ++i) {
         if (i != kXMin) EXPECT_EQ(now[i], fb[i]);
+    }
     EXPECT_EQ(Face::cells(s, fa[kXMax]), (std::vector<CellHandle>{a, b}));
     EXPECT_EQ(Face::shells(s, fa[kXMax]), (std::vector<ShellHandle>{Cell::outer_shell(s, a), Cell::outer_shell(s, b)}));
     EXPECT_EQ(CellComplex::vertices(s, cc).size(), 12u);
@@ -67,8 +68,9 @@ TEST_F(AssemblyTest, OrderOfTheListDecidesTheSurvivors) {
     CellComplex::by_cells(s, {b, a});
     EXPECT_EQ(faces_of(a)[kXMax], fb[kXMin]);
     EXPECT_EQ(faces_of(b), fb);
-    for (VertexHandle v : Cell::vertices(s, a))
+    for (VertexHandle v : Cell::vertices(s, a)) {
         if (Vertex::point(s, v).x == 1.0) EXPECT_TRUE(holds(vb, v));
+    }
 }
 
 TEST_F(AssemblyTest, RewiredEdgesJoinTheSurvivingVerticesLists) {
@@ -187,6 +189,26 @@ TEST_F(AssemblyTest, LargeFaceDoesNotMatchTwoSmallOnes) {
     EXPECT_EQ(faces_of(high)[2], fl[4]);
     // Three boxes of 8; low and high share 4, each shares one corner with big.
     EXPECT_EQ(CellComplex::vertices(s, cc).size(), 24u - 4u - 1u - 1u);
+}
+
+// Records made between the two boxes spread their indices far apart, so the
+// assembly's lookups by index go through hash tables instead of arrays.
+TEST_F(AssemblyTest, BoxesFarApartInTheTablesAssembleTheSame) {
+    CellHandle a = box(s, {0, 0, 0});
+    VertexHandle p = s.add_vertex(9, 9, 9), q = s.add_vertex(9, 9, 8), r = s.add_vertex(9, 8, 9);
+    WireHandle w = Wire::by_vertices(s, {p, q, r}, true);
+    for (int i = 0; i < 3000; ++i) {
+        s.add_vertex(50, 50, i);
+        s.add_edge_no_share(p, q);
+        s.add_face(w, {});
+    }
+    CellHandle b = box(s, {1, 0, 0});
+    const std::vector<FaceHandle> fa = faces_of(a);
+    CellComplexHandle cc = CellComplex::by_cells(s, {a, b});
+    EXPECT_EQ(faces_of(b)[kXMin], fa[kXMax]);
+    EXPECT_EQ(CellComplex::vertices(s, cc).size(), 12u);
+    EXPECT_EQ(Vertex::adjacent_vertices(s, vertex_at(a, {1, 0, 0})).size(), 6u);
+    EXPECT_DOUBLE_EQ(Cell::volume(s, b), 1.0);
 }
 
 TEST_F(AssemblyTest, StaleCellIsRefusedBeforeAnythingChanges) {

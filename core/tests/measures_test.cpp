@@ -219,6 +219,38 @@ TEST_F(MeasuresTest, VolumeIgnoresHowTheFacesAreWound) {
     }
 }
 
+// A square tube: the top and bottom faces carry a hole, walled by four faces
+// facing into it. Holes are often drawn the same way round as their outline;
+// orientation then reads the hole backwards, as a well-formed face has it.
+class TubeVolume : public MeasuresTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TubeVolume, HolesOfEitherWindingGiveTheSameVolume) {
+    const bool hole_like_outline = GetParam();
+    auto ring = [&](double lo, double hi, double z) {
+        return vertices_at(s, {{lo, lo, z}, {hi, lo, z}, {hi, hi, z}, {lo, hi, z}});
+    };
+    std::vector<VertexHandle> ob = ring(0, 4, 0), ot = ring(0, 4, 1), ib = ring(1, 3, 0), it = ring(1, 3, 1);
+    auto reversed = [](std::vector<VertexHandle> v) { return std::vector<VertexHandle>(v.rbegin(), v.rend()); };
+    auto face = [&](std::vector<VertexHandle> outer, std::vector<VertexHandle> hole) {
+        return s.add_face(Wire::by_vertices(s, outer, true), {Wire::by_vertices(s, hole, true)});
+    };
+    std::vector<FaceHandle> faces;
+    // Top faces up, bottom faces down; a well-formed hole runs against its outline.
+    faces.push_back(face(ot, hole_like_outline ? it : reversed(it)));
+    faces.push_back(face(reversed(ob), hole_like_outline ? reversed(ib) : ib));
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        faces.push_back(s.add_face(Wire::by_vertices(s, {ob[i], ob[j], ot[j], ot[i]}, true), {}));
+        faces.push_back(s.add_face(Wire::by_vertices(s, {ib[j], ib[i], it[i], it[j]}, true), {}));
+    }
+    ShellHandle sh = Shell::by_faces(s, faces);
+    ASSERT_TRUE(Shell::is_closed(s, sh));
+    EXPECT_DOUBLE_EQ(Shell::volume(s, sh), 12.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(HoleWinding, TubeVolume, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "LikeOutline" : "AgainstOutline"; });
+
 TEST_F(MeasuresTest, OpenShellHasNoVolume) {
     std::vector<FaceHandle> faces = prism_faces(s, rectangle(1, 1), 1.0);
     faces.pop_back();

@@ -39,3 +39,14 @@ def stale(make):
     vf.clear_store()
     make()
     return obj
+
+
+def check_method_table(cls, table):
+    """Each (name, signature line, summary) is published as the method's text
+    signature and docstring, and the methods appear in the table's order."""
+    for name, line, summary in table:
+        method = getattr(cls, name)
+        assert method.__text_signature__ == line[line.index("("):], name
+        assert method.__doc__ == summary, name
+    order = [k for k in vars(cls) if k in {name for name, _, _ in table}]
+    assert order == [name for name, _, _ in table]

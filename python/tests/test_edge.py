@@ -3,7 +3,7 @@ import pytest
 import vornalith_fast as vf
 from vornalith_fast import Edge, Face, Topology, Vertex, Wire
 
-from conftest import points, stale, uuids
+from conftest import check_method_table, points, stale, uuids
 
 pytestmark = pytest.mark.usefixtures("fresh")
 
@@ -101,6 +101,21 @@ class TestByCoordinates:
         with pytest.raises(TypeError, match="argument 'y2'"):
             Edge.ByCoordinates(0, 0, 0, 1, None, 1)
         assert vf.store_stats()[:2] == (0, 0)
+
+
+@pytest.mark.parametrize(
+    "end, text",
+    [
+        ((3, 4, 0), "Edge(length=5.0000)"),
+        ((0.00015, 0, 0), "Edge(length=0.0001)"),  # the double lies just below the tie
+        ((0.00005, 0, 0), "Edge(length=0.0001)"),  # and this one just above
+        ((0.00004, 0, 0), "Edge(length=0.0000)"),
+        ((float("nan"), 0, 0), "Edge(length=NaN)"),
+        ((float("inf"), 0, 0), "Edge(length=inf)"),
+    ],
+)
+def test_repr(end, text):
+    assert repr(Edge.ByCoordinates(0, 0, 0, *end)) == text
 
 
 class TestNavigation:
@@ -258,3 +273,27 @@ class TestAdjacentEdges:
         other = Edge.ByStartVertexEndVertex(a, Vertex.ByCoordinates(1, 0, 0))
         assert uuids(loop.AdjacentEdges()) == uuids([other])
         assert uuids(other.AdjacentEdges()) == uuids([loop])
+
+
+EDGE_METHODS = [
+    ("ByStartVertexEndVertex", "ByStartVertexEndVertex(start, end, tolerance=0.0001, silent=False)",
+     "Create an edge from start and end vertices"),
+    ("ByCoordinates", "ByCoordinates(x1, y1, z1, x2, y2, z2)", "Create an edge from coordinates"),
+    ("ByOriginDirectionLength", "ByOriginDirectionLength(origin, direction, length)",
+     "Create an edge by origin, direction, and length"),
+    ("ByFaceNormal", "ByFaceNormal(face, length)", "Create an edge along the normal of a face"),
+    ("StartVertex", "StartVertex($self)", "Get the start vertex"),
+    ("EndVertex", "EndVertex($self)", "Get the end vertex"),
+    ("Vertices", "Vertices($self)", "Get both vertices"),
+    ("Wires", "Wires($self)", "Get all wires containing this edge"),
+    ("Faces", "Faces($self)", "Get all faces containing this edge"),
+    ("AdjacentEdges", "AdjacentEdges($self)", "Get adjacent edges (sharing a vertex)"),
+    ("SharedVertices", "SharedVertices(edge1, edge2)", "Get shared vertices between two edges"),
+    ("IsManifold", "IsManifold($self)", "Check if the edge is manifold"),
+]
+
+
+def test_published_method_table():
+    check_method_table(Edge, EDGE_METHODS)
+    with pytest.raises(TypeError, match="No constructor defined for Edge"):
+        Edge()

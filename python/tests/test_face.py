@@ -1,9 +1,10 @@
 import pytest
+from hypothesis import given, settings, strategies as st
 
 import vornalith_fast as vf
 from vornalith_fast import Edge, Face, Shell, Topology, Vertex, Wire
 
-from conftest import box_faces, points, stale, uuids
+from conftest import box_faces, check_method_table, points, stale, uuids
 
 pytestmark = pytest.mark.usefixtures("fresh")
 
@@ -238,3 +239,56 @@ class TestNavigation:
         f = Face.ByVertices(square)
         s = Shell.ByFaces([f, f])
         assert uuids(f.Shells()) == [Topology.UUID(s)] * 2
+
+
+# Faces over random vertex lists from a small pool: adjacency must be symmetric
+# and agree with the shared edges and with the edges' own face lists.
+face_lists = st.lists(st.lists(st.integers(0, 7), min_size=2, max_size=6), min_size=1, max_size=8)
+
+
+@settings(max_examples=150, deadline=None)
+@given(face_lists)
+def test_adjacency_agrees_with_shared_edges(index_lists):
+    vf.clear_store()
+    pool = points([(i % 3, i // 3) for i in range(8)])
+    faces = [Face.ByVertices([pool[i] for i in idx]) for idx in index_lists]
+    ids = uuids(faces)
+    for f in faces:
+        me = Topology.UUID(f)
+        adjacent = uuids(f.AdjacentFaces())
+        assert me not in adjacent and len(set(adjacent)) == len(adjacent)
+        via_edges = {g for e in f.Edges() for g in uuids(e.Faces())} - {me}
+        assert set(adjacent) == via_edges
+        assert len(f.Edges()) == len(set(uuids(f.Edges())))
+        for g, other in zip(faces, ids):
+            shared = uuids(Face.SharedEdges(f, g))
+            assert len(set(shared)) == len(shared)
+            assert set(shared) == set(uuids(f.Edges())) & set(uuids(g.Edges()))
+            if other != me:
+                assert (other in adjacent) == bool(shared)
+    vf.clear_store()
+
+FACE_METHODS = [
+    ("ByVertices", "ByVertices(vertices)", "Create a face from vertices"),
+    ("ByWires", "ByWires(wires)", "Create a face from multiple wires"),
+    ("ByWire", "ByWire(wire)", "Create a face from a wire (alias)"),
+    ("ByExternalBoundary", "ByExternalBoundary(wire)", "Create a face from a wire"),
+    ("ByExternalInternalBoundaries", "ByExternalInternalBoundaries(outer, inner)", "Create a face with holes"),
+    ("AddInternalBoundaries", "AddInternalBoundaries($self, internal)", "Add internal boundaries (holes)"),
+    ("Invert", "Invert($self)", "Flip/Invert the face normal"),
+    ("Vertices", "Vertices($self)", "Get vertices"),
+    ("Edges", "Edges($self)", "Get edges"),
+    ("Wires", "Wires($self)", "Get all wires"),
+    ("ExternalBoundary", "ExternalBoundary($self)", "Get the external boundary wire"),
+    ("InternalBoundaries", "InternalBoundaries($self)", "Get internal boundary wires (holes)"),
+    ("AdjacentFaces", "AdjacentFaces($self)", "Get adjacent faces"),
+    ("SharedEdges", "SharedEdges(face1, face2)", "Get shared edges with another face"),
+    ("Shells", "Shells($self)", "Get shells containing this face"),
+    ("Cells", "Cells($self)", "Get cells containing this face"),
+]
+
+
+def test_published_method_table():
+    check_method_table(Face, FACE_METHODS)
+    with pytest.raises(TypeError, match="No constructor defined for Face"):
+        Face()

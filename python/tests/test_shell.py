@@ -5,7 +5,7 @@ import pytest
 import vornalith_fast as vf
 from vornalith_fast import Face, Shell, Topology, Wire
 
-from conftest import box_faces, points, stale, uuids
+from conftest import box_faces, check_method_table, points, stale, uuids
 
 pytestmark = pytest.mark.usefixtures("fresh")
 
@@ -104,3 +104,18 @@ class TestStale:
         s = stale(lambda: Shell.ByFaces([]))
         with pytest.raises(ValueError, match="Shell handle is stale"):
             getattr(s, method)()
+
+
+SHELL_METHODS = [
+    ("ByFaces", "ByFaces(faces)", "Create a shell from faces"),
+    ("IsClosed", "IsClosed($self)", "Check if closed"),
+    ("Area", "Area($self)", "Get the area"),
+    ("Volume", "Volume($self)", "Get the volume (if closed)"),
+    ("Faces", "Faces($self)", "Get faces"),
+]
+
+
+def test_published_method_table():
+    check_method_table(Shell, SHELL_METHODS)
+    with pytest.raises(TypeError, match="No constructor defined for Shell"):
+        Shell()

@@ -3,7 +3,7 @@ import pytest
 import vornalith_fast as vf
 from vornalith_fast import Edge, Face, Topology, Vertex, Wire
 
-from conftest import points, stale, uuids
+from conftest import check_method_table, points, stale, uuids
 
 pytestmark = pytest.mark.usefixtures("fresh")
 
@@ -310,3 +310,31 @@ def test_stale_wire_measures_are_refused(method):
     w = stale(lambda: Wire.ByVertices(points([(0, 0), (1, 0), (1, 1)])))
     with pytest.raises(ValueError, match="Wire handle is stale"):
         getattr(w, method)()
+
+
+WIRE_METHODS = [
+    ("ByVertices", "ByVertices(vertices, close=True)", "Create a wire from vertices"),
+    ("ByEdges", "ByEdges(edges)", "Create a wire from edges"),
+    ("IsClosed", "IsClosed($self)", "Check if the wire is closed"),
+    ("IsManifold", "IsManifold($self)", "Check if the wire is manifold"),
+    ("IsPlanar", "IsPlanar($self)", "Check if the wire is planar"),
+    ("Length", "Length($self, mantissa=...)", "Get the length"),
+    ("Area", "Area($self)", "Get the area (if closed)"),
+    ("CenterOfMass", "CenterOfMass($self)", "Get the center of mass"),
+    ("Normal", "Normal($self)", "Get the normal (if planar)"),
+    ("BoundingBox", "BoundingBox($self)", "Get the bounding box"),
+    ("Edges", "Edges($self)", "Get all edges"),
+    ("Vertices", "Vertices($self)", "Get all vertices"),
+    ("Faces", "Faces($self)", "Get faces using this wire"),
+    ("StartVertex", "StartVertex($self)", "Get the start vertex"),
+    ("EndVertex", "EndVertex($self)", "Get the end vertex"),
+    ("DebugOrientations", "DebugOrientations($self)", "Debug: get edge orientations"),
+    ("InteriorAngles", "InteriorAngles($self, tolerance=0.0001, mantissa=6)", "Get interior angles at each vertex"),
+    ("ExteriorAngles", "ExteriorAngles($self, tolerance=0.0001, mantissa=6)", "Get exterior angles at each vertex"),
+]
+
+
+def test_published_method_table():
+    check_method_table(Wire, WIRE_METHODS)
+    with pytest.raises(TypeError, match="No constructor defined for Wire"):
+        Wire()

@@ -95,6 +95,7 @@ public:
     bool insert(const Key& key) { return map_.insert_or_assign(key, Unit{}); }
     bool contains(const Key& key) const noexcept { return map_.find(key) != nullptr; }
     std::size_t size() const noexcept { return map_.size(); }
+    void clear() noexcept { map_.clear(); }
     template <class F>
     void for_each(F&& f) const {
         map_.for_each_key(f);

@@ -21,10 +21,7 @@ std::vector<Handle<K>> itself(AnyHandle h) {
 // The union of one query over the cells of a complex, first occurrences kept.
 template <class H, class Query>
 std::vector<H> over_cells(const TopologyStore& s, CellComplexHandle cc, Query query) {
-    std::vector<H> out;
-    FlatHashSet<H> seen;
-    for (CellHandle c : CellComplex::cells(s, cc)) append_unique(out, seen, query(s, c));
-    return out;
+    return gather_unique<H>(CellComplex::cells(s, cc), [&](CellHandle c) { return query(s, c); });
 }
 
 using K = TopologyKind;

@@ -82,10 +82,31 @@ auto reduce(std::size_t count, const Leaf& leaf, const Join& join) {
     return detail::reduce_range<R>(0, count, detail::split_depth(count), leaf, join);
 }
 
+// f() and g() side by side; one after the other where the pool is not available.
+template <class F, class G>
+void both(const F& f, const G& g) {
+    if (pool_available()) tbb::parallel_invoke(f, g);
+    else f(), g();
+}
+
+namespace detail {
+
+// Halvings that leave pieces of at most `grain` items.
+inline int grain_depth(std::size_t count, std::size_t grain) {
+    if (count < 2 || !pool_available()) return 0;
+    int depth = 0;
+    for (std::size_t piece = count; piece > grain && depth < 64; piece = (piece + 1) / 2) ++depth;
+    return depth;
+}
+
+}  // namespace detail
+
 // f(item) for every item; the results in the order of the items. The list is
-// halved down to single items, for work whose items differ much in cost.
+// halved down to pieces of `grain` items (single items by default), for work
+// whose items differ much in cost; a larger grain saves the pool's overhead
+// where items are cheap.
 template <class T, class F>
-auto map(const std::vector<T>& items, const F& f) {
+auto map(const std::vector<T>& items, const F& f, std::size_t grain = 1) {
     using R = std::invoke_result_t<const F&, const T&>;
     using Piece = std::vector<R>;
     auto leaf = [&](std::size_t begin, std::size_t end) {
@@ -98,7 +119,8 @@ auto map(const std::vector<T>& items, const F& f) {
         left.insert(left.end(), std::make_move_iterator(right.begin()), std::make_move_iterator(right.end()));
         return left;
     };
-    return detail::reduce_range<Piece>(0, items.size(), detail::full_depth(items.size()), leaf, join);
+    const int depth = grain <= 1 ? detail::full_depth(items.size()) : detail::grain_depth(items.size(), grain);
+    return detail::reduce_range<Piece>(0, items.size(), depth, leaf, join);
 }
 
 }  // namespace vf::parallel

@@ -1,0 +1,200 @@
+#include "boolean.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "bsp.h"
+#include "result_assembly.h"
+#include "topology/cell.h"
+#include "topology/cell_shapes.h"
+#include "topology/face.h"
+#include "topology/ring_geometry.h"
+#include "topology/shell.h"
+#include "topology/vertex.h"
+#include "utilities/parallel.h"
+
+namespace vf::Boolean {
+namespace {
+
+constexpr double kAxisTolerance = 1e-10;
+
+struct Bounds {
+    Point3 lo, hi;
+    bool finite = true;  // every corner finite
+};
+
+Bounds cell_bounds(const TopologyStore& s, CellHandle c) {
+    const std::vector<Point3> points = Vertex::points(s, Cell::vertices(s, c));
+    const BoundingBox b = Ring::bounds(points);
+    Bounds out{{b[0], b[1], b[2]}, {b[3], b[4], b[5]}, true};
+    for (const Point3& p : points)
+        out.finite = out.finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    return out;
+}
+
+double axis(Point3 p, int k) { return k == 0 ? p.x : k == 1 ? p.y : p.z; }
+void set_axis(Point3& p, int k, double v) { (k == 0 ? p.x : k == 1 ? p.y : p.z) = v; }
+
+// Inclusive on every axis, so touching boxes overlap; false for a NaN bound.
+bool boxes_overlap(const Bounds& a, const Bounds& b) {
+    for (int k = 0; k < 3; ++k)
+        if (!(axis(b.hi, k) >= axis(a.lo, k) && axis(a.hi, k) >= axis(b.lo, k))) return false;
+    return true;
+}
+
+// b contains a on axis k.
+bool spans(Point3 amin, Point3 amax, Point3 bmin, Point3 bmax, int k) {
+    return axis(bmin, k) <= axis(amin, k) && axis(amax, k) <= axis(bmax, k);
+}
+
+std::vector<ClipPolygon> flipped(std::vector<ClipPolygon> polygons) {
+    for (ClipPolygon& p : polygons) {
+        std::reverse(p.points.begin(), p.points.end());
+        p.plane_normal = vec::scale(p.plane_normal, -1.0);
+    }
+    return polygons;
+}
+
+// Where the faces that both cells share in one plane go, per operation and
+// side: a face shared with the same orientation is kept once by a union and an
+// intersection and dropped by a difference; a face where the cells touch from
+// opposite sides is dropped everywhere except as part of A in a difference.
+struct Plan {
+    bool keep_a_outside;
+    CoplanarRule rule_a;
+    bool keep_b_outside;
+    CoplanarRule rule_b;
+    bool flip_b;
+};
+
+Plan plan_of(BooleanOperation op) {
+    switch (op) {
+        case BooleanOperation::Union: return {true, {true, false}, true, {false, false}, false};
+        case BooleanOperation::Intersection: return {false, {true, true}, false, {false, true}, false};
+        default: return {true, {false, true}, false, {true, true}, true};
+    }
+}
+
+BooleanResult clip_cells(TopologyStore& s, const std::vector<FaceHandle>& fa, const std::vector<FaceHandle>& fb,
+                         BooleanOperation op) {
+    const std::vector<ClipPolygon> pa = face_polygons(s, fa);
+    const std::vector<ClipPolygon> pb = face_polygons(s, fb);
+    // The two trees are independent: built side by side.
+    BspTree ta, tb;
+    parallel::both([&] { ta = Bsp::build(pa); }, [&] { tb = Bsp::build(pb); });
+    const Plan plan = plan_of(op);
+    std::vector<ClipPolygon> kept = clip_faces_to_bsp(pa, tb, plan.keep_a_outside, plan.rule_a);
+    std::vector<ClipPolygon> from_b = clip_faces_to_bsp(pb, ta, plan.keep_b_outside, plan.rule_b);
+    if (plan.flip_b) from_b = flipped(std::move(from_b));
+    // B's face positions follow A's, so that pieces of different faces never
+    // share a source when the pieces are joined again.
+    for (ClipPolygon& p : from_b) p.source += static_cast<std::uint32_t>(fa.size());
+    kept.insert(kept.end(), std::make_move_iterator(from_b.begin()), std::make_move_iterator(from_b.end()));
+    if (kept.empty()) return BooleanResult::err();
+    std::optional<CellHandle> cell = assemble_cell(s, kept);
+    return cell ? BooleanResult::ok(*cell) : BooleanResult::err();
+}
+
+}  // namespace
+
+bool is_axis_aligned_box(const TopologyStore& s, CellHandle c) {
+    const std::vector<FaceHandle> faces = Cell::faces(s, c);
+    if (faces.size() != 6) return false;
+    bool seen[6] = {};
+    auto near = [](double v, double target) { return std::fabs(v - target) < kAxisTolerance; };
+    for (FaceHandle f : faces) {
+        const std::optional<Point3> n = Face::normal(s, f);
+        if (!n) return false;
+        const Point3 u = vec::normalize_or_zero(*n);
+        if (near(u.x, 1) && near(u.y, 0) && near(u.z, 0)) seen[0] = true;
+        else if (near(u.x, -1) && near(u.y, 0) && near(u.z, 0)) seen[1] = true;
+        else if (!near(u.x, 0)) return false;
+        else if (near(u.y, 1) && near(u.z, 0)) seen[2] = true;
+        else if (near(u.y, -1) && near(u.z, 0)) seen[3] = true;
+        else if (!near(u.y, 0)) return false;
+        else if (near(u.z, 1)) seen[4] = true;
+        else if (near(u.z, -1)) seen[5] = true;
+        else return false;
+    }
+    return std::all_of(std::begin(seen), std::end(seen), [](bool b) { return b; });
+}
+
+std::optional<BooleanResult> boolean_axis_aligned_boxes(TopologyStore& s, Point3 amin, Point3 amax, Point3 bmin,
+                                                        Point3 bmax, BooleanOperation op) {
+    // A NaN operand yields the other one.
+    auto lower = [](double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b); };
+    auto upper = [](double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b); };
+    Point3 imin, imax;
+    bool solid_overlap = true;
+    int same_extent = 0;
+    bool contains_b = true, contains_a = true;
+    for (int k = 0; k < 3; ++k) {
+        set_axis(imin, k, lower(axis(amin, k), axis(bmin, k)));
+        set_axis(imax, k, upper(axis(amax, k), axis(bmax, k)));
+        solid_overlap = solid_overlap && axis(imin, k) < axis(imax, k);
+        same_extent += std::fabs(axis(amin, k) - axis(bmin, k)) <= kAxisTolerance &&
+                       std::fabs(axis(amax, k) - axis(bmax, k)) <= kAxisTolerance;
+        contains_a = contains_a && spans(amin, amax, bmin, bmax, k);
+        contains_b = contains_b && spans(bmin, bmax, amin, amax, k);
+    }
+    // A new box cell from the minimum corner and the extents.
+    auto box = [&](Point3 lo, Point3 hi) {
+        return BooleanResult::ok(Cell::box_cell(s, lo, hi.x - lo.x, hi.y - lo.y, hi.z - lo.z));
+    };
+
+    switch (op) {
+        case BooleanOperation::Union: {
+            // One box exactly when one holds the other, or they line up on two
+            // axes and meet on the third (the bounding boxes overlap).
+            if (!(contains_a || contains_b || same_extent >= 2)) return std::nullopt;
+            const Point3 lo{std::min(amin.x, bmin.x), std::min(amin.y, bmin.y), std::min(amin.z, bmin.z)};
+            const Point3 hi{std::max(amax.x, bmax.x), std::max(amax.y, bmax.y), std::max(amax.z, bmax.z)};
+            return box(lo, hi);
+        }
+        case BooleanOperation::Intersection:
+            if (!solid_overlap) return BooleanResult::fail("No intersection");
+            return box(imin, imax);
+        default: {
+            if (!solid_overlap) return box(amin, amax);
+            if (contains_a) return BooleanResult::err();
+            // One slab is left when B covers A on two axes and one end of the third.
+            for (int k = 0; k < 3; ++k) {
+                const int u = (k + 1) % 3, v = (k + 2) % 3;
+                if (!spans(amin, amax, bmin, bmax, u) || !spans(amin, amax, bmin, bmax, v)) continue;
+                const double a0 = axis(amin, k), a1 = axis(amax, k), b0 = axis(bmin, k), b1 = axis(bmax, k);
+                Point3 lo = amin, hi = amax;
+                if (b0 <= a0 && b1 < a1) set_axis(lo, k, b1);
+                else if (b1 >= a1 && b0 > a0) set_axis(hi, k, b0);
+                else return std::nullopt;  // B cuts through the middle: two slabs
+                return box(lo, hi);
+            }
+            return std::nullopt;
+        }
+    }
+}
+
+BooleanResult perform_operation(TopologyStore& s, CellHandle a, CellHandle b, BooleanOperation op) {
+    if (op != BooleanOperation::Union && op != BooleanOperation::Intersection) op = BooleanOperation::Difference;
+    const std::vector<FaceHandle> fa = Cell::faces(s, a);
+    const std::vector<FaceHandle> fb = Cell::faces(s, b);
+    const Bounds ba = cell_bounds(s, a);
+    const Bounds bb = cell_bounds(s, b);
+
+    // A corner that is not a finite number makes the cells count as apart.
+    if (!(ba.finite && bb.finite && boxes_overlap(ba, bb))) {
+        switch (op) {
+            case BooleanOperation::Union: {
+                std::vector<FaceHandle> both = fa;
+                both.insert(both.end(), fb.begin(), fb.end());
+                return BooleanResult::ok(s.add_cell(Shell::by_faces(s, std::move(both)), {}));
+            }
+            case BooleanOperation::Intersection: return BooleanResult::fail("No intersection - cells do not overlap");
+            default: return BooleanResult::ok(a);
+        }
+    }
+    if (is_axis_aligned_box(s, a) && is_axis_aligned_box(s, b))
+        if (auto r = boolean_axis_aligned_boxes(s, ba.lo, ba.hi, bb.lo, bb.hi, op)) return std::move(*r);
+    return clip_cells(s, fa, fb, op);
+}
+
+}  // namespace vf::Boolean

@@ -1,0 +1,140 @@
+"""Topology: Booleans of cells, explode and adjacency."""
+import math
+
+import pytest
+
+from vornalith_fast import Cell, Face, Shell, Topology, Vertex, Wire
+
+def uuids(items):
+    return [Topology.UUID(x) for x in items]
+
+
+def volume(cell):
+    return cell.Volume(mantissa=None)
+
+
+def closed(cell):
+    return Shell.IsClosed(Topology.Shells(cell)[0])
+
+
+# Pairs of cells with the exact volume of their common part (None: only the
+# identities U = A + B - I and D = A - I are checked).
+PAIRS = [
+    pytest.param(lambda: (Cell.Box(0, 0, 0, 2, 3, 4), Cell.Box(1, -1, 2, 2, 3, 3)), lambda a, b: 4.0,
+                 id="boxes-in-general-position"),
+    pytest.param(lambda: (Cell.Box(0, 1, 1, 4, 1, 1), Cell.Box(1, 0, 0, 1, 3, 3)), lambda a, b: 1.0,
+                 id="boxes-crossing"),
+    # Half of each solid lies at x >= 0: their rings are symmetric about x = 0.
+    pytest.param(lambda: (Cell.Cylinder(0, 0, 0, 1.0, 2.0, 24), Cell.Box(0, -2, -1, 3, 4, 4)),
+                 lambda a, b: volume(a) / 2, id="cylinder-and-box"),
+    pytest.param(lambda: (Cell.Cone(0, 0, 0, 1.0, 2.0, 16), Cell.Box(0, -2, -1, 3, 4, 4)),
+                 lambda a, b: volume(a) / 2, id="cone-and-box"),
+    pytest.param(lambda: (Cell.Sphere(0, 0, 0, 1.0, 16, 8), Cell.Box(0, -2, -2, 3, 4, 4)),
+                 lambda a, b: volume(a) / 2, id="sphere-and-box"),
+    pytest.param(lambda: (Cell.Sphere(0, 0, 0, 1.0, 16, 8), Cell.Sphere(0.7, 0.3, 0.2, 0.8, 12, 7)),
+                 lambda a, b: None, id="two-spheres"),
+]
+
+
+@pytest.mark.parametrize("make, common", PAIRS)
+def test_results_have_the_set_volumes(fresh, make, common):
+    a, b = make()
+    va, vb = volume(a), volume(b)
+    i, u, d = Topology.Intersection(a, b), Topology.Union(a, b), Topology.Difference(a, b)
+    for r in (i, u, d):
+        assert Topology.Type(r) == 32 and closed(r)
+    tol = 1e-9 * max(va, vb)
+    exact = common(a, b)
+    if exact is not None:
+        assert volume(i) == pytest.approx(exact, abs=tol)
+    assert volume(u) == pytest.approx(va + vb - volume(i), abs=tol)
+    assert volume(d) == pytest.approx(va - volume(i), abs=tol)
+
+
+def test_cells_apart(fresh):
+    a, b = Cell.Box(), Cell.Box(5, 0, 0)
+    u = Topology.Union(a, b)
+    assert uuids(Topology.ExplodeCellToFaces(u)) == uuids(Topology.Faces(a)) + uuids(Topology.Faces(b))
+    with pytest.raises(ValueError) as err:
+        Topology.Intersection(a, b)
+    assert str(err.value) == "No intersection - cells do not overlap"
+    d = Topology.Difference(a, b)
+    assert d is not a and Topology.UUID(d) == Topology.UUID(a)
+
+
+@pytest.mark.parametrize("method, a, b, message", [
+    ("Intersection", (0, 0, 0, 1, 1, 1), (1, 0, 0, 1, 1, 1), "No intersection"),
+    ("Difference", (0, 0, 0, 2, 2, 2), (-1, -1, -1, 4, 4, 4), "Boolean operation resulted in empty geometry"),
+    ("Difference", (0, 0, 0, 2, 2, 2), (0, 0, 0, 2, 2, 2), "Boolean operation resulted in empty geometry"),
+])
+def test_failures_are_value_errors_with_the_message(fresh, method, a, b, message):
+    with pytest.raises(ValueError) as err:
+        getattr(Topology, method)(Cell.Box(*a), Cell.Box(*b))
+    assert str(err.value) == message
+
+
+def test_box_results(fresh):
+    a = Cell.Box(0, 0, 0, 2, 2, 2)
+    assert volume(Topology.Union(a, Cell.Box(1, 0, 0, 2, 2, 2))) == pytest.approx(12.0)
+    assert volume(Topology.Difference(a, Cell.Box(1, -1, -1, 2, 4, 4))) == pytest.approx(4.0)
+    # Through the middle: both slabs stay.
+    assert volume(Topology.Difference(a, Cell.Box(0.5, -1, -1, 1, 4, 4))) == pytest.approx(4.0)
+    # A cavity counts against the volume.
+    assert volume(Topology.Difference(a, Cell.Box(0.5, 0.5, 0.5, 1, 1, 1))) == pytest.approx(7.0)
+
+
+def test_bad_input_is_a_value_error_or_a_result(fresh):
+    nan = float("nan")
+    a = Cell.Box()
+    with pytest.raises(ValueError, match="No intersection - cells do not overlap"):
+        Topology.Intersection(a, Cell.Box(nan, 0, 0))
+    assert Topology.UUID(Topology.Difference(a, Cell.Box(0, nan, 0))) == Topology.UUID(a)
+    s = Cell.Sphere(0.5, 0.5, 0.5, 0.5, 8, 4)
+    assert volume(Topology.Union(s, Cell.Sphere(0.5, 0.5, 0.5, 0.5, 8, 4))) == pytest.approx(volume(s), rel=1e-9)
+
+
+def test_argument_checks_name_the_parameter(fresh):
+    v = Vertex.Origin()
+    w = Wire.ByVertices([v, Vertex.ByCoordinates(1.0), Vertex.ByCoordinates(0.0, 1.0)])
+    for call, name in [(lambda: Topology.Union(v, v), "cell1"),
+                       (lambda: Topology.Difference(cell1=v, cell2=v), "cell1"),
+                       (lambda: Topology.ExplodeCellToVertices(w), "cell"),
+                       (lambda: Topology.ExplodeFaceToEdges(w), "face"),
+                       (lambda: Topology.ExplodeWireToEdges(v), "wire"),
+                       (lambda: Topology.ExplodeCellComplexToCells(w), "cc"),
+                       (lambda: Topology.FacesAdjacentToEdge(w), "edge"),
+                       (lambda: Topology.AdjacentVertices(w), "vertex")]:
+        with pytest.raises(TypeError, match=f"argument '{name}'"):
+            call()
+    with pytest.raises(TypeError, match="argument 'cell2'"):
+        Topology.Union(Cell.Box(), "x")
+
+
+def test_wire_explode_and_adjacency(fresh):
+    a, b, c, d = (Vertex.ByCoordinates(float(i), float(i % 2)) for i in range(4))
+    open3 = Wire.ByVertices([a, b, c, d], False)
+    first, middle, last = Topology.ExplodeWireToEdges(open3)
+    assert uuids(Topology.ExplodeWireToVertices(open3)) == uuids([a, b, c, d])
+    assert uuids(Topology.AdjacentEdges(middle)) == uuids([first, last])
+    assert uuids(Topology.WiresContainingEdge(middle)) == uuids(Topology.Wires(middle))
+    assert Topology.FacesAdjacentToEdge(middle) == []
+    assert uuids(Topology.AdjacentVertices(b)) == uuids([a, c])
+    assert Topology.AdjacentVertices(Vertex.Origin()) == []
+    lone = Topology.Edges(Wire.ByVertices([Vertex.Origin(), Vertex.ByCoordinates(0, 0, 1)]))[0]
+    assert Topology.AdjacentEdges(lone) == []
+    # A closed wire of three edges has three vertices; the closing edge c-a
+    # makes a a neighbour of c.
+    assert len(Topology.ExplodeWireToVertices(Wire.ByVertices([a, b, c]))) == 3
+    assert uuids(Topology.AdjacentVertices(c)) == uuids([b, d, a])
+
+
+def test_cell_explode(fresh):
+    box = Cell.Box()
+    assert uuids(Topology.ExplodeCellToFaces(box)) == uuids(Topology.Faces(box))
+    assert uuids(Topology.ExplodeCellToVertices(box)) == uuids(Topology.Vertices(box))
+    assert len(Topology.ExplodeCellToEdges(box)) == 12
+    f = Topology.ExplodeCellToFaces(box)[0]
+    assert uuids(Topology.ExplodeFaceToVertices(f)) == uuids(Topology.Vertices(f))
+    assert uuids(Topology.ExplodeFaceToEdges(f)) == uuids(Topology.Edges(f))
+    e = Topology.ExplodeFaceToEdges(f)[0]
+    assert uuids(Topology.FacesAdjacentToEdge(e)) == uuids(Topology.Faces(e))
