@@ -1,6 +1,7 @@
-"""A short tour of vornalith_fast: vertices, a wire, the store's counts, and a house of a box and a gable roof."""
+"""A short tour of vornalith_fast: vertices, a wire, the store's counts, a house of a box and a gable roof,
+and the house written as OBJ text."""
 import vornalith_fast as vf
-from vornalith_fast import Cell, Edge, Face, Shell, Topology, Vertex, Wire
+from vornalith_fast import Cell, Edge, Face, Mesh, Shell, Topology, Vertex, Wire
 
 vf.clear_store()
 
@@ -44,3 +45,13 @@ window = Cell.Box(2.4, -0.5, 1.0, 1.2, 1.0, 1.0)
 with_window = Topology.Difference(body, window)
 print("house body with a window cut out:", with_window.Volume(), "(before:", body.Volume(), ")")
 print("house volume with the window:", with_window.Volume() + roof.Volume())
+
+# The house as triangle meshes, written as OBJ text (the module writes no
+# files: saving the text is up to the caller). Each face keeps its own corners,
+# wound outward, with per-corner normals.
+house = [Mesh.ByCell(with_window), Mesh.ByCell(roof)]
+print("house meshes:", house, "area:", sum(m.Area() for m in house))
+obj = house[0].ToOBJ()
+print("first lines of the house body's OBJ text:")
+print("\n".join(obj.splitlines()[:6]))
+print("...", obj.count("\nf "), "triangles; STL text of the roof begins:", house[1].ToSTL().splitlines()[:2])

@@ -116,6 +116,19 @@ TEST_F(MeshFixture, FaceWithHolesMeshesAroundThem) {
     }
 }
 
+// A keyhole outline (as a Boolean cut leaves it) walks its slit there and
+// back: both passes count, so the window stays open.
+TEST_F(MeshFixture, KeyholeOutlineKeepsBothPassesOfItsSlit) {
+    auto v = vertices({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 2, 0}, {1, 2, 0},
+                       {1, 3, 0}, {3, 3, 0}, {3, 1, 0}, {1, 1, 0}});
+    std::vector<VertexHandle> walk = {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[5], v[4]};
+    FaceHandle f = s.add_face(Wire::by_vertices(s, walk, true), {});
+    TriangleMesh m = MeshGenerator::from_face(s, f);
+    EXPECT_EQ(m.triangles.size(), walk.size() - 2);
+    EXPECT_EQ(m.vertices.size(), 10u);
+    EXPECT_DOUBLE_EQ(m.area(), 12.0);
+}
+
 constexpr const char* kUnitBoxObj =
     "v 1 0 0\nv 0 0 0\nv 0 1 0\nv 1 1 0\n"
     "v 0 1 1\nv 0 0 1\nv 1 0 1\nv 1 1 1\n"

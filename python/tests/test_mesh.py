@@ -92,6 +92,14 @@ def facets(stl):
     return out
 
 
+def stl_volume(stl):
+    total = 0.0
+    for _, (a, b, c) in facets(stl):
+        total += (a[0] * (b[1] * c[2] - b[2] * c[1]) + a[1] * (b[2] * c[0] - b[0] * c[2])
+                  + a[2] * (b[0] * c[1] - b[1] * c[0])) / 6.0
+    return total
+
+
 def assert_outward(stl, centre):
     for normal, corners in facets(stl):
         mid = [sum(c[k] for c in corners) / 3 - centre[k] for k in range(3)]
@@ -125,6 +133,18 @@ def test_box_and_sphere_constructors(fresh):
         sphere = Mesh.ByCell(Cell.Sphere())
         assert sphere.NumTriangles() > 0
         assert_outward(sphere.ToSTL(), (0.0, 0.0, 0.0))
+
+
+@needs_cells
+@pytest.mark.skipif(not hasattr(vf.Topology, "Difference"), reason="Booleans not built yet")
+def test_cell_with_a_cut_meshes_to_its_own_area(fresh):
+    # The cut leaves a front face whose outline runs along a slit there and back.
+    body = Cell.Box(0.0, 0.0, 0.0, 6.0, 4.0, 3.0)
+    cut = vf.Topology.Difference(body, Cell.Box(2.4, -0.5, 1.0, 1.2, 1.0, 1.0))
+    m = Mesh.ByCell(cut)
+    assert m.Area() == pytest.approx(cut.Area(mantissa=None), rel=1e-12)
+    # Wound outward: the facets enclose the cell's volume with a positive sign.
+    assert stl_volume(m.ToSTL()) == pytest.approx(cut.Volume(mantissa=None), rel=1e-12)
 
 
 @needs_faces

@@ -7,41 +7,39 @@
 namespace vf {
 namespace {
 
-// One ring per wire of the face, each vertex once per ring (positions into
-// `corners`, where the outer ring comes first).
+// One ring per wire of the face as its wire walks it (positions into
+// `corners`, where the outer ring comes first). A ring that passes a vertex
+// twice keeps both passes: a keyhole outline, which runs along its slit there
+// and back, has no other description of its area.
 struct Rings {
     std::vector<VertexHandle> corners;
     std::vector<std::uint32_t> outer;
     std::vector<std::vector<std::uint32_t>> holes;
+    bool repeats = false;  // some ring passes a vertex twice
 };
 
 Rings face_rings(const TopologyStore& s, const std::vector<WireHandle>& wires) {
     Rings r;
     for (std::size_t w = 0; w < wires.size(); ++w) {
+        std::vector<VertexHandle> walk = Wire::vertices(s, wires[w]);
+        if (walk.size() > 1 && walk.back() == walk.front()) walk.pop_back();  // an open wire back at its start
         std::vector<std::uint32_t> ring;
         FlatHashSet<VertexHandle> seen;
-        for (VertexHandle v : Wire::vertices(s, wires[w])) {
-            if (!seen.insert(v)) continue;
+        for (VertexHandle v : walk) {
+            r.repeats = !seen.insert(v) || r.repeats;
             ring.push_back(static_cast<std::uint32_t>(r.corners.size()));
             r.corners.push_back(v);
         }
         if (w == 0) r.outer = std::move(ring);
-        else r.holes.push_back(std::move(ring));
+        else if (!ring.empty()) r.holes.push_back(std::move(ring));
     }
     return r;
 }
 
-FaceTriangulation with_holes(const TopologyStore& s, const std::vector<WireHandle>& wires, const Point3& normal) {
-    Rings rings = face_rings(s, wires);
-    std::vector<Point3> points = Vertex::points(s, rings.corners);
-    std::vector<std::uint32_t> ring = polygon::bridge_holes(points, rings.outer, rings.holes, normal);
+FaceTriangulation clip(const TopologyStore& s, std::vector<VertexHandle> corners, const Point3& normal) {
     FaceTriangulation out;
-    out.corners.reserve(ring.size());
-    out.points.reserve(ring.size());
-    for (std::uint32_t i : ring) {
-        out.corners.push_back(rings.corners[i]);
-        out.points.push_back(points[i]);
-    }
+    out.points = Vertex::points(s, corners);
+    out.corners = std::move(corners);
     out.triangles = polygon::ear_clip(out.points, normal);
     return out;
 }
@@ -60,12 +58,14 @@ FaceTriangulation triangulate_face(const TopologyStore& s, FaceHandle f) {
     }
     std::optional<Point3> normal = Face::normal(s, f);
     if (!normal) return out;
-    std::vector<WireHandle> wires = Face::wires(s, f);
-    if (wires.size() > 1) return with_holes(s, wires, *normal);
-    out.points = Vertex::points(s, corners);
-    out.corners = std::move(corners);
-    out.triangles = polygon::ear_clip(out.points, *normal);
-    return out;
+    Rings rings = face_rings(s, Face::wires(s, f));
+    // One ring passing each vertex once: exactly the face's vertex list.
+    if (rings.holes.empty() && !rings.repeats) return clip(s, std::move(corners), *normal);
+    std::vector<Point3> points = Vertex::points(s, rings.corners);
+    std::vector<VertexHandle> ring;
+    for (std::uint32_t i : polygon::bridge_holes(points, rings.outer, rings.holes, *normal))
+        ring.push_back(rings.corners[i]);
+    return clip(s, std::move(ring), *normal);
 }
 
 namespace Face {
