@@ -5,6 +5,7 @@
 
 #include "mesh/mesh_generator.h"
 #include "mesh/triangulate.h"
+#include "topology/cell_complex.h"
 #include "topology/face.h"
 #include "topology/shell.h"
 #include "topology/wire.h"
@@ -208,6 +209,21 @@ TEST_F(MeshFixture, CellFacesAreWrittenOutwardWhateverTheirStoredWinding) {
         loose.push_back(face(copy));
     }
     expect_outward(MeshGenerator::from_cell(s, cell(loose)), {1, 1, 1});
+}
+
+// Two boxes side by side made into a complex share one face, stored wound
+// outward for one of them only: each cell still meshes it outward for itself.
+TEST_F(MeshFixture, CellsOfAComplexMeshTheirSharedFaceOutward) {
+    auto left_corners = box_corners(2.0);
+    auto right_corners = vertices({{2, 0, 0}, {4, 0, 0}, {4, 2, 0}, {2, 2, 0},
+                                   {2, 0, 2}, {4, 0, 2}, {4, 2, 2}, {2, 2, 2}});
+    CellHandle left = cell(box_faces(left_corners));
+    CellHandle right = cell(box_faces(right_corners));
+    ASSERT_EQ(CellComplex::faces(s, CellComplex::by_cells(s, {left, right})).size(), 11u);
+    expect_outward(MeshGenerator::from_cell(s, left), {1, 1, 1});
+    TriangleMesh r = MeshGenerator::from_cell(s, right);
+    for (Point3& p : r.vertices) p.x -= 2.0;  // the same box, moved onto the first
+    expect_outward(r, {1, 1, 1});
 }
 
 TEST_F(MeshFixture, CellCavitiesAreNotMeshed) {

@@ -115,6 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"convex_101_gon", regular(101), convex_fan(101)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The grid and the resumed scan at scale: still the plain scan's fan.
+TEST(EarClip, LargeConvexPolygonGivesTheFan) {
+    EXPECT_EQ(polygon::ear_clip(regular(100000), kUp), convex_fan(100000));
+}
+
 // Where the corners lie: flat in z = 0, in a tilted plane, slightly off any
 // plane, or far off it (where triangles tilt away from the polygon's normal).
 enum class Lay { Flat, Tilted, Bumpy, Rough };
