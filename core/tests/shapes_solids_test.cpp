@@ -241,7 +241,11 @@ TEST_F(SolidTest, TorusRefusesAZeroOrNonFiniteDirection) {
     EXPECT_THROW(Cell::torus(s, {}, 1.0, 0.25, 24, 12, {0, 0, 0}), KernelError);
     EXPECT_THROW(Cell::torus(s, {}, 1.0, 0.25, 24, 12, {std::nan(""), 0, 1}), KernelError);
     EXPECT_THROW(Cell::torus(s, {}, 1.0, 0.25, 24, 12, {INFINITY, 0, 1}), KernelError);
+    EXPECT_THROW(Cell::torus(s, {}, 1.0, 0.25, 24, 12, {1e-200, 0, 0}), KernelError);  // its square underflows
     EXPECT_EQ(s.stats(), before);
+    // A short but usable direction still sets the axis.
+    const auto p = points(s, Cell::vertices(s, Cell::torus(s, {}, 1.0, 0.25, 4, 4, {1e-12, 0, 0})));
+    for (const Point3& q : p) EXPECT_LE(std::fabs(q.x), 0.25 + 1e-12);
 }
 
 TEST_F(SolidTest, HugeSegmentCountsAreRefusedBeforeAnyRecord) {

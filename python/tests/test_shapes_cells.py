@@ -130,6 +130,34 @@ def test_default_cylinder_and_cone_volumes():
     assert Cell.Cone().Volume(mantissa=None) == pytest.approx(area16 * 2 / 3)
 
 
+PROFILE_AREAS = [
+    ("Rectangle", 1.0), ("Square", 1.0), ("Trapezoid", 0.875),
+    ("LShape", 0.4375), ("TShape", 0.4375), ("CrossShape", 0.4375), ("CShape", 0.625), ("IShape", 0.625),
+    ("Circle", 2 * math.sin(math.pi / 8)), ("Ring", 3 * math.sin(math.pi / 16)),
+    ("Ellipse", 8 * math.sin(math.pi / 16)), ("Star", 0.8 * math.sin(math.pi / 8)),
+    ("Squircle", 121 / 2 * 0.25 * math.sin(2 * math.pi / 121)),
+]
+
+
+@pytest.mark.parametrize("name, area", PROFILE_AREAS)
+def test_prism_over_every_profile_encloses_its_true_volume(name, area):
+    prism = Cell.Prism(getattr(Face, name)(), 2.0)
+    assert prism.Volume(mantissa=None) == pytest.approx(2 * area)
+    assert prism.ContainsPoint(-10, 0.01, 1.0) is False
+
+
+@pytest.mark.parametrize("make, area", [
+    (lambda: Cell.Box(width=2, length=3, height=4), 52.0),
+    (lambda: Cell.Cylinder(radius=1, height=2, segments=4), 4 + 8 * math.sqrt(2)),
+    (lambda: Cell.Cone(radius=1, height=1, segments=4), 2 + 2 * math.sqrt(3)),
+    (lambda: Cell.Roof(base_4x2(), 1.0), 10 + 8 * math.sqrt(2)),
+    (lambda: Cell.Roof(base_4x2(), 1.0, "hip"), 8 + 4 * math.sqrt(2) + 2 * math.sqrt(5)),
+    (lambda: Cell.Sphere(u_segments=4, v_segments=2), 8 * math.sqrt(3) / 2),
+])
+def test_cell_surface_areas(make, area):
+    assert make().Area(mantissa=None) == pytest.approx(area)
+
+
 # ---- roofs --------------------------------------------------------------------------------
 
 @pytest.mark.parametrize("roof_type, new_vertices, volume", [

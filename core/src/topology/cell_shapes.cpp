@@ -247,7 +247,8 @@ CellHandle sphere(TopologyStore& s, const Point3& c, double r, std::uint64_t u_s
 CellHandle torus(TopologyStore& s, const Point3& c, double major, double minor, std::uint64_t u_segments,
                  std::uint64_t v_segments, const Point3& direction) {
     const double len = vec::length(direction);
-    if (!(len >= 1e-10) || !std::isfinite(len)) throw KernelError("Torus direction must be a non-zero finite vector");
+    // A zero (or underflowing) or non-finite direction has no axis: refused, not NaN vertices.
+    if (!(len > 0.0) || !std::isfinite(len)) throw KernelError("Torus direction must be a non-zero finite vector");
     const std::uint64_t u = u_segments < 4 ? 4 : u_segments;
     const std::uint64_t v = v_segments < 4 ? 4 : v_segments;
     const std::size_t count = shape::bounded_product(u, v, "u_segments * v_segments", shape::kMaxFaces);
