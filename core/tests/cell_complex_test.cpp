@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <set>
+#include <thread>
 
 #include "builders.h"
 #include "topology/cell_complex.h"
@@ -220,6 +221,33 @@ TEST_F(AssemblyTest, StaleCellIsRefusedBeforeAnythingChanges) {
     EXPECT_EQ(faces_of(b), fb);
     EXPECT_FALSE(s.edges_rewired.load());
     EXPECT_EQ(Cell::vertices(s, b).size(), 8u);
+}
+
+// Assemblies, cache fills and shared-edge requests from several threads at
+// once: every lock is taken in the store's order, so all finish, and each
+// result is the one a lone thread gets.
+TEST(AssemblyConcurrency, ThreadsAssembleMeasureAndShareEdgesTogether) {
+    TopologyStore s;
+    CellHandle shared = box(s, {-5, -5, -5}, 2.0);
+    std::vector<std::thread> threads;
+    std::vector<int> ok(6, 0);
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&, t] {
+            int good = 0;
+            for (int round = 0; round < 20; ++round) {
+                const double x = 10.0 * t, y = 10.0 * round;
+                CellHandle a = box(s, {x, y, 0}), b = box(s, {x + 1, y, 0});
+                CellComplexHandle cc = CellComplex::by_cells(s, {a, b});
+                good += CellComplex::vertices(s, cc).size() == 12u;
+                good += Cell::volume(s, b) == 1.0;
+                good += Cell::volume(s, shared) == 8.0;
+                good += Face::normal(s, Cell::faces(s, shared)[0]).has_value();
+            }
+            ok[t] = good;
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    for (int good : ok) EXPECT_EQ(good, 80);
 }
 
 }  // namespace
