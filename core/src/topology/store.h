@@ -16,6 +16,7 @@
 #include "flat_hash.h"
 #include "records.h"
 #include "rw_lock.h"
+#include "stable_vector.h"
 #include "types.h"
 
 namespace vf {
@@ -33,7 +34,7 @@ struct Table {
     using HandleType = Handle<K>;
     using RecordType = Record;
     mutable RwLock lock;
-    std::vector<Record> records;
+    StableVector<Record> records;
 
     // The caller holds `lock`. Refuses an index outside the table and a handle
     // whose identifier is not the record's (a handle kept across clear_store).
@@ -51,12 +52,8 @@ struct Table {
     HandleType next_handle() const;
 
     // The caller holds `lock` exclusively. Makes room for one more record before a
-    // writer links parents, so that the append after the links cannot fail; the
-    // room grows geometrically (room for exactly one more would copy the whole
-    // table on every append).
-    void reserve_one_more() {
-        if (records.size() == records.capacity()) records.reserve(records.capacity() < 8 ? 16 : records.capacity() * 2);
-    }
+    // writer links parents, so that the append after the links cannot fail.
+    void reserve_one_more() { records.reserve(records.size() + 1); }
 };
 
 struct PairHash {

@@ -1,0 +1,76 @@
+// The storage of a store table: records in chunks of doubling size that never
+// move once made. Appending never copies the records already there (a table of
+// millions would otherwise be copied whole at every doubling), and clearing keeps
+// the chunks for reuse.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
+
+namespace vf {
+
+template <class T>
+class StableVector {
+public:
+    StableVector() noexcept = default;
+    StableVector(const StableVector&) = delete;
+    StableVector& operator=(const StableVector&) = delete;
+    ~StableVector() {
+        clear();
+        std::allocator<T> alloc;
+        for (unsigned k = 0; k < chunk_count_; ++k) alloc.deallocate(chunks_[k], chunk_size(k));
+    }
+
+    std::size_t size() const noexcept { return size_; }
+    std::size_t capacity() const noexcept { return chunk_start(chunk_count_); }
+
+    T& operator[](std::size_t i) noexcept { return slot(i); }
+    const T& operator[](std::size_t i) const noexcept { return const_cast<StableVector*>(this)->slot(i); }
+
+    // Makes room for `n` records; may throw std::bad_alloc, never moves a record.
+    void reserve(std::size_t n) {
+        while (capacity() < n) {
+            if (chunk_count_ == kMaxChunks) throw std::bad_alloc();
+            chunks_[chunk_count_] = std::allocator<T>().allocate(chunk_size(chunk_count_));
+            ++chunk_count_;
+        }
+    }
+
+    // Appends a default record; call reserve(size() + 1) first where the append must not fail.
+    T& emplace_back() {
+        reserve(size_ + 1);
+        T* p = ::new (static_cast<void*>(&slot(size_))) T();
+        ++size_;
+        return *p;
+    }
+
+    // Destroys every record and keeps the room.
+    void clear() noexcept {
+        for (std::size_t i = 0; i < size_; ++i) slot(i).~T();
+        size_ = 0;
+    }
+
+private:
+    static constexpr unsigned kBaseBits = 6;  // the first chunk holds 64 records
+    static constexpr std::size_t kBase = std::size_t(1) << kBaseBits;
+    static constexpr unsigned kMaxChunks = 28;  // room for more than 2^32 records
+
+    static std::size_t chunk_size(unsigned k) noexcept { return kBase << k; }
+    static std::size_t chunk_start(unsigned k) noexcept { return kBase * ((std::size_t(1) << k) - 1); }
+
+    T& slot(std::size_t i) noexcept {
+        const std::size_t q = (i >> kBaseBits) + 1;
+        const unsigned k = static_cast<unsigned>(std::bit_width(q)) - 1;
+        return chunks_[k][i - chunk_start(k)];
+    }
+
+    T* chunks_[kMaxChunks] = {};
+    unsigned chunk_count_ = 0;
+    std::size_t size_ = 0;
+};
+
+}  // namespace vf
