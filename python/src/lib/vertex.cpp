@@ -65,11 +65,9 @@ double distance(VertexHandle self, VertexHandle other, std::optional<std::int32_
     return round_mantissa(std::sqrt((dx * dx + dy * dy) + dz * dz), mantissa);
 }
 
-PyObject* repr(PyObject* self) {
-    return guarded([&] {
-        Point3 p = point_of(From<VertexHandle>::convert(self, true));
-        return to_py("Vertex(" + fixed4(p.x) + ", " + fixed4(p.y) + ", " + fixed4(p.z) + ")");
-    });
+std::string repr(VertexHandle self) {
+    Point3 p = point_of(self);
+    return "Vertex(" + fixed4(p.x) + ", " + fixed4(p.y) + ", " + fixed4(p.z) + ")";
 }
 
 }  // namespace
@@ -80,7 +78,7 @@ const ClassSpec& vertex_class() {
         "Python wrapper for Vertex",
         sizeof(EntityObject),
         nullptr,
-        repr,
+        repr_slot<repr>,
         nullptr,
         {
             static_method<origin>("Origin()", "Create a vertex at the origin"),
