@@ -40,9 +40,9 @@ TEST_P(ParallelOrder, ReduceJoinsLeftBeforeRight) {
 TEST_P(ParallelOrder, MapKeepsInputOrder) {
     std::vector<int> items(GetParam());
     std::iota(items.begin(), items.end(), 0);
-    auto squares = parallel::map(items, [](int v) { return v * v; });
+    auto squares = parallel::map(items, [](int v) { return static_cast<long long>(v) * v; });
     ASSERT_EQ(squares.size(), items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(squares[i], items[i] * items[i]);
+    for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(squares[i], static_cast<long long>(items[i]) * items[i]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ParallelOrder, ::testing::Values(0, 1, 2, 3, 7, 64, 1000, 100003));
