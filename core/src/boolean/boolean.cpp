@@ -77,11 +77,11 @@ Plan plan_of(BooleanOperation op) {
 
 BooleanResult clip_cells(TopologyStore& s, const std::vector<FaceHandle>& fa, const std::vector<FaceHandle>& fb,
                          BooleanOperation op) {
-    const std::vector<ClipPolygon> pa = face_polygons(s, fa);
-    const std::vector<ClipPolygon> pb = face_polygons(s, fb);
-    // The two trees are independent: built side by side.
+    // Each cell's polygons and then its tree, the two cells side by side.
+    std::vector<ClipPolygon> pa, pb;
     BspTree ta, tb;
-    parallel::both([&] { ta = Bsp::build(pa); }, [&] { tb = Bsp::build(pb); });
+    parallel::both([&] { pa = face_polygons(s, fa), ta = Bsp::build(pa); },
+                   [&] { pb = face_polygons(s, fb), tb = Bsp::build(pb); });
     const Plan plan = plan_of(op);
     std::vector<ClipPolygon> kept = clip_faces_to_bsp(pa, tb, plan.keep_a_outside, plan.rule_a);
     std::vector<ClipPolygon> from_b = clip_faces_to_bsp(pb, ta, plan.keep_b_outside, plan.rule_b);
@@ -177,8 +177,8 @@ BooleanResult perform_operation(TopologyStore& s, CellHandle a, CellHandle b, Bo
     if (op != BooleanOperation::Union && op != BooleanOperation::Intersection) op = BooleanOperation::Difference;
     const std::vector<FaceHandle> fa = Cell::faces(s, a);
     const std::vector<FaceHandle> fb = Cell::faces(s, b);
-    const Bounds ba = cell_bounds(s, a);
-    const Bounds bb = cell_bounds(s, b);
+    Bounds ba, bb;
+    parallel::both([&] { ba = cell_bounds(s, a); }, [&] { bb = cell_bounds(s, b); });
 
     // A corner that is not a finite number makes the cells count as apart.
     if (!(ba.finite && bb.finite && boxes_overlap(ba, bb))) {

@@ -544,6 +544,13 @@ std::pair<std::vector<ClipPolygon>, std::vector<ClipPolygon>> split_face_by_bsp(
         outside.push_back(polygon);
         return {std::move(outside), std::move(inside)};
     }
+    Piece whole = make_piece(polygon);
+    if (!tree.faces.meets(whole.box)) {
+        // Most faces come nowhere near the other cell's boundary: one point
+        // walk places them, without the bookkeeping of cuts below.
+        (point_is_outside(tree, 0, whole, rule) ? outside : inside).push_back(std::move(whole.polygon));
+        return {std::move(outside), std::move(inside)};
+    }
     // Every cut is remembered as a part with two children, so that a part
     // whose pieces all land on one side can be given back uncut: faces are
     // only divided where the other cell's boundary really crosses them.
@@ -556,7 +563,7 @@ std::pair<std::vector<ClipPolygon>, std::vector<ClipPolygon>> split_face_by_bsp(
         Label label = kNothing;
     };
     std::vector<Part> parts;
-    parts.push_back({make_piece(polygon), 0});
+    parts.push_back({std::move(whole), 0});
     std::vector<std::int32_t> stack{0};
     while (!stack.empty()) {
         const std::int32_t i = stack.back();
@@ -621,15 +628,25 @@ std::vector<ClipPolygon> clip_faces_to_bsp(const std::vector<ClipPolygon>& polyg
                                            bool keep_outside, CoplanarRule rule) {
     if (tree.empty()) return keep_outside ? polygons : std::vector<ClipPolygon>{};
     // Most faces are placed by one point walk: pieces of a few faces each keep
-    // the pool's overhead below the work.
+    // the pool's overhead below the work. Each piece gathers its kept
+    // polygons in one list.
     constexpr std::size_t kFacesPerTask = 16;
-    return flatten(parallel::map(
-        polygons,
-        [&](const ClipPolygon& p) {
-            auto sides = split_face_by_bsp(p, tree, rule);
-            return keep_outside ? std::move(sides.first) : std::move(sides.second);
-        },
-        kFacesPerTask));
+    using List = std::vector<ClipPolygon>;
+    auto leaf = [&](std::size_t begin, std::size_t end) {
+        List kept;
+        kept.reserve(end - begin);
+        for (std::size_t i = begin; i < end; ++i) {
+            auto sides = split_face_by_bsp(polygons[i], tree, rule);
+            List& mine = keep_outside ? sides.first : sides.second;
+            kept.insert(kept.end(), std::make_move_iterator(mine.begin()), std::make_move_iterator(mine.end()));
+        }
+        return kept;
+    };
+    auto join = [](List left, List right) {
+        left.insert(left.end(), std::make_move_iterator(right.begin()), std::make_move_iterator(right.end()));
+        return left;
+    };
+    return parallel::reduce_in_pieces(polygons.size(), kFacesPerTask, leaf, join);
 }
 
 }  // namespace Boolean

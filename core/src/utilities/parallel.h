@@ -56,6 +56,14 @@ inline int split_depth(std::size_t count) {
     return depth;
 }
 
+// Halvings that leave pieces of at most `grain` items.
+inline int grain_depth(std::size_t count, std::size_t grain) {
+    if (count < 2 || !pool_available()) return 0;
+    int depth = 0;
+    for (std::size_t piece = count; piece > grain && depth < 64; piece = (piece + 1) / 2) ++depth;
+    return depth;
+}
+
 // Halving down to single items (pieces of uneven cost are then balanced by
 // the pool's work stealing); the depth stays at most 64.
 inline int full_depth(std::size_t count) { return count < 2 || !pool_available() ? 0 : 64; }
@@ -82,24 +90,20 @@ auto reduce(std::size_t count, const Leaf& leaf, const Join& join) {
     return detail::reduce_range<R>(0, count, detail::split_depth(count), leaf, join);
 }
 
+// As reduce, with the list halved down to pieces of at most `grain` items:
+// for items so cheap that one piece per item would cost more than the work.
+template <class Leaf, class Join>
+auto reduce_in_pieces(std::size_t count, std::size_t grain, const Leaf& leaf, const Join& join) {
+    using R = std::invoke_result_t<const Leaf&, std::size_t, std::size_t>;
+    return detail::reduce_range<R>(0, count, detail::grain_depth(count, grain), leaf, join);
+}
+
 // f() and g() side by side; one after the other where the pool is not available.
 template <class F, class G>
 void both(const F& f, const G& g) {
     if (pool_available()) tbb::parallel_invoke(f, g);
     else f(), g();
 }
-
-namespace detail {
-
-// Halvings that leave pieces of at most `grain` items.
-inline int grain_depth(std::size_t count, std::size_t grain) {
-    if (count < 2 || !pool_available()) return 0;
-    int depth = 0;
-    for (std::size_t piece = count; piece > grain && depth < 64; piece = (piece + 1) / 2) ++depth;
-    return depth;
-}
-
-}  // namespace detail
 
 // f(item) for every item; the results in the order of the items. The list is
 // halved down to pieces of `grain` items (single items by default), for work
