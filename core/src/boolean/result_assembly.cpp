@@ -74,6 +74,13 @@ std::vector<Point3> ring_points(const WeldedFaces& w, const std::vector<std::uin
     return out;
 }
 
+// Directed edges of all faces, to size the maps over them.
+std::size_t edge_count(const WeldedFaces& w) {
+    std::size_t n = 0;
+    for (const auto& ring : w.faces) n += ring.size();
+    return n;
+}
+
 // Consecutive repeats (the closing pair included) removed.
 std::vector<std::uint32_t> without_repeats(std::vector<std::uint32_t> ring) {
     auto end = std::unique(ring.begin(), ring.end());
@@ -99,7 +106,7 @@ bool is_flat(const std::vector<Point3>& ring) {
 // Inserts into each edge that no other face walks the other way the welded
 // corners lying on it, in order along the edge.
 void split_open_edges(WeldedFaces& w) {
-    FlatHashMap<std::uint64_t, std::uint32_t, PairHash> uses;
+    FlatHashMap<std::uint64_t, std::uint32_t, PairHash> uses(edge_count(w));
     for (const auto& ring : w.faces)
         for (std::size_t i = 0; i < ring.size(); ++i) {
             const std::uint64_t k = directed(ring[i], ring[(i + 1) % ring.size()]);
@@ -191,17 +198,22 @@ void join_pieces(WeldedFaces& w) {
     constexpr std::size_t kMaxGroup = 64;
     std::vector<std::uint32_t> order(w.faces.size());
     std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return w.source[a] < w.source[b]; });
+    // The pieces usually come in source order already.
+    auto by_source = [&](std::uint32_t a, std::uint32_t b) { return w.source[a] < w.source[b]; };
+    if (!std::is_sorted(order.begin(), order.end(), by_source)) std::stable_sort(order.begin(), order.end(), by_source);
     std::vector<bool> gone(w.faces.size(), false);
+    std::vector<std::uint32_t> group;
+    FlatHashMap<std::uint64_t, std::uint32_t, PairHash> edge_face;  // directed edge -> face, one group's
     for (std::size_t begin = 0; begin < order.size();) {
         std::size_t end = begin + 1;
         while (end < order.size() && w.source[order[end]] == w.source[order[begin]]) ++end;
-        std::vector<std::uint32_t> group(order.begin() + std::ptrdiff_t(begin), order.begin() + std::ptrdiff_t(end));
+        const std::size_t size = end - begin;
+        group.assign(order.begin() + std::ptrdiff_t(begin), order.begin() + std::ptrdiff_t(end));
         begin = end;
-        if (group.size() < 2 || group.size() > kMaxGroup) continue;
+        if (size < 2 || size > kMaxGroup) continue;
         for (bool joined = true; joined;) {
             joined = false;
-            FlatHashMap<std::uint64_t, std::uint32_t, PairHash> edge_face;  // directed edge -> face
+            edge_face.clear();
             for (std::uint32_t f : group) {
                 if (gone[f]) continue;
                 const auto& ring = w.faces[f];
@@ -292,7 +304,7 @@ Parts connected_parts(const WeldedFaces& w) {
         while (parent[x] != x) x = parent[x] = parent[parent[x]];
         return x;
     };
-    FlatHashMap<std::uint64_t, std::uint32_t, PairHash> first_face;
+    FlatHashMap<std::uint64_t, std::uint32_t, PairHash> first_face(edge_count(w));
     for (std::uint32_t f = 0; f < n; ++f) {
         const auto& ring = w.faces[f];
         for (std::size_t i = 0; i < ring.size(); ++i) {
