@@ -91,7 +91,14 @@ BooleanResult clip_cells(TopologyStore& s, const std::vector<FaceHandle>& fa, co
     for (ClipPolygon& p : from_b) p.source += static_cast<std::uint32_t>(fa.size());
     kept.insert(kept.end(), std::make_move_iterator(from_b.begin()), std::make_move_iterator(from_b.end()));
     if (kept.empty()) return BooleanResult::err();
-    std::optional<CellHandle> cell = assemble_cell(s, kept);
+    // The polygons and trees are let go on the pool while the result is
+    // assembled: freeing memory that many workers allocated takes a while.
+    std::optional<CellHandle> cell;
+    parallel::both([&] { cell = assemble_cell(s, kept); },
+                   [&] {
+                       for (auto* list : {&pa, &pb, &from_b}) std::vector<ClipPolygon>().swap(*list);
+                       for (auto* tree : {&ta, &tb}) BspTree gone = std::move(*tree);
+                   });
     return cell ? BooleanResult::ok(*cell) : BooleanResult::err();
 }
 

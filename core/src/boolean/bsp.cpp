@@ -405,12 +405,13 @@ BspTree build(std::vector<ClipPolygon> polygons) {
         all.push_back(top.add(std::move(p)));
         boxes.push_back(top.pool.back().box);
     }
-    tree.faces = FaceBoxIndex(std::move(boxes));
-    // The first dividing planes are laid on this thread; the subtrees below
-    // them hold disjoint lists and are built side by side on the pool.
+    // The first dividing planes are laid beside the index of the faces'
+    // boxes; the subtrees below them hold disjoint lists and are built side
+    // by side on the pool.
     top.nodes.emplace_back();
     std::vector<TreeBuilder::Work> frontier;
-    top.run({{0, std::move(all), 0}}, parallel::pool_available() ? kParallelDivisions : 0, &frontier);
+    parallel::both([&] { tree.faces = FaceBoxIndex(std::move(boxes)); },
+                   [&] { top.run({{0, std::move(all), 0}}, parallel::pool_available() ? kParallelDivisions : 0, &frontier); });
     std::vector<std::vector<BspNode>> subtrees = parallel::map(frontier, [&](const TreeBuilder::Work& work) {
         TreeBuilder sub(made);
         sub.pool.reserve(work.list.size() * 2);
