@@ -495,14 +495,27 @@ std::vector<ClipPolygon> polygons_of_face(const TopologyStore& s, FaceHandle f, 
     return out;
 }
 
-template <class T>
-std::vector<T> flatten(std::vector<std::vector<T>> parts) {
-    std::size_t total = 0;
-    for (const auto& p : parts) total += p.size();
-    std::vector<T> out;
-    out.reserve(total);
-    for (auto& p : parts) out.insert(out.end(), std::make_move_iterator(p.begin()), std::make_move_iterator(p.end()));
-    return out;
+// Polygons from items 0..count-1 on the pool, in item order: put(i, out)
+// appends item i's polygons. Tasks of `grain` items each fill one list, so
+// that cheap items cost no more than the work.
+template <class Put>
+std::vector<ClipPolygon> gather_polygons(std::size_t count, std::size_t grain, const Put& put) {
+    using List = std::vector<ClipPolygon>;
+    auto leaf = [&](std::size_t begin, std::size_t end) {
+        List out;
+        out.reserve(end - begin);
+        for (std::size_t i = begin; i < end; ++i) put(i, out);
+        return out;
+    };
+    auto join = [](List left, List right) {
+        left.insert(left.end(), std::make_move_iterator(right.begin()), std::make_move_iterator(right.end()));
+        return left;
+    };
+    return parallel::reduce_in_pieces(count, grain, leaf, join);
+}
+
+void append(std::vector<ClipPolygon>& out, std::vector<ClipPolygon> more) {
+    out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
 // A piece lying in a node's plane goes on as if in front (outside) or behind.
@@ -532,9 +545,11 @@ bool point_is_outside(const BspTree& tree, std::int32_t from, const Piece& piece
 }  // namespace
 
 std::vector<ClipPolygon> face_polygons(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
-    std::vector<std::uint32_t> order(faces.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
-    return flatten(parallel::map(order, [&](std::uint32_t i) { return polygons_of_face(s, faces[i], i); }));
+    // Faces of a few corners each: tasks of several faces.
+    constexpr std::size_t kFacesPerTask = 32;
+    return gather_polygons(faces.size(), kFacesPerTask, [&](std::size_t i, std::vector<ClipPolygon>& out) {
+        append(out, polygons_of_face(s, faces[i], static_cast<std::uint32_t>(i)));
+    });
 }
 
 std::pair<std::vector<ClipPolygon>, std::vector<ClipPolygon>> split_face_by_bsp(const ClipPolygon& polygon,
@@ -629,25 +644,12 @@ std::vector<ClipPolygon> clip_faces_to_bsp(const std::vector<ClipPolygon>& polyg
                                            bool keep_outside, CoplanarRule rule) {
     if (tree.empty()) return keep_outside ? polygons : std::vector<ClipPolygon>{};
     // Most faces are placed by one point walk: pieces of a few faces each keep
-    // the pool's overhead below the work. Each piece gathers its kept
-    // polygons in one list.
+    // the pool's overhead below the work.
     constexpr std::size_t kFacesPerTask = 16;
-    using List = std::vector<ClipPolygon>;
-    auto leaf = [&](std::size_t begin, std::size_t end) {
-        List kept;
-        kept.reserve(end - begin);
-        for (std::size_t i = begin; i < end; ++i) {
-            auto sides = split_face_by_bsp(polygons[i], tree, rule);
-            List& mine = keep_outside ? sides.first : sides.second;
-            kept.insert(kept.end(), std::make_move_iterator(mine.begin()), std::make_move_iterator(mine.end()));
-        }
-        return kept;
-    };
-    auto join = [](List left, List right) {
-        left.insert(left.end(), std::make_move_iterator(right.begin()), std::make_move_iterator(right.end()));
-        return left;
-    };
-    return parallel::reduce_in_pieces(polygons.size(), kFacesPerTask, leaf, join);
+    return gather_polygons(polygons.size(), kFacesPerTask, [&](std::size_t i, std::vector<ClipPolygon>& out) {
+        auto sides = split_face_by_bsp(polygons[i], tree, rule);
+        append(out, keep_outside ? std::move(sides.first) : std::move(sides.second));
+    });
 }
 
 }  // namespace Boolean
