@@ -48,12 +48,18 @@ bool boxes_meet(const BoundingBox& a, const BoundingBox& b) {
     return true;
 }
 
+BoundingBox box_of(const std::vector<Point3>& pts) {
+    BoundingBox b = kNoBox;
+    for (const Point3& q : pts) grow(b, {q.x, q.y, q.z, q.x, q.y, q.z});
+    return b;
+}
+
 Piece make_piece(ClipPolygon polygon) {
     Piece p{std::move(polygon), {}, 0.0, kNoBox};
     const auto& pts = p.polygon.points;
     if (pts.empty()) return p;
-    BoundingBox& b = p.box;
-    for (const Point3& q : pts) grow(b, {q.x, q.y, q.z, q.x, q.y, q.z});
+    p.box = box_of(pts);
+    const BoundingBox& b = p.box;
     p.centre = {(b[0] + b[3]) * 0.5, (b[1] + b[4]) * 0.5, (b[2] + b[5]) * 0.5};
     double radius = 0.0;
     for (const Point3& q : pts) radius = std::max(radius, vec::distance(q, p.centre));
@@ -519,22 +525,22 @@ void append(std::vector<ClipPolygon>& out, std::vector<ClipPolygon> more) {
 }
 
 // A piece lying in a node's plane goes on as if in front (outside) or behind.
-PlaneSide coplanar_side(const BspNode& node, const Piece& piece, CoplanarRule rule) {
+PlaneSide coplanar_side(const BspNode& node, const ClipPolygon& polygon, CoplanarRule rule) {
     // A dividing plane is no boundary: either side serves.
     if (node.coplanar_faces.empty()) return PlaneSide::Front;
-    const bool same = vec::dot(node.plane_normal, piece.polygon.plane_normal) > 0.0;
+    const bool same = vec::dot(node.plane_normal, polygon.plane_normal) > 0.0;
     return (same ? rule.same_facing_outside : rule.opposite_facing_outside) ? PlaneSide::Front : PlaneSide::Back;
 }
 
-// Walks the mean of the piece's corners (inside a convex piece) down from a
-// node, without cutting anything.
-bool point_is_outside(const BspTree& tree, std::int32_t from, const Piece& piece, CoplanarRule rule) {
-    const Point3 p = Ring::mean(piece.polygon.points);
+// Walks the mean of the polygon's corners (inside a convex polygon) down
+// from a node, without cutting anything.
+bool point_is_outside(const BspTree& tree, std::int32_t from, const ClipPolygon& polygon, CoplanarRule rule) {
+    const Point3 p = Ring::mean(polygon.points);
     for (std::int32_t at = from;;) {
         const BspTree::Plane& node = tree.planes[static_cast<std::size_t>(at)];
         const double d = Bsp::distance(p, node.point, node.normal);
         const bool front =
-            d > kBand || (d >= -kBand && coplanar_side(tree.nodes[static_cast<std::size_t>(at)], piece, rule) ==
+            d > kBand || (d >= -kBand && coplanar_side(tree.nodes[static_cast<std::size_t>(at)], polygon, rule) ==
                                              PlaneSide::Front);
         const std::int32_t next = front ? node.front : node.back;
         if (next < 0) return front;
@@ -552,20 +558,22 @@ std::vector<ClipPolygon> face_polygons(const TopologyStore& s, const std::vector
     });
 }
 
-std::pair<std::vector<ClipPolygon>, std::vector<ClipPolygon>> split_face_by_bsp(const ClipPolygon& polygon,
-                                                                                const BspTree& tree,
-                                                                                CoplanarRule rule) {
-    std::vector<ClipPolygon> outside, inside;
+namespace {
+
+// The pieces of the polygon outside and inside the tree's cell appended to
+// the lists given; a side without a list is not copied at all.
+void split_into(const ClipPolygon& polygon, const BspTree& tree, CoplanarRule rule, std::vector<ClipPolygon>* outside,
+                std::vector<ClipPolygon>* inside) {
     if (tree.empty()) {
-        outside.push_back(polygon);
-        return {std::move(outside), std::move(inside)};
+        if (outside) outside->push_back(polygon);
+        return;
     }
-    Piece whole = make_piece(polygon);
-    if (!tree.faces.meets(whole.box)) {
+    if (!tree.faces.meets(box_of(polygon.points))) {
         // Most faces come nowhere near the other cell's boundary: one point
         // walk places them, without the bookkeeping of cuts below.
-        (point_is_outside(tree, 0, whole, rule) ? outside : inside).push_back(std::move(whole.polygon));
-        return {std::move(outside), std::move(inside)};
+        if (std::vector<ClipPolygon>* list = point_is_outside(tree, 0, polygon, rule) ? outside : inside)
+            list->push_back(polygon);
+        return;
     }
     // Every cut is remembered as a part with two children, so that a part
     // whose pieces all land on one side can be given back uncut: faces are
@@ -579,7 +587,7 @@ std::pair<std::vector<ClipPolygon>, std::vector<ClipPolygon>> split_face_by_bsp(
         Label label = kNothing;
     };
     std::vector<Part> parts;
-    parts.push_back({std::move(whole), 0});
+    parts.push_back({make_piece(polygon), 0});
     std::vector<std::int32_t> stack{0};
     while (!stack.empty()) {
         const std::int32_t i = stack.back();
@@ -594,13 +602,13 @@ std::pair<std::vector<ClipPolygon>, std::vector<ClipPolygon>> split_face_by_bsp(
         if (!near) {
             // No boundary of the cell in this part of the region: the piece is
             // wholly in or out, and one of its inner points tells which.
-            part.label = point_is_outside(tree, part.node, part.piece, rule) ? kOut : kIn;
+            part.label = point_is_outside(tree, part.node, part.piece.polygon, rule) ? kOut : kIn;
             continue;
         }
         const std::int32_t front = node.front >= 0 ? node.front : kOutside;
         const std::int32_t back = node.back >= 0 ? node.back : kInside;
         PlaneSide side = classify_piece(part.piece, node.plane_point, node.plane_normal);
-        if (side == PlaneSide::Coplanar) side = coplanar_side(node, part.piece, rule);
+        if (side == PlaneSide::Coplanar) side = coplanar_side(node, part.piece.polygon, rule);
         if (side != PlaneSide::Spanning) {
             part.node = side == PlaneSide::Front ? front : back;
             stack.push_back(i);
@@ -631,12 +639,22 @@ std::pair<std::vector<ClipPolygon>, std::vector<ClipPolygon>> split_face_by_bsp(
         Part& part = parts[static_cast<std::size_t>(walk.back())];
         walk.pop_back();
         if (part.label == kOut || part.label == kIn) {
-            (part.label == kOut ? outside : inside).push_back(std::move(part.piece.polygon));
+            if (std::vector<ClipPolygon>* list = part.label == kOut ? outside : inside)
+                list->push_back(std::move(part.piece.polygon));
         } else if (part.label == kMixed) {
             for (std::int32_t child : {part.back_part, part.front_part})
                 if (child >= 0) walk.push_back(child);
         }
     }
+}
+
+}  // namespace
+
+std::pair<std::vector<ClipPolygon>, std::vector<ClipPolygon>> split_face_by_bsp(const ClipPolygon& polygon,
+                                                                                const BspTree& tree,
+                                                                                CoplanarRule rule) {
+    std::vector<ClipPolygon> outside, inside;
+    split_into(polygon, tree, rule, &outside, &inside);
     return {std::move(outside), std::move(inside)};
 }
 
@@ -647,8 +665,7 @@ std::vector<ClipPolygon> clip_faces_to_bsp(const std::vector<ClipPolygon>& polyg
     // the pool's overhead below the work.
     constexpr std::size_t kFacesPerTask = 16;
     return gather_polygons(polygons.size(), kFacesPerTask, [&](std::size_t i, std::vector<ClipPolygon>& out) {
-        auto sides = split_face_by_bsp(polygons[i], tree, rule);
-        append(out, keep_outside ? std::move(sides.first) : std::move(sides.second));
+        split_into(polygons[i], tree, rule, keep_outside ? &out : nullptr, keep_outside ? nullptr : &out);
     });
 }
 
