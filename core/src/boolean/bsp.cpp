@@ -333,6 +333,8 @@ FaceBoxIndex::FaceBoxIndex(std::vector<BoundingBox> boxes) : boxes_(std::move(bo
                     entries_.push_back({mix_hash(std::uint64_t(x) << 42 ^ std::uint64_t(y) << 21 ^ std::uint64_t(z)), i});
     }
     std::sort(entries_.begin(), entries_.end());
+    first_.reserve(entries_.size());
+    for (std::size_t i = entries_.size(); i-- > 0;) first_.insert_or_assign(entries_[i].first, static_cast<std::uint32_t>(i));
 }
 
 std::array<std::int64_t, 3> FaceBoxIndex::cell_of(double x, double y, double z) const {
@@ -359,9 +361,10 @@ bool FaceBoxIndex::meets(const BoundingBox& box) const {
         for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
             for (std::int64_t z = lo[2]; z <= hi[2]; ++z) {
                 const std::uint64_t key = mix_hash(std::uint64_t(x) << 42 ^ std::uint64_t(y) << 21 ^ std::uint64_t(z));
-                auto it = std::lower_bound(entries_.begin(), entries_.end(), std::pair{key, 0u});
-                for (; it != entries_.end() && it->first == key; ++it)
-                    if (boxes_meet(box, boxes_[it->second])) return true;
+                const std::uint32_t* first = first_.find(key);
+                if (!first) continue;
+                for (std::size_t i = *first; i < entries_.size() && entries_[i].first == key; ++i)
+                    if (boxes_meet(box, boxes_[entries_[i].second])) return true;
             }
     return false;
 }
