@@ -83,9 +83,13 @@ BooleanResult clip_cells(TopologyStore& s, const std::vector<FaceHandle>& fa, co
     parallel::both([&] { pa = face_polygons(s, fa), ta = Bsp::build(pa); },
                    [&] { pb = face_polygons(s, fb), tb = Bsp::build(pb); });
     const Plan plan = plan_of(op);
-    std::vector<ClipPolygon> kept = clip_faces_to_bsp(pa, tb, plan.keep_a_outside, plan.rule_a);
-    std::vector<ClipPolygon> from_b = clip_faces_to_bsp(pb, ta, plan.keep_b_outside, plan.rule_b);
-    if (plan.flip_b) from_b = flipped(std::move(from_b));
+    // Both cells' faces are clipped in one go on the pool.
+    std::vector<ClipPolygon> kept, from_b;
+    parallel::both([&] { kept = clip_faces_to_bsp(pa, tb, plan.keep_a_outside, plan.rule_a); },
+                   [&] {
+                       from_b = clip_faces_to_bsp(pb, ta, plan.keep_b_outside, plan.rule_b);
+                       if (plan.flip_b) from_b = flipped(std::move(from_b));
+                   });
     // B's face positions follow A's, so that pieces of different faces never
     // share a source when the pieces are joined again.
     for (ClipPolygon& p : from_b) p.source += static_cast<std::uint32_t>(fa.size());
