@@ -7,6 +7,7 @@
 #include "topology/flat_hash.h"
 #include "topology/shell.h"
 #include "topology/wire.h"
+#include "utilities/parallel.h"
 
 namespace vf::Boolean {
 namespace {
@@ -137,6 +138,9 @@ void split_open_edges(WeldedFaces& w) {
 
     const double tol2 = kWeldDistance * kWeldDistance;
     for (auto& ring : w.faces) {
+        bool any_open = false;
+        for (std::size_t i = 0; i < ring.size() && !any_open; ++i) any_open = open(ring[i], ring[(i + 1) % ring.size()]);
+        if (!any_open) continue;  // nothing to insert; the ring has no repeats
         std::vector<std::uint32_t> out;
         out.reserve(ring.size());
         for (std::size_t i = 0; i < ring.size(); ++i) {
@@ -337,21 +341,25 @@ Parts connected_parts(const WeldedFaces& w) {
 std::optional<CellHandle> assemble_cell(TopologyStore& s, const std::vector<ClipPolygon>& polygons) {
     const WeldedFaces w = weld_polygons(polygons);
     if (w.faces.empty()) return std::nullopt;
-    // On the calling thread: the writers take table locks per record, and
-    // workers appending at once only wait for each other.
-    std::vector<VertexHandle> vertices;
-    vertices.reserve(w.points.size());
-    for (const Point3& p : w.points) vertices.push_back(s.add_vertex(p.x, p.y, p.z));
+    // The records on one thread: the writers take table locks per record,
+    // and workers appending at once only wait for each other. The parts are
+    // found beside them.
     std::vector<FaceHandle> faces;
-    faces.reserve(w.faces.size());
-    for (const auto& ring : w.faces) {
-        std::vector<VertexHandle> corners;
-        corners.reserve(ring.size());
-        for (std::uint32_t i : ring) corners.push_back(vertices[i]);
-        faces.push_back(s.add_face(Wire::by_vertices(s, std::move(corners), true), {}));
-    }
-
-    const Parts parts = connected_parts(w);
+    Parts parts;
+    parallel::both(
+        [&] {
+            std::vector<VertexHandle> vertices;
+            vertices.reserve(w.points.size());
+            for (const Point3& p : w.points) vertices.push_back(s.add_vertex(p.x, p.y, p.z));
+            faces.reserve(w.faces.size());
+            for (const auto& ring : w.faces) {
+                std::vector<VertexHandle> corners;
+                corners.reserve(ring.size());
+                for (std::uint32_t i : ring) corners.push_back(vertices[i]);
+                faces.push_back(s.add_face(Wire::by_vertices(s, std::move(corners), true), {}));
+            }
+        },
+        [&] { parts = connected_parts(w); });
     const bool any_outward = std::any_of(parts.signed_volume.begin(), parts.signed_volume.end(),
                                          [](double v) { return v > 0.0; });
     std::vector<FaceHandle> outer;
