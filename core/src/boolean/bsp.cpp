@@ -332,9 +332,11 @@ FaceBoxIndex::FaceBoxIndex(std::vector<BoundingBox> boxes) : boxes_(std::move(bo
                 for (std::int64_t z = lo[2]; z <= hi[2]; ++z)
                     entries_.push_back({mix_hash(std::uint64_t(x) << 42 ^ std::uint64_t(y) << 21 ^ std::uint64_t(z)), i});
     }
-    std::sort(entries_.begin(), entries_.end());
-    first_.reserve(entries_.size());
-    for (std::size_t i = entries_.size(); i-- > 0;) first_.insert_or_assign(entries_[i].first, static_cast<std::uint32_t>(i));
+    // The (cell, box) pairs are distinct, so any sort gives the same list.
+    parallel::sort(entries_.begin(), entries_.end());
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (i == 0 || entries_[i].first != entries_[i - 1].first)
+            first_.insert_or_assign(entries_[i].first, static_cast<std::uint32_t>(i));
 }
 
 std::array<std::int64_t, 3> FaceBoxIndex::cell_of(double x, double y, double z) const {
@@ -435,6 +437,9 @@ BspTree build(std::vector<ClipPolygon> polygons) {
         return std::move(sub.nodes);
     });
     tree.nodes = std::move(top.nodes);
+    std::size_t total = tree.nodes.size();
+    for (const std::vector<BspNode>& sub : subtrees) total += sub.size() - 1;
+    tree.nodes.reserve(total);
     // Each subtree's root takes its place; the rest follow the nodes so far,
     // so children still come after their parents.
     for (std::size_t k = 0; k < frontier.size(); ++k) {

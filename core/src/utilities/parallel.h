@@ -15,6 +15,7 @@
 // exist.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include <oneapi/tbb/parallel_invoke.h>
+#include <oneapi/tbb/parallel_sort.h>
 
 namespace vf::parallel {
 
@@ -96,6 +98,14 @@ template <class Leaf, class Join>
 auto reduce_in_pieces(std::size_t count, std::size_t grain, const Leaf& leaf, const Join& join) {
     using R = std::invoke_result_t<const Leaf&, std::size_t, std::size_t>;
     return detail::reduce_range<R>(0, count, detail::grain_depth(count, grain), leaf, join);
+}
+
+// Sorts the range on the pool. Equal elements may end up in any order: for
+// element types whose equal elements are indistinguishable.
+template <class It>
+void sort(It begin, It end) {
+    if (pool_available()) tbb::parallel_sort(begin, end);
+    else std::sort(begin, end);
 }
 
 // f() and g() side by side; one after the other where the pool is not available.
