@@ -137,10 +137,13 @@ void split_open_edges(WeldedFaces& w) {
     for (std::uint32_t v : corners) grid.add(v, w.points[v]);
 
     const double tol2 = kWeldDistance * kWeldDistance;
-    for (auto& ring : w.faces) {
+    // Each ring is rewritten from shared reads alone: rings side by side.
+    constexpr std::size_t kRingsPerTask = 256;
+    parallel::for_each_in_pieces(w.faces.size(), kRingsPerTask, [&](std::size_t f) {
+        auto& ring = w.faces[f];
         bool any_open = false;
         for (std::size_t i = 0; i < ring.size() && !any_open; ++i) any_open = open(ring[i], ring[(i + 1) % ring.size()]);
-        if (!any_open) continue;  // nothing to insert; the ring has no repeats
+        if (!any_open) return;  // nothing to insert; the ring has no repeats
         std::vector<std::uint32_t> out;
         out.reserve(ring.size());
         for (std::size_t i = 0; i < ring.size(); ++i) {
@@ -174,7 +177,7 @@ void split_open_edges(WeldedFaces& w) {
                 if (out.back() != v) out.push_back(v);
         }
         ring = without_repeats(std::move(out));
-    }
+    });
 }
 
 // Removes back-and-forth steps (x, y, x) left where two joined rings met

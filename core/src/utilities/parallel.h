@@ -100,6 +100,17 @@ auto reduce_in_pieces(std::size_t count, std::size_t grain, const Leaf& leaf, co
     return detail::reduce_range<R>(0, count, detail::grain_depth(count, grain), leaf, join);
 }
 
+// f(i) for every i in [0, count), in pieces of at most `grain` items: for
+// work where item i writes only what belongs to item i.
+template <class F>
+void for_each_in_pieces(std::size_t count, std::size_t grain, const F& f) {
+    auto leaf = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) f(i);
+        return 0;
+    };
+    reduce_in_pieces(count, grain, leaf, [](int, int) { return 0; });
+}
+
 // Sorts the range on the pool. Equal elements may end up in any order: for
 // element types whose equal elements are indistinguishable.
 template <class It>
