@@ -203,7 +203,8 @@ BooleanResult perform_operation(TopologyStore& s, CellHandle a, CellHandle b, Bo
             default: return BooleanResult::ok(a);
         }
     }
-    if (is_axis_aligned_box(s, a) && is_axis_aligned_box(s, b))
+    // Six faces each before the faces are read again.
+    if (fa.size() == 6 && fb.size() == 6 && is_axis_aligned_box(s, a) && is_axis_aligned_box(s, b))
         if (auto r = boolean_axis_aligned_boxes(s, ba.lo, ba.hi, bb.lo, bb.hi, op)) return std::move(*r);
     return clip_cells(s, fa, fb, op);
 }

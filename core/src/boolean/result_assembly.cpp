@@ -68,13 +68,6 @@ private:
 
 std::uint64_t directed(std::uint32_t a, std::uint32_t b) noexcept { return std::uint64_t(a) << 32 | b; }
 
-std::vector<Point3> ring_points(const WeldedFaces& w, const std::vector<std::uint32_t>& ring) {
-    std::vector<Point3> out;
-    out.reserve(ring.size());
-    for (std::uint32_t i : ring) out.push_back(w.points[i]);
-    return out;
-}
-
 // Directed edges of all faces, to size the maps over them.
 std::size_t edge_count(const WeldedFaces& w) {
     std::size_t n = 0;
@@ -276,6 +269,7 @@ WeldedFaces weld_polygons(const std::vector<ClipPolygon>& polygons) {
     PointGrid grid(1e-6, corner_count);
     const double tol2 = kWeldDistance * kWeldDistance;
     w.faces.reserve(polygons.size());
+    std::vector<Point3> corners;  // one ring's, reused
     for (const ClipPolygon& p : polygons) {
         std::vector<std::uint32_t> ring;
         ring.reserve(p.points.size());
@@ -294,7 +288,10 @@ WeldedFaces weld_polygons(const std::vector<ClipPolygon>& polygons) {
             ring.push_back(found);
         }
         ring = without_repeats(std::move(ring));
-        if (ring.size() < 3 || is_flat(ring_points(w, ring))) continue;
+        if (ring.size() < 3) continue;
+        corners.clear();
+        for (std::uint32_t i : ring) corners.push_back(w.points[i]);
+        if (is_flat(corners)) continue;
         w.faces.push_back(std::move(ring));
         w.source.push_back(p.source);
     }
