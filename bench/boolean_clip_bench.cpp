@@ -1,7 +1,8 @@
 // Parallel speedup of the face clipping of a Boolean operation: two
-// overlapping UV spheres, each cell's faces sent through the other's tree with
-// the pool capped at 1 worker and then left at all cores. Also times the other
-// phases of the operation, to show where the time goes.
+// overlapping UV spheres, each cell's faces sent through the other's tree (the
+// two cells side by side, as the operation does it) with the pool capped at 1
+// worker and then left at all cores. Also times the other phases of the
+// operation, to show where the time goes.
 //
 //   boolean_clip_bench [segments rings [repeats]]   (default 128 64 5: 8192 faces)
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 #include "boolean/boolean.h"
 #include "boolean/bsp.h"
@@ -21,13 +24,20 @@ using namespace vf;
 
 namespace {
 
+// Best of the runs; a result f returns is freed after its run is timed.
 template <class F>
 double best_ms(int repeats, F&& f) {
     double best = 1e300;
     for (int i = 0; i < repeats; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        auto elapsed = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(); };
+        if constexpr (std::is_void_v<decltype(f())>) {
+            f();
+            best = std::min(best, elapsed());
+        } else {
+            const auto result = f();
+            best = std::min(best, elapsed());
+        }
     }
     return best;
 }
@@ -44,10 +54,12 @@ int main(int argc, char** argv) {
     const auto pa = Boolean::face_polygons(s, Cell::faces(s, a));
     const auto pb = Boolean::face_polygons(s, Cell::faces(s, b));
     const BspTree ta = Bsp::build(pa), tb = Bsp::build(pb);
+    // Both cells' faces side by side, as the operation clips them.
     auto clip = [&] {
-        auto ka = Boolean::clip_faces_to_bsp(pa, tb, true, {true, false});
-        auto kb = Boolean::clip_faces_to_bsp(pb, ta, true, {false, false});
-        return ka.size() + kb.size();
+        std::pair<std::vector<ClipPolygon>, std::vector<ClipPolygon>> kept;
+        parallel::both([&] { kept.first = Boolean::clip_faces_to_bsp(pa, tb, true, {true, false}); },
+                       [&] { kept.second = Boolean::clip_faces_to_bsp(pb, ta, true, {false, false}); });
+        return kept;
     };
     double one = 0.0;
     {

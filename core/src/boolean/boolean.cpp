@@ -77,21 +77,32 @@ Plan plan_of(BooleanOperation op) {
 
 BooleanResult clip_cells(TopologyStore& s, const std::vector<FaceHandle>& fa, const std::vector<FaceHandle>& fb,
                          BooleanOperation op) {
-    const std::vector<ClipPolygon> pa = face_polygons(s, fa);
-    const std::vector<ClipPolygon> pb = face_polygons(s, fb);
-    // The two trees are independent: built side by side.
+    // Each cell's polygons and then its tree, the two cells side by side.
+    std::vector<ClipPolygon> pa, pb;
     BspTree ta, tb;
-    parallel::both([&] { ta = Bsp::build(pa); }, [&] { tb = Bsp::build(pb); });
+    parallel::both([&] { pa = face_polygons(s, fa), ta = Bsp::build(pa); },
+                   [&] { pb = face_polygons(s, fb), tb = Bsp::build(pb); });
     const Plan plan = plan_of(op);
-    std::vector<ClipPolygon> kept = clip_faces_to_bsp(pa, tb, plan.keep_a_outside, plan.rule_a);
-    std::vector<ClipPolygon> from_b = clip_faces_to_bsp(pb, ta, plan.keep_b_outside, plan.rule_b);
-    if (plan.flip_b) from_b = flipped(std::move(from_b));
+    // Both cells' faces are clipped in one go on the pool.
+    std::vector<ClipPolygon> kept, from_b;
+    parallel::both([&] { kept = clip_faces_to_bsp(pa, tb, plan.keep_a_outside, plan.rule_a); },
+                   [&] {
+                       from_b = clip_faces_to_bsp(pb, ta, plan.keep_b_outside, plan.rule_b);
+                       if (plan.flip_b) from_b = flipped(std::move(from_b));
+                   });
     // B's face positions follow A's, so that pieces of different faces never
     // share a source when the pieces are joined again.
     for (ClipPolygon& p : from_b) p.source += static_cast<std::uint32_t>(fa.size());
     kept.insert(kept.end(), std::make_move_iterator(from_b.begin()), std::make_move_iterator(from_b.end()));
     if (kept.empty()) return BooleanResult::err();
-    std::optional<CellHandle> cell = assemble_cell(s, kept);
+    // The polygons and trees are let go on the pool while the result is
+    // assembled: freeing memory that many workers allocated takes a while.
+    std::optional<CellHandle> cell;
+    parallel::both([&] { cell = assemble_cell(s, kept); },
+                   [&] {
+                       for (auto* list : {&pa, &pb, &from_b}) std::vector<ClipPolygon>().swap(*list);
+                       for (auto* tree : {&ta, &tb}) BspTree gone = std::move(*tree);
+                   });
     return cell ? BooleanResult::ok(*cell) : BooleanResult::err();
 }
 
@@ -177,8 +188,8 @@ BooleanResult perform_operation(TopologyStore& s, CellHandle a, CellHandle b, Bo
     if (op != BooleanOperation::Union && op != BooleanOperation::Intersection) op = BooleanOperation::Difference;
     const std::vector<FaceHandle> fa = Cell::faces(s, a);
     const std::vector<FaceHandle> fb = Cell::faces(s, b);
-    const Bounds ba = cell_bounds(s, a);
-    const Bounds bb = cell_bounds(s, b);
+    Bounds ba, bb;
+    parallel::both([&] { ba = cell_bounds(s, a); }, [&] { bb = cell_bounds(s, b); });
 
     // A corner that is not a finite number makes the cells count as apart.
     if (!(ba.finite && bb.finite && boxes_overlap(ba, bb))) {
@@ -192,7 +203,8 @@ BooleanResult perform_operation(TopologyStore& s, CellHandle a, CellHandle b, Bo
             default: return BooleanResult::ok(a);
         }
     }
-    if (is_axis_aligned_box(s, a) && is_axis_aligned_box(s, b))
+    // Six faces each before the faces are read again.
+    if (fa.size() == 6 && fb.size() == 6 && is_axis_aligned_box(s, a) && is_axis_aligned_box(s, b))
         if (auto r = boolean_axis_aligned_boxes(s, ba.lo, ba.hi, bb.lo, bb.hi, op)) return std::move(*r);
     return clip_cells(s, fa, fb, op);
 }

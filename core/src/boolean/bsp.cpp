@@ -1,6 +1,7 @@
 #include "bsp.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "mesh/polygon_triangulation.h"
@@ -47,12 +48,18 @@ bool boxes_meet(const BoundingBox& a, const BoundingBox& b) {
     return true;
 }
 
+BoundingBox box_of(const std::vector<Point3>& pts) {
+    BoundingBox b = kNoBox;
+    for (const Point3& q : pts) grow(b, {q.x, q.y, q.z, q.x, q.y, q.z});
+    return b;
+}
+
 Piece make_piece(ClipPolygon polygon) {
     Piece p{std::move(polygon), {}, 0.0, kNoBox};
     const auto& pts = p.polygon.points;
     if (pts.empty()) return p;
-    BoundingBox& b = p.box;
-    for (const Point3& q : pts) grow(b, {q.x, q.y, q.z, q.x, q.y, q.z});
+    p.box = box_of(pts);
+    const BoundingBox& b = p.box;
     p.centre = {(b[0] + b[3]) * 0.5, (b[1] + b[4]) * 0.5, (b[2] + b[5]) * 0.5};
     double radius = 0.0;
     for (const Point3& q : pts) radius = std::max(radius, vec::distance(q, p.centre));
@@ -95,6 +102,189 @@ std::optional<Point3> crossing(Point3 a, Point3 b, Point3 plane_point, Point3 n)
 ClipPolygon with_points(const ClipPolygon& like, std::vector<Point3> points) {
     return ClipPolygon{std::move(points), like.plane_point, like.plane_normal, like.source};
 }
+
+// Lays out nodes of a partition tree from lists of pieces. Fragments made
+// by cuts are counted across all builders of one tree, against the limit.
+class TreeBuilder {
+public:
+    // A list entry carries its piece's sphere, so the scans read the list alone.
+    struct Entry {
+        Ball ball;
+        std::uint32_t piece;
+    };
+    struct Work {
+        std::int32_t node;
+        std::vector<Entry> list;
+        int divisions;  // dividing planes above this node
+    };
+
+    explicit TreeBuilder(std::atomic<std::size_t>& made) : made_(made) {}
+
+    std::vector<Piece> pool;
+    std::vector<BspNode> nodes;
+
+    Entry add(ClipPolygon p) {
+        if (made_.fetch_add(1, std::memory_order_relaxed) >= kMaxTreePolygons)
+            throw KernelError("Boolean operation: the partition tree grew past its limit of fragments");
+        pool.push_back(make_piece(std::move(p)));
+        return Entry{{pool.back().centre, pool.back().slack}, static_cast<std::uint32_t>(pool.size() - 1)};
+    }
+
+    // Builds the nodes of the work on the stack. With a frontier, only
+    // dividing planes are laid, down to `divide_only` of them: every other
+    // list is left there, its node still empty.
+    void run(std::vector<Work> stack, int divide_only, std::vector<Work>* frontier) {
+        while (!stack.empty()) {
+            Work work = std::move(stack.back());
+            stack.pop_back();
+            if (frontier) {
+                if (work.divisions < divide_only && divide(work.node, work.list, work.divisions, stack)) continue;
+                frontier->push_back(std::move(work));
+                continue;
+            }
+            if (divide(work.node, work.list, work.divisions, stack)) continue;
+            face_node(std::move(work), stack);
+        }
+    }
+
+private:
+    std::vector<Entry> take_spare() {
+        if (spare_.empty()) return {};
+        std::vector<Entry> v = std::move(spare_.back());
+        spare_.pop_back();
+        return v;
+    }
+    void recycle(std::vector<Entry>& list) {
+        if (list.capacity() == 0) return;
+        list.clear();
+        spare_.push_back(std::move(list));
+    }
+
+    // An entry off the plane goes to its side; one across it is cut in two.
+    void distribute(const Entry& e, PlaneSide side, Point3 pp, Point3 n, std::vector<Entry>& front,
+                    std::vector<Entry>& back) {
+        if (side == PlaneSide::Front) return front.push_back(e);
+        if (side == PlaneSide::Back) return back.push_back(e);
+        auto [f, b] = Bsp::split_points(pool[e.piece].polygon.points, pp, n);
+        const ClipPolygon like = with_points(pool[e.piece].polygon, {});
+        if (!f.empty()) front.push_back(add(with_points(like, std::move(f))));
+        if (!b.empty()) back.push_back(add(with_points(like, std::move(b))));
+    }
+
+    // A long list is first cut in two by a dividing plane (no face of its
+    // own) through the median centre along the widest axis, so that a convex
+    // cell does not become one chain as long as its face count. Both halves
+    // keep faces, whose planes then place every point of their half.
+    bool divide(std::int32_t at, std::vector<Entry>& list, int divisions, std::vector<Work>& stack) {
+        if (list.size() <= kDirectListSize || divisions >= kMaxDivisions) return false;
+        BoundingBox span = kNoBox;
+        for (const Entry& e : list) grow(span, {e.ball.centre.x, e.ball.centre.y, e.ball.centre.z,
+                                                e.ball.centre.x, e.ball.centre.y, e.ball.centre.z});
+        int axis = 0;
+        for (int k = 1; k < 3; ++k)
+            if (span[k + 3] - span[k] > span[axis + 3] - span[axis]) axis = k;
+        std::vector<double> along;
+        along.reserve(list.size());
+        for (const Entry& e : list) along.push_back(axis == 0 ? e.ball.centre.x : axis == 1 ? e.ball.centre.y : e.ball.centre.z);
+        std::nth_element(along.begin(), along.begin() + along.size() / 2, along.end());
+        const double cut = along[along.size() / 2];
+        if (!std::isfinite(cut)) return false;
+        Point3 pp{}, n{};
+        (axis == 0 ? pp.x : axis == 1 ? pp.y : pp.z) = cut;
+        (axis == 0 ? n.x : axis == 1 ? n.y : n.z) = 1.0;
+        std::vector<Entry> front = take_spare(), back = take_spare();
+        for (const Entry& e : list) {
+            const std::optional<PlaneSide> quick = classify_ball(e.ball.centre, e.ball.slack, pp, n);
+            const PlaneSide side = quick ? *quick : BspNode::classify(pool[e.piece].polygon.points, pp, n);
+            if (side == PlaneSide::Coplanar) {  // on the dividing plane: a boundary of both halves
+                front.push_back(e);
+                back.push_back(e);
+            } else {
+                distribute(e, side, pp, n, front, back);
+            }
+        }
+        // A half without faces could not place its points; a half as long as
+        // the whole makes no progress.
+        if (front.empty() || back.empty() || front.size() >= list.size() || back.size() >= list.size()) {
+            for (std::vector<Entry>* l : {&front, &back}) {
+                l->clear();
+                spare_.push_back(std::move(*l));
+            }
+            return false;
+        }
+        BspNode& node = nodes[static_cast<std::size_t>(at)];
+        node.plane_point = pp;
+        node.plane_normal = n;
+        node.extent = kNoBox;
+        for (auto [half, child] : {std::pair{&front, &BspNode::front}, std::pair{&back, &BspNode::back}}) {
+            const auto index = static_cast<std::int32_t>(nodes.size());
+            nodes[static_cast<std::size_t>(at)].*child = index;
+            nodes.emplace_back();
+            stack.push_back({index, std::move(*half), divisions + 1});
+        }
+        list.clear();
+        spare_.push_back(std::move(list));
+        return true;
+    }
+
+    // A node whose splitter is the first polygon of its list.
+    void face_node(Work work, std::vector<Work>& stack) {
+        const ClipPolygon& splitter = pool[work.list[0].piece].polygon;
+        const Point3 pp = splitter.plane_point;
+        const Point3 n = splitter.plane_normal;
+        std::vector<std::uint32_t> coplanar{splitter.source};
+        BoundingBox extent = pool[work.list[0].piece].box;
+        // Lists are recycled: a convex cell makes one list per face, each
+        // nearly as long as the last.
+        std::vector<Entry> front = take_spare(), back = take_spare();
+        // The sphere scan first, in a loop of its own (it is the quadratic part
+        // for convex cells); corners are read only for the undecided.
+        const std::size_t count = work.list.size();
+        sides_.resize(count);
+        const double node_slack = 1e-13 * norm1(pp);
+        for (std::size_t k = 1; k < count; ++k) {
+            const Ball& ball = work.list[k].ball;
+            const double dc = Bsp::distance(ball.centre, pp, n);
+            const double slack = ball.slack + node_slack;
+            sides_[k] = dc > slack ? kFront : dc < -slack ? kBack : kUndecided;
+        }
+        for (std::size_t k = 1; k < count; ++k) {
+            const Entry& entry = work.list[k];
+            const std::uint32_t i = entry.piece;
+            const PlaneSide side = sides_[k] == kFront  ? PlaneSide::Front
+                                   : sides_[k] == kBack ? PlaneSide::Back
+                                                        : BspNode::classify(pool[i].polygon.points, pp, n);
+            if (side == PlaneSide::Coplanar) {
+                coplanar.push_back(pool[i].polygon.source);
+                grow(extent, pool[i].box);
+            } else {
+                distribute(entry, side, pp, n, front, back);
+            }
+        }
+        BspNode& node = nodes[static_cast<std::size_t>(work.node)];
+        node.coplanar_faces = std::move(coplanar);
+        node.plane_point = pp;
+        node.plane_normal = n;
+        node.extent = extent;
+        for (auto [list, child] : {std::pair{&front, &BspNode::front}, std::pair{&back, &BspNode::back}}) {
+            if (list->empty()) continue;
+            const auto index = static_cast<std::int32_t>(nodes.size());
+            nodes[static_cast<std::size_t>(work.node)].*child = index;
+            nodes.emplace_back();
+            stack.push_back({index, std::move(*list), work.divisions});
+        }
+        for (std::vector<Entry>* list : {&work.list, &front, &back}) recycle(*list);
+    }
+
+    enum : std::uint8_t { kFront, kBack, kUndecided };
+    std::atomic<std::size_t>& made_;
+    std::vector<std::vector<Entry>> spare_;
+    std::vector<std::uint8_t> sides_;
+};
+
+// Dividing planes laid before the subtrees are built side by side: up to
+// 2^4 subtrees, a few per worker for balance.
+constexpr int kParallelDivisions = 4;
 
 }  // namespace
 
@@ -142,7 +332,11 @@ FaceBoxIndex::FaceBoxIndex(std::vector<BoundingBox> boxes) : boxes_(std::move(bo
                 for (std::int64_t z = lo[2]; z <= hi[2]; ++z)
                     entries_.push_back({mix_hash(std::uint64_t(x) << 42 ^ std::uint64_t(y) << 21 ^ std::uint64_t(z)), i});
     }
-    std::sort(entries_.begin(), entries_.end());
+    // The (cell, box) pairs are distinct, so any sort gives the same list.
+    parallel::sort(entries_.begin(), entries_.end());
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (i == 0 || entries_[i].first != entries_[i - 1].first)
+            first_.insert_or_assign(entries_[i].first, static_cast<std::uint32_t>(i));
 }
 
 std::array<std::int64_t, 3> FaceBoxIndex::cell_of(double x, double y, double z) const {
@@ -169,9 +363,10 @@ bool FaceBoxIndex::meets(const BoundingBox& box) const {
         for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
             for (std::int64_t z = lo[2]; z <= hi[2]; ++z) {
                 const std::uint64_t key = mix_hash(std::uint64_t(x) << 42 ^ std::uint64_t(y) << 21 ^ std::uint64_t(z));
-                auto it = std::lower_bound(entries_.begin(), entries_.end(), std::pair{key, 0u});
-                for (; it != entries_.end() && it->first == key; ++it)
-                    if (boxes_meet(box, boxes_[it->second])) return true;
+                const std::uint32_t* first = first_.find(key);
+                if (!first) continue;
+                for (std::size_t i = *first; i < entries_.size() && entries_[i].first == key; ++i)
+                    if (boxes_meet(box, boxes_[entries_[i].second])) return true;
             }
     return false;
 }
@@ -210,163 +405,51 @@ BspTree build(std::vector<ClipPolygon> polygons) {
     BspTree tree;
     if (polygons.empty()) return tree;
     if (polygons.size() > kMaxTreePolygons) throw KernelError("Boolean operation: too many faces for a partition tree");
-    std::vector<Piece> pool;
-    pool.reserve(polygons.size() * 2);
-    // A list entry carries its piece's sphere, so the scans read the list alone.
-    struct Entry {
-        Ball ball;
-        std::uint32_t piece;
-    };
-    std::vector<Entry> all;
+    std::atomic<std::size_t> made{0};
+    TreeBuilder top(made);
+    top.pool.reserve(polygons.size() * 2);
+    std::vector<TreeBuilder::Entry> all;
     all.reserve(polygons.size());
-    auto add = [&](ClipPolygon p) {
-        if (pool.size() >= kMaxTreePolygons)
-            throw KernelError("Boolean operation: the partition tree grew past its limit of fragments");
-        pool.push_back(make_piece(std::move(p)));
-        return Entry{{pool.back().centre, pool.back().slack}, static_cast<std::uint32_t>(pool.size() - 1)};
-    };
     std::vector<BoundingBox> boxes;
+    boxes.reserve(polygons.size());
     for (ClipPolygon& p : polygons) {
-        all.push_back(add(std::move(p)));
-        boxes.push_back(pool.back().box);
+        all.push_back(top.add(std::move(p)));
+        boxes.push_back(top.pool.back().box);
     }
-    tree.faces = FaceBoxIndex(std::move(boxes));
-    // An entry off the plane goes to its side; one across it is cut in two.
-    auto distribute = [&](const Entry& e, PlaneSide side, Point3 pp, Point3 n, std::vector<Entry>& front,
-                          std::vector<Entry>& back) {
-        if (side == PlaneSide::Front) return front.push_back(e);
-        if (side == PlaneSide::Back) return back.push_back(e);
-        auto [f, b] = split_points(pool[e.piece].polygon.points, pp, n);
-        const ClipPolygon like = with_points(pool[e.piece].polygon, {});
-        if (!f.empty()) front.push_back(add(with_points(like, std::move(f))));
-        if (!b.empty()) back.push_back(add(with_points(like, std::move(b))));
-    };
-
-    struct Work {
-        std::int32_t node;
-        std::vector<Entry> list;
-        int divisions;  // dividing planes above this node
-    };
-    std::vector<Work> stack;
-    std::vector<std::vector<Entry>> spare;
-    auto take_spare = [&] {
-        if (spare.empty()) return std::vector<Entry>{};
-        std::vector<Entry> v = std::move(spare.back());
-        spare.pop_back();
-        return v;
-    };
-    enum : std::uint8_t { kFront, kBack, kUndecided };
-    std::vector<std::uint8_t> sides;
-    // A long list is first cut in two by a dividing plane (no face of its
-    // own) through the median centre along the widest axis, so that a convex
-    // cell does not become one chain as long as its face count. Both halves
-    // keep faces, whose planes then place every point of their half.
-    auto divide = [&](std::int32_t at, std::vector<Entry>& list, int divisions) {
-        if (list.size() <= kDirectListSize || divisions >= kMaxDivisions) return false;
-        BoundingBox span = kNoBox;
-        for (const Entry& e : list) grow(span, {e.ball.centre.x, e.ball.centre.y, e.ball.centre.z,
-                                                e.ball.centre.x, e.ball.centre.y, e.ball.centre.z});
-        int axis = 0;
-        for (int k = 1; k < 3; ++k)
-            if (span[k + 3] - span[k] > span[axis + 3] - span[axis]) axis = k;
-        std::vector<double> along;
-        along.reserve(list.size());
-        for (const Entry& e : list) along.push_back(axis == 0 ? e.ball.centre.x : axis == 1 ? e.ball.centre.y : e.ball.centre.z);
-        std::nth_element(along.begin(), along.begin() + along.size() / 2, along.end());
-        const double cut = along[along.size() / 2];
-        if (!std::isfinite(cut)) return false;
-        Point3 pp{}, n{};
-        (axis == 0 ? pp.x : axis == 1 ? pp.y : pp.z) = cut;
-        (axis == 0 ? n.x : axis == 1 ? n.y : n.z) = 1.0;
-        std::vector<Entry> front = take_spare(), back = take_spare();
-        for (const Entry& e : list) {
-            const std::optional<PlaneSide> quick = classify_ball(e.ball.centre, e.ball.slack, pp, n);
-            const PlaneSide side = quick ? *quick : BspNode::classify(pool[e.piece].polygon.points, pp, n);
-            if (side == PlaneSide::Coplanar) {  // on the dividing plane: a boundary of both halves
-                front.push_back(e);
-                back.push_back(e);
-            } else {
-                distribute(e, side, pp, n, front, back);
-            }
+    // The first dividing planes are laid beside the index of the faces'
+    // boxes; the subtrees below them hold disjoint lists and are built side
+    // by side on the pool.
+    top.nodes.emplace_back();
+    std::vector<TreeBuilder::Work> frontier;
+    parallel::both([&] { tree.faces = FaceBoxIndex(std::move(boxes)); },
+                   [&] { top.run({{0, std::move(all), 0}}, parallel::pool_available() ? kParallelDivisions : 0, &frontier); });
+    std::vector<std::vector<BspNode>> subtrees = parallel::map(frontier, [&](const TreeBuilder::Work& work) {
+        TreeBuilder sub(made);
+        sub.pool.reserve(work.list.size() * 2);
+        std::vector<TreeBuilder::Entry> list;
+        list.reserve(work.list.size());
+        for (const TreeBuilder::Entry& e : work.list) {
+            sub.pool.push_back(top.pool[e.piece]);
+            list.push_back({e.ball, static_cast<std::uint32_t>(sub.pool.size() - 1)});
         }
-        // A half without faces could not place its points; a half as long as
-        // the whole makes no progress.
-        if (front.empty() || back.empty() || front.size() >= list.size() || back.size() >= list.size()) {
-            for (std::vector<Entry>* l : {&front, &back}) {
-                l->clear();
-                spare.push_back(std::move(*l));
-            }
-            return false;
-        }
-        BspNode& node = tree.nodes[static_cast<std::size_t>(at)];
-        node.plane_point = pp;
-        node.plane_normal = n;
-        node.extent = kNoBox;
-        for (auto [half, child] : {std::pair{&front, &BspNode::front}, std::pair{&back, &BspNode::back}}) {
-            const auto index = static_cast<std::int32_t>(tree.nodes.size());
-            tree.nodes[static_cast<std::size_t>(at)].*child = index;
-            tree.nodes.emplace_back();
-            stack.push_back({index, std::move(*half), divisions + 1});
-        }
-        list.clear();
-        spare.push_back(std::move(list));
-        return true;
-    };
-    tree.nodes.emplace_back();
-    stack.push_back({0, std::move(all), 0});
-    while (!stack.empty()) {
-        Work work = std::move(stack.back());
-        stack.pop_back();
-        if (divide(work.node, work.list, work.divisions)) continue;
-        const ClipPolygon& splitter = pool[work.list[0].piece].polygon;
-        const Point3 pp = splitter.plane_point;
-        const Point3 n = splitter.plane_normal;
-        std::vector<std::uint32_t> coplanar{splitter.source};
-        BoundingBox extent = pool[work.list[0].piece].box;
-        // Lists are recycled: a convex cell makes one list per face, each
-        // nearly as long as the last.
-        std::vector<Entry> front = take_spare(), back = take_spare();
-        // The sphere scan first, in a loop of its own (it is the quadratic part
-        // for convex cells); corners are read only for the undecided.
-        const std::size_t count = work.list.size();
-        sides.resize(count);
-        const double node_slack = 1e-13 * norm1(pp);
-        for (std::size_t k = 1; k < count; ++k) {
-            const Ball& ball = work.list[k].ball;
-            const double dc = Bsp::distance(ball.centre, pp, n);
-            const double slack = ball.slack + node_slack;
-            sides[k] = dc > slack ? kFront : dc < -slack ? kBack : kUndecided;
-        }
-        for (std::size_t k = 1; k < count; ++k) {
-            const Entry& entry = work.list[k];
-            const std::uint32_t i = entry.piece;
-            const PlaneSide side = sides[k] == kFront  ? PlaneSide::Front
-                                   : sides[k] == kBack ? PlaneSide::Back
-                                                       : BspNode::classify(pool[i].polygon.points, pp, n);
-            if (side == PlaneSide::Coplanar) {
-                coplanar.push_back(pool[i].polygon.source);
-                grow(extent, pool[i].box);
-            } else {
-                distribute(entry, side, pp, n, front, back);
-            }
-        }
-        BspNode& node = tree.nodes[static_cast<std::size_t>(work.node)];
-        node.coplanar_faces = std::move(coplanar);
-        node.plane_point = pp;
-        node.plane_normal = n;
-        node.extent = extent;
-        for (auto [list, child] : {std::pair{&front, &BspNode::front}, std::pair{&back, &BspNode::back}}) {
-            if (list->empty()) continue;
-            const auto index = static_cast<std::int32_t>(tree.nodes.size());
-            tree.nodes[static_cast<std::size_t>(work.node)].*child = index;
-            tree.nodes.emplace_back();
-            stack.push_back({index, std::move(*list), work.divisions});
-        }
-        for (std::vector<Entry>* list : {&work.list, &front, &back})
-            if (list->capacity() > 0) {
-                list->clear();
-                spare.push_back(std::move(*list));
-            }
+        sub.nodes.emplace_back();
+        sub.run({{0, std::move(list), work.divisions}}, 0, nullptr);
+        return std::move(sub.nodes);
+    });
+    tree.nodes = std::move(top.nodes);
+    std::size_t total = tree.nodes.size();
+    for (const std::vector<BspNode>& sub : subtrees) total += sub.size() - 1;
+    tree.nodes.reserve(total);
+    // Each subtree's root takes its place; the rest follow the nodes so far,
+    // so children still come after their parents.
+    for (std::size_t k = 0; k < frontier.size(); ++k) {
+        std::vector<BspNode>& sub = subtrees[k];
+        const auto base = static_cast<std::int32_t>(tree.nodes.size()) - 1;
+        for (BspNode& node : sub)
+            for (std::int32_t* child : {&node.front, &node.back})
+                if (*child > 0) *child += base;
+        tree.nodes[static_cast<std::size_t>(frontier[k].node)] = std::move(sub[0]);
+        tree.nodes.insert(tree.nodes.end(), std::make_move_iterator(sub.begin() + 1), std::make_move_iterator(sub.end()));
     }
     // Children come after their parents, so one backward pass gathers the boxes.
     for (std::size_t i = tree.nodes.size(); i-- > 0;)
@@ -426,33 +509,46 @@ std::vector<ClipPolygon> polygons_of_face(const TopologyStore& s, FaceHandle f, 
     return out;
 }
 
-template <class T>
-std::vector<T> flatten(std::vector<std::vector<T>> parts) {
-    std::size_t total = 0;
-    for (const auto& p : parts) total += p.size();
-    std::vector<T> out;
-    out.reserve(total);
-    for (auto& p : parts) out.insert(out.end(), std::make_move_iterator(p.begin()), std::make_move_iterator(p.end()));
-    return out;
+// Polygons from items 0..count-1 on the pool, in item order: put(i, out)
+// appends item i's polygons. Tasks of `grain` items each fill one list, so
+// that cheap items cost no more than the work.
+template <class Put>
+std::vector<ClipPolygon> gather_polygons(std::size_t count, std::size_t grain, const Put& put) {
+    using List = std::vector<ClipPolygon>;
+    auto leaf = [&](std::size_t begin, std::size_t end) {
+        List out;
+        out.reserve(end - begin);
+        for (std::size_t i = begin; i < end; ++i) put(i, out);
+        return out;
+    };
+    auto join = [](List left, List right) {
+        left.insert(left.end(), std::make_move_iterator(right.begin()), std::make_move_iterator(right.end()));
+        return left;
+    };
+    return parallel::reduce_in_pieces(count, grain, leaf, join);
+}
+
+void append(std::vector<ClipPolygon>& out, std::vector<ClipPolygon> more) {
+    out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
 // A piece lying in a node's plane goes on as if in front (outside) or behind.
-PlaneSide coplanar_side(const BspNode& node, const Piece& piece, CoplanarRule rule) {
+PlaneSide coplanar_side(const BspNode& node, const ClipPolygon& polygon, CoplanarRule rule) {
     // A dividing plane is no boundary: either side serves.
     if (node.coplanar_faces.empty()) return PlaneSide::Front;
-    const bool same = vec::dot(node.plane_normal, piece.polygon.plane_normal) > 0.0;
+    const bool same = vec::dot(node.plane_normal, polygon.plane_normal) > 0.0;
     return (same ? rule.same_facing_outside : rule.opposite_facing_outside) ? PlaneSide::Front : PlaneSide::Back;
 }
 
-// Walks the mean of the piece's corners (inside a convex piece) down from a
-// node, without cutting anything.
-bool point_is_outside(const BspTree& tree, std::int32_t from, const Piece& piece, CoplanarRule rule) {
-    const Point3 p = Ring::mean(piece.polygon.points);
+// Walks the mean of the polygon's corners (inside a convex polygon) down
+// from a node, without cutting anything.
+bool point_is_outside(const BspTree& tree, std::int32_t from, const ClipPolygon& polygon, CoplanarRule rule) {
+    const Point3 p = Ring::mean(polygon.points);
     for (std::int32_t at = from;;) {
         const BspTree::Plane& node = tree.planes[static_cast<std::size_t>(at)];
         const double d = Bsp::distance(p, node.point, node.normal);
         const bool front =
-            d > kBand || (d >= -kBand && coplanar_side(tree.nodes[static_cast<std::size_t>(at)], piece, rule) ==
+            d > kBand || (d >= -kBand && coplanar_side(tree.nodes[static_cast<std::size_t>(at)], polygon, rule) ==
                                              PlaneSide::Front);
         const std::int32_t next = front ? node.front : node.back;
         if (next < 0) return front;
@@ -463,18 +559,29 @@ bool point_is_outside(const BspTree& tree, std::int32_t from, const Piece& piece
 }  // namespace
 
 std::vector<ClipPolygon> face_polygons(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
-    std::vector<std::uint32_t> order(faces.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
-    return flatten(parallel::map(order, [&](std::uint32_t i) { return polygons_of_face(s, faces[i], i); }));
+    // Faces of a few corners each: tasks of several faces.
+    constexpr std::size_t kFacesPerTask = 32;
+    return gather_polygons(faces.size(), kFacesPerTask, [&](std::size_t i, std::vector<ClipPolygon>& out) {
+        append(out, polygons_of_face(s, faces[i], static_cast<std::uint32_t>(i)));
+    });
 }
 
-std::pair<std::vector<ClipPolygon>, std::vector<ClipPolygon>> split_face_by_bsp(const ClipPolygon& polygon,
-                                                                                const BspTree& tree,
-                                                                                CoplanarRule rule) {
-    std::vector<ClipPolygon> outside, inside;
+namespace {
+
+// The pieces of the polygon outside and inside the tree's cell appended to
+// the lists given; a side without a list is not copied at all.
+void split_into(const ClipPolygon& polygon, const BspTree& tree, CoplanarRule rule, std::vector<ClipPolygon>* outside,
+                std::vector<ClipPolygon>* inside) {
     if (tree.empty()) {
-        outside.push_back(polygon);
-        return {std::move(outside), std::move(inside)};
+        if (outside) outside->push_back(polygon);
+        return;
+    }
+    if (!tree.faces.meets(box_of(polygon.points))) {
+        // Most faces come nowhere near the other cell's boundary: one point
+        // walk places them, without the bookkeeping of cuts below.
+        if (std::vector<ClipPolygon>* list = point_is_outside(tree, 0, polygon, rule) ? outside : inside)
+            list->push_back(polygon);
+        return;
     }
     // Every cut is remembered as a part with two children, so that a part
     // whose pieces all land on one side can be given back uncut: faces are
@@ -503,13 +610,13 @@ std::pair<std::vector<ClipPolygon>, std::vector<ClipPolygon>> split_face_by_bsp(
         if (!near) {
             // No boundary of the cell in this part of the region: the piece is
             // wholly in or out, and one of its inner points tells which.
-            part.label = point_is_outside(tree, part.node, part.piece, rule) ? kOut : kIn;
+            part.label = point_is_outside(tree, part.node, part.piece.polygon, rule) ? kOut : kIn;
             continue;
         }
         const std::int32_t front = node.front >= 0 ? node.front : kOutside;
         const std::int32_t back = node.back >= 0 ? node.back : kInside;
         PlaneSide side = classify_piece(part.piece, node.plane_point, node.plane_normal);
-        if (side == PlaneSide::Coplanar) side = coplanar_side(node, part.piece, rule);
+        if (side == PlaneSide::Coplanar) side = coplanar_side(node, part.piece.polygon, rule);
         if (side != PlaneSide::Spanning) {
             part.node = side == PlaneSide::Front ? front : back;
             stack.push_back(i);
@@ -540,12 +647,22 @@ std::pair<std::vector<ClipPolygon>, std::vector<ClipPolygon>> split_face_by_bsp(
         Part& part = parts[static_cast<std::size_t>(walk.back())];
         walk.pop_back();
         if (part.label == kOut || part.label == kIn) {
-            (part.label == kOut ? outside : inside).push_back(std::move(part.piece.polygon));
+            if (std::vector<ClipPolygon>* list = part.label == kOut ? outside : inside)
+                list->push_back(std::move(part.piece.polygon));
         } else if (part.label == kMixed) {
             for (std::int32_t child : {part.back_part, part.front_part})
                 if (child >= 0) walk.push_back(child);
         }
     }
+}
+
+}  // namespace
+
+std::pair<std::vector<ClipPolygon>, std::vector<ClipPolygon>> split_face_by_bsp(const ClipPolygon& polygon,
+                                                                                const BspTree& tree,
+                                                                                CoplanarRule rule) {
+    std::vector<ClipPolygon> outside, inside;
+    split_into(polygon, tree, rule, &outside, &inside);
     return {std::move(outside), std::move(inside)};
 }
 
@@ -555,13 +672,9 @@ std::vector<ClipPolygon> clip_faces_to_bsp(const std::vector<ClipPolygon>& polyg
     // Most faces are placed by one point walk: pieces of a few faces each keep
     // the pool's overhead below the work.
     constexpr std::size_t kFacesPerTask = 16;
-    return flatten(parallel::map(
-        polygons,
-        [&](const ClipPolygon& p) {
-            auto sides = split_face_by_bsp(p, tree, rule);
-            return keep_outside ? std::move(sides.first) : std::move(sides.second);
-        },
-        kFacesPerTask));
+    return gather_polygons(polygons.size(), kFacesPerTask, [&](std::size_t i, std::vector<ClipPolygon>& out) {
+        split_into(polygons[i], tree, rule, keep_outside ? &out : nullptr, keep_outside ? nullptr : &out);
+    });
 }
 
 }  // namespace Boolean

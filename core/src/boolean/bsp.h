@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "topology/flat_hash.h"
 #include "topology/store.h"
 #include "utilities/vec3.h"
 
@@ -72,6 +73,7 @@ private:
     Point3 origin_;
     std::vector<std::uint32_t> large_;  // boxes over too many cells, always tested
     std::vector<std::pair<std::uint64_t, std::uint32_t>> entries_;  // (cell key, box), sorted
+    FlatHashMap<std::uint64_t, std::uint32_t, PairHash> first_;        // cell key -> its first entry
 };
 
 // A whole tree: nodes[0] is the root; no nodes means an empty cell (every

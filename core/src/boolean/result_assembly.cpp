@@ -7,6 +7,7 @@
 #include "topology/flat_hash.h"
 #include "topology/shell.h"
 #include "topology/wire.h"
+#include "utilities/parallel.h"
 
 namespace vf::Boolean {
 namespace {
@@ -67,11 +68,11 @@ private:
 
 std::uint64_t directed(std::uint32_t a, std::uint32_t b) noexcept { return std::uint64_t(a) << 32 | b; }
 
-std::vector<Point3> ring_points(const WeldedFaces& w, const std::vector<std::uint32_t>& ring) {
-    std::vector<Point3> out;
-    out.reserve(ring.size());
-    for (std::uint32_t i : ring) out.push_back(w.points[i]);
-    return out;
+// Directed edges of all faces, to size the maps over them.
+std::size_t edge_count(const WeldedFaces& w) {
+    std::size_t n = 0;
+    for (const auto& ring : w.faces) n += ring.size();
+    return n;
 }
 
 // Consecutive repeats (the closing pair included) removed.
@@ -99,7 +100,7 @@ bool is_flat(const std::vector<Point3>& ring) {
 // Inserts into each edge that no other face walks the other way the welded
 // corners lying on it, in order along the edge.
 void split_open_edges(WeldedFaces& w) {
-    FlatHashMap<std::uint64_t, std::uint32_t, PairHash> uses;
+    FlatHashMap<std::uint64_t, std::uint32_t, PairHash> uses(edge_count(w));
     for (const auto& ring : w.faces)
         for (std::size_t i = 0; i < ring.size(); ++i) {
             const std::uint64_t k = directed(ring[i], ring[(i + 1) % ring.size()]);
@@ -129,7 +130,13 @@ void split_open_edges(WeldedFaces& w) {
     for (std::uint32_t v : corners) grid.add(v, w.points[v]);
 
     const double tol2 = kWeldDistance * kWeldDistance;
-    for (auto& ring : w.faces) {
+    // Each ring is rewritten from shared reads alone: rings side by side.
+    constexpr std::size_t kRingsPerTask = 256;
+    parallel::for_each_in_pieces(w.faces.size(), kRingsPerTask, [&](std::size_t f) {
+        auto& ring = w.faces[f];
+        bool any_open = false;
+        for (std::size_t i = 0; i < ring.size() && !any_open; ++i) any_open = open(ring[i], ring[(i + 1) % ring.size()]);
+        if (!any_open) return;  // nothing to insert; the ring has no repeats
         std::vector<std::uint32_t> out;
         out.reserve(ring.size());
         for (std::size_t i = 0; i < ring.size(); ++i) {
@@ -163,7 +170,7 @@ void split_open_edges(WeldedFaces& w) {
                 if (out.back() != v) out.push_back(v);
         }
         ring = without_repeats(std::move(out));
-    }
+    });
 }
 
 // Removes back-and-forth steps (x, y, x) left where two joined rings met
@@ -191,17 +198,22 @@ void join_pieces(WeldedFaces& w) {
     constexpr std::size_t kMaxGroup = 64;
     std::vector<std::uint32_t> order(w.faces.size());
     std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return w.source[a] < w.source[b]; });
+    // The pieces usually come in source order already.
+    auto by_source = [&](std::uint32_t a, std::uint32_t b) { return w.source[a] < w.source[b]; };
+    if (!std::is_sorted(order.begin(), order.end(), by_source)) std::stable_sort(order.begin(), order.end(), by_source);
     std::vector<bool> gone(w.faces.size(), false);
+    std::vector<std::uint32_t> group;
+    FlatHashMap<std::uint64_t, std::uint32_t, PairHash> edge_face;  // directed edge -> face, one group's
     for (std::size_t begin = 0; begin < order.size();) {
         std::size_t end = begin + 1;
         while (end < order.size() && w.source[order[end]] == w.source[order[begin]]) ++end;
-        std::vector<std::uint32_t> group(order.begin() + std::ptrdiff_t(begin), order.begin() + std::ptrdiff_t(end));
+        const std::size_t size = end - begin;
+        group.assign(order.begin() + std::ptrdiff_t(begin), order.begin() + std::ptrdiff_t(end));
         begin = end;
-        if (group.size() < 2 || group.size() > kMaxGroup) continue;
+        if (size < 2 || size > kMaxGroup) continue;
         for (bool joined = true; joined;) {
             joined = false;
-            FlatHashMap<std::uint64_t, std::uint32_t, PairHash> edge_face;  // directed edge -> face
+            edge_face.clear();
             for (std::uint32_t f : group) {
                 if (gone[f]) continue;
                 const auto& ring = w.faces[f];
@@ -257,6 +269,7 @@ WeldedFaces weld_polygons(const std::vector<ClipPolygon>& polygons) {
     PointGrid grid(1e-6, corner_count);
     const double tol2 = kWeldDistance * kWeldDistance;
     w.faces.reserve(polygons.size());
+    std::vector<Point3> corners;  // one ring's, reused
     for (const ClipPolygon& p : polygons) {
         std::vector<std::uint32_t> ring;
         ring.reserve(p.points.size());
@@ -275,7 +288,10 @@ WeldedFaces weld_polygons(const std::vector<ClipPolygon>& polygons) {
             ring.push_back(found);
         }
         ring = without_repeats(std::move(ring));
-        if (ring.size() < 3 || is_flat(ring_points(w, ring))) continue;
+        if (ring.size() < 3) continue;
+        corners.clear();
+        for (std::uint32_t i : ring) corners.push_back(w.points[i]);
+        if (is_flat(corners)) continue;
         w.faces.push_back(std::move(ring));
         w.source.push_back(p.source);
     }
@@ -292,7 +308,7 @@ Parts connected_parts(const WeldedFaces& w) {
         while (parent[x] != x) x = parent[x] = parent[parent[x]];
         return x;
     };
-    FlatHashMap<std::uint64_t, std::uint32_t, PairHash> first_face;
+    FlatHashMap<std::uint64_t, std::uint32_t, PairHash> first_face(edge_count(w));
     for (std::uint32_t f = 0; f < n; ++f) {
         const auto& ring = w.faces[f];
         for (std::size_t i = 0; i < ring.size(); ++i) {
@@ -325,21 +341,25 @@ Parts connected_parts(const WeldedFaces& w) {
 std::optional<CellHandle> assemble_cell(TopologyStore& s, const std::vector<ClipPolygon>& polygons) {
     const WeldedFaces w = weld_polygons(polygons);
     if (w.faces.empty()) return std::nullopt;
-    // On the calling thread: the writers take table locks per record, and
-    // workers appending at once only wait for each other.
-    std::vector<VertexHandle> vertices;
-    vertices.reserve(w.points.size());
-    for (const Point3& p : w.points) vertices.push_back(s.add_vertex(p.x, p.y, p.z));
+    // The records on one thread: the writers take table locks per record,
+    // and workers appending at once only wait for each other. The parts are
+    // found beside them.
     std::vector<FaceHandle> faces;
-    faces.reserve(w.faces.size());
-    for (const auto& ring : w.faces) {
-        std::vector<VertexHandle> corners;
-        corners.reserve(ring.size());
-        for (std::uint32_t i : ring) corners.push_back(vertices[i]);
-        faces.push_back(s.add_face(Wire::by_vertices(s, std::move(corners), true), {}));
-    }
-
-    const Parts parts = connected_parts(w);
+    Parts parts;
+    parallel::both(
+        [&] {
+            std::vector<VertexHandle> vertices;
+            vertices.reserve(w.points.size());
+            for (const Point3& p : w.points) vertices.push_back(s.add_vertex(p.x, p.y, p.z));
+            faces.reserve(w.faces.size());
+            for (const auto& ring : w.faces) {
+                std::vector<VertexHandle> corners;
+                corners.reserve(ring.size());
+                for (std::uint32_t i : ring) corners.push_back(vertices[i]);
+                faces.push_back(s.add_face(Wire::by_vertices(s, std::move(corners), true), {}));
+            }
+        },
+        [&] { parts = connected_parts(w); });
     const bool any_outward = std::any_of(parts.signed_volume.begin(), parts.signed_volume.end(),
                                          [](double v) { return v > 0.0; });
     std::vector<FaceHandle> outer;

@@ -42,10 +42,10 @@ struct Parts {
 };
 Parts connected_parts(const WeldedFaces& welded);
 
-// New vertices, edges, wires and faces for the welded faces (made on the
-// worker pool), then a cell on the calling thread: the outward parts form the
-// outer shell in face order, each cavity part an inner shell. Nothing when no
-// face is left.
+// New vertices, edges, wires and faces for the welded faces (made in order on
+// one thread while the connected parts are found on another), then a cell:
+// the outward parts form the outer shell in face order, each cavity part an
+// inner shell. Nothing when no face is left.
 std::optional<CellHandle> assemble_cell(TopologyStore& s, const std::vector<ClipPolygon>& polygons);
 
 }  // namespace vf::Boolean

@@ -15,6 +15,7 @@
 // exist.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include <oneapi/tbb/parallel_invoke.h>
+#include <oneapi/tbb/parallel_sort.h>
 
 namespace vf::parallel {
 
@@ -56,6 +58,14 @@ inline int split_depth(std::size_t count) {
     return depth;
 }
 
+// Halvings that leave pieces of at most `grain` items.
+inline int grain_depth(std::size_t count, std::size_t grain) {
+    if (count < 2 || !pool_available()) return 0;
+    int depth = 0;
+    for (std::size_t piece = count; piece > grain && depth < 64; piece = (piece + 1) / 2) ++depth;
+    return depth;
+}
+
 // Halving down to single items (pieces of uneven cost are then balanced by
 // the pool's work stealing); the depth stays at most 64.
 inline int full_depth(std::size_t count) { return count < 2 || !pool_available() ? 0 : 64; }
@@ -82,24 +92,39 @@ auto reduce(std::size_t count, const Leaf& leaf, const Join& join) {
     return detail::reduce_range<R>(0, count, detail::split_depth(count), leaf, join);
 }
 
+// As reduce, with the list halved down to pieces of at most `grain` items:
+// for items so cheap that one piece per item would cost more than the work.
+template <class Leaf, class Join>
+auto reduce_in_pieces(std::size_t count, std::size_t grain, const Leaf& leaf, const Join& join) {
+    using R = std::invoke_result_t<const Leaf&, std::size_t, std::size_t>;
+    return detail::reduce_range<R>(0, count, detail::grain_depth(count, grain), leaf, join);
+}
+
+// f(i) for every i in [0, count), in pieces of at most `grain` items: for
+// work where item i writes only what belongs to item i.
+template <class F>
+void for_each_in_pieces(std::size_t count, std::size_t grain, const F& f) {
+    auto leaf = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) f(i);
+        return 0;
+    };
+    reduce_in_pieces(count, grain, leaf, [](int, int) { return 0; });
+}
+
+// Sorts the range on the pool. Equal elements may end up in any order: for
+// element types whose equal elements are indistinguishable.
+template <class It>
+void sort(It begin, It end) {
+    if (pool_available()) tbb::parallel_sort(begin, end);
+    else std::sort(begin, end);
+}
+
 // f() and g() side by side; one after the other where the pool is not available.
 template <class F, class G>
 void both(const F& f, const G& g) {
     if (pool_available()) tbb::parallel_invoke(f, g);
     else f(), g();
 }
-
-namespace detail {
-
-// Halvings that leave pieces of at most `grain` items.
-inline int grain_depth(std::size_t count, std::size_t grain) {
-    if (count < 2 || !pool_available()) return 0;
-    int depth = 0;
-    for (std::size_t piece = count; piece > grain && depth < 64; piece = (piece + 1) / 2) ++depth;
-    return depth;
-}
-
-}  // namespace detail
 
 // f(item) for every item; the results in the order of the items. The list is
 // halved down to pieces of `grain` items (single items by default), for work
