@@ -4,7 +4,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
 
-APT_PACKAGES="build-essential cmake ninja-build libtbb-dev libgtest-dev libgmock-dev libbenchmark-dev"
+APT_PACKAGES="build-essential cmake ninja-build ccache libtbb-dev libgtest-dev libgmock-dev libbenchmark-dev"
 
 install_system_packages() {
     local missing=""
