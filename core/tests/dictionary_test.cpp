@@ -10,9 +10,9 @@
 #include <thread>
 #include <type_traits>
 
-#include "topology/dictionary.h"
-#include "topology/dictionary_json.h"
-#include "topology/record_dictionary.h"
+#include "dictionary/dictionary.h"
+#include "dictionary/dictionary_json.h"
+#include "dictionary/record_dictionary.h"
 #include "topology/wire.h"
 
 using namespace vf;

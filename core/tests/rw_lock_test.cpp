@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "topology/rw_lock.h"
+#include "utilities/rw_lock.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "shape_test_util.h"
-#include "topology/wire_offset.h"
-#include "topology/wire_profiles.h"
+#include "shapes/wire_offset.h"
+#include "shapes/wire_profiles.h"
 
 using namespace vf;
 using namespace vf::test;

@@ -9,8 +9,8 @@
 
 #include "shape_test_util.h"
 #include "topology/edge.h"
-#include "topology/shape_build.h"
-#include "topology/wire_profiles.h"
+#include "shapes/shape_build.h"
+#include "shapes/wire_profiles.h"
 
 using namespace vf;
 using namespace vf::test;

@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "shape_test_util.h"
-#include "topology/cell_shapes.h"
-#include "topology/shape_build.h"
-#include "topology/wire_profiles.h"
+#include "shapes/cell_shapes.h"
+#include "shapes/shape_build.h"
+#include "shapes/wire_profiles.h"
 
 using namespace vf;
 using namespace vf::test;

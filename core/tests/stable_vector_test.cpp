@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "topology/stable_vector.h"
+#include "utilities/stable_vector.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "boolean.h"
+#include "boolean/boolean.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "bsp.h"
-#include "result_assembly.h"
+#include "boolean/bsp.h"
+#include "boolean/result_assembly.h"
 #include "topology/cell.h"
-#include "topology/cell_shapes.h"
+#include "shapes/cell_shapes.h"
 #include "topology/face.h"
-#include "topology/ring_geometry.h"
+#include "utilities/ring_geometry.h"
 #include "topology/shell.h"
 #include "topology/vertex.h"
 #include "utilities/parallel.h"

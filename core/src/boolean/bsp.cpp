@@ -1,4 +1,4 @@
-#include "bsp.h"
+#include "boolean/bsp.h"
 
 #include <algorithm>
 #include <atomic>
@@ -6,7 +6,7 @@
 
 #include "mesh/polygon_triangulation.h"
 #include "topology/face.h"
-#include "topology/ring_geometry.h"
+#include "utilities/ring_geometry.h"
 #include "topology/vertex.h"
 #include "utilities/parallel.h"
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "topology/flat_hash.h"
+#include "utilities/flat_hash.h"
 #include "topology/store.h"
 #include "utilities/vec3.h"
 

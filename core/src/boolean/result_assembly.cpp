@@ -1,10 +1,10 @@
-#include "result_assembly.h"
+#include "boolean/result_assembly.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
-#include "topology/flat_hash.h"
+#include "utilities/flat_hash.h"
 #include "topology/shell.h"
 #include "topology/wire.h"
 #include "utilities/parallel.h"

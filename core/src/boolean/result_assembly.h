@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "bsp.h"
+#include "boolean/bsp.h"
 #include "topology/store.h"
 
 namespace vf::Boolean {

@@ -1,4 +1,4 @@
-#include "candidate_grid.h"
+#include "mesh/candidate_grid.h"
 
 #include <algorithm>
 #include <cmath>

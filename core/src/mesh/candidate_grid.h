@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "plane_frame.h"
+#include "mesh/plane_frame.h"
 
 namespace vf::polygon {
 

@@ -1,4 +1,4 @@
-#include "mesh_generator.h"
+#include "mesh/mesh_generator.h"
 
 #include <cstdint>
 
@@ -6,7 +6,7 @@
 #include "topology/face.h"
 #include "topology/shell.h"
 #include "topology/wire.h"
-#include "triangulate.h"
+#include "mesh/triangulate.h"
 #include "utilities/vec3.h"
 
 namespace vf::MeshGenerator {

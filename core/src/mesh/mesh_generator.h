@@ -2,7 +2,7 @@
 #pragma once
 
 #include "topology/store.h"
-#include "triangle_mesh.h"
+#include "mesh/triangle_mesh.h"
 
 namespace vf::MeshGenerator {
 

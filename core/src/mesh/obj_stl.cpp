@@ -1,8 +1,8 @@
 // OBJ and ASCII STL text of a triangle mesh: one growing buffer, line feeds only.
 #include <charconv>
 
-#include "number_text.h"
-#include "triangle_mesh.h"
+#include "mesh/number_text.h"
+#include "mesh/triangle_mesh.h"
 #include "utilities/vec3.h"
 
 namespace vf {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "topology/ring_geometry.h"
+#include "utilities/ring_geometry.h"
 
 namespace vf::polygon {
 

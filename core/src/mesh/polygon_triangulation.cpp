@@ -1,11 +1,11 @@
-#include "polygon_triangulation.h"
+#include "mesh/polygon_triangulation.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "candidate_grid.h"
-#include "plane_frame.h"
+#include "mesh/candidate_grid.h"
+#include "mesh/plane_frame.h"
 #include "utilities/vec3.h"
 
 namespace vf::polygon {

@@ -1,4 +1,4 @@
-#include "triangle_mesh.h"
+#include "mesh/triangle_mesh.h"
 
 #include "utilities/parallel.h"
 #include "utilities/vec3.h"

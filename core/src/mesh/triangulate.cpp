@@ -1,4 +1,4 @@
-#include "triangulate.h"
+#include "mesh/triangulate.h"
 
 #include "topology/face.h"
 #include "topology/vertex.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "polygon_triangulation.h"
+#include "mesh/polygon_triangulation.h"
 #include "topology/store.h"
 
 namespace vf {

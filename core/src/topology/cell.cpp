@@ -1,9 +1,9 @@
-#include "cell.h"
+#include "topology/cell.h"
 
-#include "face.h"
-#include "ring_geometry.h"
-#include "shell.h"
-#include "vertex.h"
+#include "topology/face.h"
+#include "utilities/ring_geometry.h"
+#include "topology/shell.h"
+#include "topology/vertex.h"
 
 namespace vf::Cell {
 

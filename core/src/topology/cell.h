@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "store.h"
+#include "topology/store.h"
 #include "utilities/vec3.h"
 
 namespace vf::Cell {

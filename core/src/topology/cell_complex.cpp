@@ -1,12 +1,12 @@
-#include "cell_complex.h"
+#include "topology/cell_complex.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <span>
 
-#include "cell.h"
-#include "shell.h"
+#include "topology/cell.h"
+#include "topology/shell.h"
 
 namespace vf::CellComplex {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "store.h"
+#include "topology/store.h"
 
 namespace vf::Cluster {
 

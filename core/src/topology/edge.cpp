@@ -1,9 +1,9 @@
-#include "edge.h"
+#include "topology/edge.h"
 
 #include <cmath>
 
 #include "utilities/vec3.h"
-#include "vertex.h"
+#include "topology/vertex.h"
 
 namespace vf::Edge {
 

@@ -1,9 +1,9 @@
-#include "face.h"
+#include "topology/face.h"
 
-#include "edge.h"
-#include "ring_geometry.h"
-#include "vertex.h"
-#include "wire.h"
+#include "topology/edge.h"
+#include "utilities/ring_geometry.h"
+#include "topology/vertex.h"
+#include "topology/wire.h"
 
 namespace vf::Face {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "store.h"
+#include "topology/store.h"
 #include "utilities/vec3.h"
 
 namespace vf::Face {

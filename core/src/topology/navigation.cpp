@@ -1,13 +1,13 @@
-#include "navigation.h"
+#include "topology/navigation.h"
 
-#include "cell.h"
-#include "cell_complex.h"
-#include "cluster.h"
-#include "edge.h"
-#include "face.h"
-#include "shell.h"
-#include "vertex.h"
-#include "wire.h"
+#include "topology/cell.h"
+#include "topology/cell_complex.h"
+#include "topology/cluster.h"
+#include "topology/edge.h"
+#include "topology/face.h"
+#include "topology/shell.h"
+#include "topology/vertex.h"
+#include "topology/wire.h"
 
 namespace vf::Navigate {
 

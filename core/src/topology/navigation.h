@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "store.h"
+#include "topology/store.h"
 
 namespace vf::Navigate {
 

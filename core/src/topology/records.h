@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "dictionary.h"
-#include "small_vector.h"
-#include "types.h"
+#include "dictionary/dictionary.h"
+#include "utilities/small_vector.h"
+#include "topology/types.h"
 
 namespace vf {
 

@@ -1,10 +1,10 @@
-#include "shell.h"
+#include "topology/shell.h"
 
 #include <cmath>
 #include <optional>
 
-#include "face.h"
-#include "ring_geometry.h"
+#include "topology/face.h"
+#include "utilities/ring_geometry.h"
 
 namespace vf::Shell {
 

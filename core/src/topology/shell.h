@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "store.h"
+#include "topology/store.h"
 
 namespace vf::Shell {
 

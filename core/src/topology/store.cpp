@@ -1,4 +1,4 @@
-#include "store.h"
+#include "topology/store.h"
 
 #include <cstdio>
 #include <limits>

@@ -13,11 +13,11 @@
 #include <shared_mutex>
 #include <vector>
 
-#include "flat_hash.h"
-#include "records.h"
-#include "rw_lock.h"
-#include "stable_vector.h"
-#include "types.h"
+#include "utilities/flat_hash.h"
+#include "topology/records.h"
+#include "utilities/rw_lock.h"
+#include "utilities/stable_vector.h"
+#include "topology/types.h"
 
 namespace vf {
 

@@ -1,11 +1,11 @@
-#include "transform.h"
+#include "topology/transform.h"
 
-#include "cell.h"
-#include "edge.h"
-#include "face.h"
-#include "shell.h"
-#include "vertex.h"
-#include "wire.h"
+#include "topology/cell.h"
+#include "topology/edge.h"
+#include "topology/face.h"
+#include "topology/shell.h"
+#include "topology/vertex.h"
+#include "topology/wire.h"
 
 namespace vf::TopologyTransform {
 

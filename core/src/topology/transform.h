@@ -2,7 +2,7 @@
 // dictionaries, no caches) and leaves the source untouched.
 #pragma once
 
-#include "store.h"
+#include "topology/store.h"
 #include "utilities/matrix_util.h"
 
 namespace vf::TopologyTransform {

@@ -7,6 +7,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "utilities/hash.h"
+#include "utilities/point3.h"
+
 namespace vf {
 
 using TopologyId = std::uint64_t;
@@ -65,31 +68,15 @@ struct AnyHandle {
     }
 };
 
-inline std::uint64_t mix_hash(std::uint64_t x) noexcept {
-    // splitmix64 finaliser: cheap and good enough for handle and pair keys.
-    x += 0x9e3779b97f4a7c15ULL;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
-    return x ^ (x >> 31);
+// Hash of a handle, found by the hash containers through argument-dependent lookup.
+template <TopologyKind K>
+std::size_t hash_value(const Handle<K>& h) noexcept {
+    return static_cast<std::size_t>(mix_hash(h.id * 0x100000001b3ULL ^ h.index));
+}
+inline std::size_t hash_value(const AnyHandle& h) noexcept {
+    return static_cast<std::size_t>(mix_hash((h.id * 0x100000001b3ULL ^ h.index) + static_cast<std::uint64_t>(h.kind)));
 }
 
-struct HandleHash {
-    template <TopologyKind K>
-    std::size_t operator()(const Handle<K>& h) const noexcept {
-        return static_cast<std::size_t>(mix_hash(h.id * 0x100000001b3ULL ^ h.index));
-    }
-    std::size_t operator()(const AnyHandle& h) const noexcept {
-        return static_cast<std::size_t>(
-            mix_hash((h.id * 0x100000001b3ULL ^ h.index) + static_cast<std::uint64_t>(h.kind)));
-    }
-};
-
-struct Point3 {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-    friend bool operator==(const Point3&, const Point3&) = default;
-};
 
 // Every refusal of the kernel travels as a KernelError; the Python layer turns it
 // into a ValueError carrying the same text.

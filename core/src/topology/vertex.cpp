@@ -1,4 +1,4 @@
-#include "vertex.h"
+#include "topology/vertex.h"
 
 namespace vf::Vertex {
 

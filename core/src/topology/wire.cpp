@@ -1,10 +1,10 @@
-#include "wire.h"
+#include "topology/wire.h"
 
 #include <cmath>
 
-#include "edge.h"
-#include "ring_geometry.h"
-#include "vertex.h"
+#include "topology/edge.h"
+#include "utilities/ring_geometry.h"
+#include "topology/vertex.h"
 
 namespace vf::Wire {
 

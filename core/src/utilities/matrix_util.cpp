@@ -1,4 +1,4 @@
-#include "matrix_util.h"
+#include "utilities/matrix_util.h"
 
 #include <cmath>
 

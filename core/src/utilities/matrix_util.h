@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "topology/types.h"
+#include "utilities/point3.h"
 
 namespace vf {
 

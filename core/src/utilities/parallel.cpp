@@ -1,4 +1,4 @@
-#include "parallel.h"
+#include "utilities/parallel.h"
 
 #include <pthread.h>
 

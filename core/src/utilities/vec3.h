@@ -6,12 +6,9 @@
 #include <array>
 #include <cmath>
 
-#include "topology/types.h"
+#include "utilities/point3.h"
 
 namespace vf {
-
-// minimum x, minimum y, minimum z, maximum x, maximum y, maximum z
-using BoundingBox = std::array<double, 6>;
 
 namespace vec {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "topology/dictionary_json.h"
+#include "dictionary/dictionary_json.h"
 
 namespace vf::py {
 

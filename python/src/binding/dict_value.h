@@ -4,7 +4,7 @@
 
 #include "convert.h"
 #include "py.h"
-#include "topology/dictionary.h"
+#include "dictionary/dictionary.h"
 
 namespace vf::py {
 

@@ -6,7 +6,7 @@
 #include "borrow.h"
 #include "classes.h"
 #include "convert.h"
-#include "topology/dictionary.h"
+#include "dictionary/dictionary.h"
 
 namespace vf::py {
 

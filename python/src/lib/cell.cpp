@@ -7,9 +7,9 @@
 #include "binding/method.h"
 #include "binding/store_access.h"
 #include "topology/cell.h"
-#include "topology/cell_shapes.h"
+#include "shapes/cell_shapes.h"
 #include "topology/face.h"
-#include "topology/flat_hash.h"
+#include "utilities/flat_hash.h"
 #include "topology/shell.h"
 #include "utilities/vec3.h"
 

@@ -7,7 +7,7 @@
 #include "binding/dict_value.h"
 #include "binding/dictionary_object.h"
 #include "binding/method.h"
-#include "topology/dictionary_json.h"
+#include "dictionary/dictionary_json.h"
 
 namespace vf::py {
 namespace {

@@ -3,7 +3,7 @@
 // have no effect; `placement` moves only the rectangle and the square.
 #include "binding/store_access.h"
 #include "lib/profiles.h"
-#include "topology/wire_profiles.h"
+#include "shapes/wire_profiles.h"
 
 namespace vf::py {
 namespace {

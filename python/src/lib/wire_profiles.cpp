@@ -5,7 +5,7 @@
 #include "binding/store_access.h"
 #include "lib/profiles.h"
 #include "topology/vertex.h"
-#include "topology/wire_profiles.h"
+#include "shapes/wire_profiles.h"
 
 namespace vf::py {
 

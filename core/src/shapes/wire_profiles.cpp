@@ -1,11 +1,11 @@
-#include "wire_profiles.h"
+#include "shapes/wire_profiles.h"
 
 #include <cmath>
 #include <initializer_list>
 #include <utility>
 
-#include "shape_build.h"
-#include "wire.h"
+#include "shapes/shape_build.h"
+#include "topology/wire.h"
 
 namespace vf::Wire {
 

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "types.h"
+#include "utilities/hash.h"
 
 namespace vf {
 
-template <class Key, class Value, class Hash = HandleHash>
+template <class Key, class Value, class Hash = DefaultHash>
 class FlatHashMap {
 public:
     explicit FlatHashMap(std::size_t expected = 0) { reserve(expected); }
@@ -87,7 +87,7 @@ private:
 
 struct Unit {};
 
-template <class Key, class Hash = HandleHash>
+template <class Key, class Hash = DefaultHash>
 class FlatHashSet {
 public:
     explicit FlatHashSet(std::size_t expected = 0) : map_(expected) {}

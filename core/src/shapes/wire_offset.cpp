@@ -1,14 +1,14 @@
-#include "wire_offset.h"
+#include "shapes/wire_offset.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
-#include "edge.h"
-#include "face.h"
-#include "shape_build.h"
+#include "topology/edge.h"
+#include "topology/face.h"
+#include "shapes/shape_build.h"
 #include "utilities/vec3.h"
-#include "wire.h"
+#include "topology/wire.h"
 
 namespace vf::Wire {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "store.h"
+#include "topology/store.h"
 
 namespace vf::Wire {
 

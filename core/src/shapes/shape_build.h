@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "store.h"
+#include "topology/store.h"
 
 namespace vf::shape {
 

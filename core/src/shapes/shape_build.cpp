@@ -1,10 +1,10 @@
-#include "shape_build.h"
+#include "shapes/shape_build.h"
 
 #include <new>
 #include <string>
 
-#include "vertex.h"
-#include "wire.h"
+#include "topology/vertex.h"
+#include "topology/wire.h"
 
 namespace vf::shape {
 

@@ -3,7 +3,7 @@
 // wire exactly when the source wire is closed.
 #pragma once
 
-#include "store.h"
+#include "topology/store.h"
 
 namespace vf::Wire {
 

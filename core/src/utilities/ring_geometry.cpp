@@ -1,4 +1,4 @@
-#include "ring_geometry.h"
+#include "utilities/ring_geometry.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "dictionary_json.h"
+#include "dictionary/dictionary_json.h"
 
 #include <charconv>
 #include <cmath>

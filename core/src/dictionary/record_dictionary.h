@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "dictionary.h"
-#include "store.h"
+#include "dictionary/dictionary.h"
+#include "topology/store.h"
 
 namespace vf {
 

@@ -1,16 +1,16 @@
-#include "cell_shapes.h"
+#include "shapes/cell_shapes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
 
-#include "face.h"
-#include "shape_build.h"
-#include "shell.h"
+#include "topology/face.h"
+#include "shapes/shape_build.h"
+#include "topology/shell.h"
 #include "utilities/vec3.h"
-#include "wire.h"
-#include "wire_profiles.h"
+#include "topology/wire.h"
+#include "shapes/wire_profiles.h"
 
 namespace vf {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "store.h"
+#include "topology/store.h"
 
 namespace vf::Shell {
 

@@ -1,4 +1,4 @@
-#include "record_dictionary.h"
+#include "dictionary/record_dictionary.h"
 
 namespace vf {
 

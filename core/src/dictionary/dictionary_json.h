@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "dictionary.h"
-#include "types.h"
+#include "dictionary/dictionary.h"
+#include "topology/types.h"
 
 namespace vf {
 

@@ -24,7 +24,7 @@
 #include <variant>
 #include <vector>
 
-#include "types.h"
+#include "topology/types.h"
 
 namespace vf {
 
