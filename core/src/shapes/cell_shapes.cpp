@@ -194,6 +194,13 @@ CellHandle gable_roof(TopologyStore& s, FaceHandle base, double height) {
     });
 }
 
+CellHandle roof(TopologyStore& s, FaceHandle base, double height, std::string_view roof_type) {
+    if (roof_type == "flat") return prism(s, base, height);
+    if (roof_type == "hip" || roof_type == "hipped") return pyramid_roof(s, base, height);
+    if (roof_type == "shed") return shed_roof(s, base, height);
+    return gable_roof(s, base, height);
+}
+
 CellHandle cylinder(TopologyStore& s, const Point3& centre, std::uint64_t segments, double radius, double height) {
     shape::bounded(segments, "segments", shape::kMaxFaces);
     const FaceHandle base = s.add_face(Wire::circle(s, centre, segments, radius), {});

@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include "utilities/vec3.h"
+#include "topology/face.h"
 #include "topology/vertex.h"
+#include "utilities/vec3.h"
 
 namespace vf::Edge {
 
@@ -22,6 +23,10 @@ std::vector<WireHandle> wires(const TopologyStore& s, EdgeHandle e) {
 
 std::vector<FaceHandle> faces(const TopologyStore& s, EdgeHandle e) {
     return read_record(s, e, [](const EdgeRecord& r) { return r.faces.to_vector(); });
+}
+
+bool is_manifold(const TopologyStore& s, EdgeHandle e) {
+    return read_record(s, e, [](const EdgeRecord& r) { return r.faces.size() == 2; });
 }
 
 std::vector<VertexHandle> shared_vertices(const TopologyStore& s, EdgeHandle a, EdgeHandle b) {
@@ -103,6 +108,13 @@ EdgeHandle by_origin_direction_length(TopologyStore& s, Point3 origin, Point3 di
     VertexHandle start_vertex = s.add_vertex(origin.x, origin.y, origin.z);
     VertexHandle end_vertex = s.add_vertex(end.x, end.y, end.z);
     return s.add_edge(start_vertex, end_vertex);
+}
+
+std::optional<EdgeHandle> by_face_normal(TopologyStore& s, FaceHandle face, double length) {
+    const Point3 centre = Face::center_of_mass(s, face);
+    const std::optional<Point3> n = Face::normal(s, face);
+    if (!n) return std::nullopt;
+    return by_origin_direction_length(s, centre, *n, length);
 }
 
 }  // namespace vf::Edge

@@ -16,6 +16,8 @@ Point3 start_point(const TopologyStore& s, EdgeHandle e);
 Point3 end_point(const TopologyStore& s, EdgeHandle e);
 std::vector<WireHandle> wires(const TopologyStore& s, EdgeHandle e);
 std::vector<FaceHandle> faces(const TopologyStore& s, EdgeHandle e);
+// Used by exactly two faces.
+bool is_manifold(const TopologyStore& s, EdgeHandle e);
 
 // |end - start| as sqrt((dx*dx + dy*dy) + dz*dz).
 double length(const TopologyStore& s, EdgeHandle e);
@@ -33,5 +35,8 @@ Point3 closest_point(const TopologyStore& s, EdgeHandle e, Point3 p);
 std::vector<EdgeHandle> adjacent_edges(const TopologyStore& s, EdgeHandle e);
 // Two new vertices and the edge from the first to the second.
 EdgeHandle by_origin_direction_length(TopologyStore& s, Point3 origin, Point3 direction, double length);
+// The same from the face's centre of mass along its normal; nothing, and no
+// record made, for a face without a normal.
+std::optional<EdgeHandle> by_face_normal(TopologyStore& s, FaceHandle face, double length);
 
 }  // namespace vf::Edge

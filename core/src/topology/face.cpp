@@ -17,6 +17,13 @@ FaceHandle flip(TopologyStore& s, FaceHandle f) {
     return s.add_face(flipped_outer, std::move(flipped_inner));
 }
 
+FaceHandle add_internal_boundaries(TopologyStore& s, FaceHandle f, const std::vector<WireHandle>& holes) {
+    auto [outer, inner] =
+        read_record(s, f, [](const FaceRecord& r) { return std::make_pair(r.outer_wire, r.inner_wires); });
+    inner.insert(inner.end(), holes.begin(), holes.end());
+    return s.add_face(outer, std::move(inner));
+}
+
 WireHandle outer_wire(const TopologyStore& s, FaceHandle f) {
     return read_record(s, f, [](const FaceRecord& r) { return r.outer_wire; });
 }

@@ -9,6 +9,8 @@
 namespace vf::Face {
 
 FaceHandle flip(TopologyStore& s, FaceHandle f);
+// A new face over f's outer wire whose holes are f's holes followed by `holes`.
+FaceHandle add_internal_boundaries(TopologyStore& s, FaceHandle f, const std::vector<WireHandle>& holes);
 
 WireHandle outer_wire(const TopologyStore& s, FaceHandle f);
 std::vector<WireHandle> wires(const TopologyStore& s, FaceHandle f);  // outer first

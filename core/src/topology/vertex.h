@@ -12,5 +12,8 @@ std::vector<EdgeHandle> edges(const TopologyStore& s, VertexHandle v);
 std::vector<VertexHandle> adjacent_vertices(const TopologyStore& s, VertexHandle v);
 // Coordinates of several vertices, in list order, under one hold of the vertices lock.
 std::vector<Point3> points(const TopologyStore& s, const std::vector<VertexHandle>& vertices);
+// |a - b| as sqrt((dx*dx + dy*dy) + dz*dz); both records are read under one
+// hold of the vertices lock, a's first.
+double distance(const TopologyStore& s, VertexHandle a, VertexHandle b);
 
 }  // namespace vf::Vertex

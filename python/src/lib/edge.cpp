@@ -4,7 +4,6 @@
 #include "binding/method.h"
 #include "binding/store_access.h"
 #include "topology/edge.h"
-#include "topology/face.h"
 #include "topology/vertex.h"
 
 namespace vf::py {
@@ -32,20 +31,6 @@ EdgeHandle by_origin_direction_length(VertexHandle origin, std::vector<double> d
     });
 }
 
-// None, and nothing made, for a face without a normal.
-std::optional<EdgeHandle> by_face_normal(FaceHandle face, double length) {
-    return with_store([&](TopologyStore& s) -> std::optional<EdgeHandle> {
-        const Point3 centre = Face::center_of_mass(s, face);
-        const std::optional<Point3> n = Face::normal(s, face);
-        if (!n) return std::nullopt;
-        return Edge::by_origin_direction_length(s, centre, *n, length);
-    });
-}
-
-bool is_manifold(EdgeHandle self) {
-    return with_store([&](TopologyStore& s) { return Edge::faces(s, self).size() == 2; });
-}
-
 std::string repr(EdgeHandle self) {
     return "Edge(length=" + fixed4(kernel<&Edge::length>(self)) + ")";
 }
@@ -67,7 +52,8 @@ const ClassSpec& edge_class() {
             static_method<by_coordinates>("ByCoordinates(x1, y1, z1, x2, y2, z2)", "Create an edge from coordinates"),
             static_method<by_origin_direction_length>("ByOriginDirectionLength(origin, direction, length)",
                                                       "Create an edge by origin, direction, and length"),
-            static_method<by_face_normal>("ByFaceNormal(face, length)", "Create an edge along the normal of a face"),
+            static_method<kernel<&Edge::by_face_normal>>("ByFaceNormal(face, length)",
+                                                         "Create an edge along the normal of a face"),
             method<kernel<&Edge::start_vertex>>("StartVertex($self)", "Get the start vertex"),
             method<kernel<&Edge::end_vertex>>("EndVertex($self)", "Get the end vertex"),
             method<kernel<&Edge::vertices>>("Vertices($self)", "Get both vertices"),
@@ -76,7 +62,7 @@ const ClassSpec& edge_class() {
             method<kernel<&Edge::adjacent_edges>>("AdjacentEdges($self)", "Get adjacent edges (sharing a vertex)"),
             static_method<kernel<&Edge::shared_vertices>>("SharedVertices(edge1, edge2)",
                                                           "Get shared vertices between two edges"),
-            method<is_manifold>("IsManifold($self)", "Check if the edge is manifold"),
+            method<kernel<&Edge::is_manifold>>("IsManifold($self)", "Check if the edge is manifold"),
             dictionary_family<TopologyKind::Edge>(),
         },
     };

@@ -32,16 +32,6 @@ FaceHandle by_wire(WireHandle wire) { return by_outer_inner(wire, {}); }
 // A method of its own: each method body keeps its own name for its error texts.
 FaceHandle by_external_boundary(WireHandle wire) { return by_outer_inner(wire, {}); }
 
-FaceHandle add_internal_boundaries(FaceHandle self, std::vector<WireHandle> internal) {
-    return with_store([&](TopologyStore& s) {
-        std::vector<WireHandle> rings = Face::wires(s, self);  // outer first, then the holes
-        WireHandle outer = rings.front();
-        rings.erase(rings.begin());
-        rings.insert(rings.end(), internal.begin(), internal.end());
-        return s.add_face(outer, std::move(rings));
-    });
-}
-
 }  // namespace
 
 const ClassSpec& face_class() {
@@ -58,7 +48,8 @@ const ClassSpec& face_class() {
             static_method<by_wire>("ByWire(wire)", "Create a face from a wire (alias)"),
             static_method<by_external_boundary>("ByExternalBoundary(wire)", "Create a face from a wire"),
             static_method<by_outer_inner>("ByExternalInternalBoundaries(outer, inner)", "Create a face with holes"),
-            method<add_internal_boundaries>("AddInternalBoundaries($self, internal)", "Add internal boundaries (holes)"),
+            method<kernel<&Face::add_internal_boundaries>>("AddInternalBoundaries($self, internal)",
+                                                           "Add internal boundaries (holes)"),
             method<kernel<&Face::flip>>("Invert($self)", "Flip/Invert the face normal"),
             method<kernel<&Face::vertices>>("Vertices($self)", "Get vertices"),
             method<kernel<&Face::distinct_edges>>("Edges($self)", "Get edges"),
