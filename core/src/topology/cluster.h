@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
 #include "topology/store.h"
@@ -18,10 +17,5 @@ std::vector<FaceHandle> faces(const TopologyStore& s, ClusterHandle c);
 std::vector<CellHandle> cells(const TopologyStore& s, ClusterHandle c);
 // Plain mean of the cluster's vertices; the origin when it has none.
 Point3 center_of_mass(const TopologyStore& s, ClusterHandle c);
-
-namespace hdbscan {
-// Root of x in a union-find forest, with full path compression.
-std::uint32_t find(std::vector<std::uint32_t>& parent, std::uint32_t x);
-}  // namespace hdbscan
 
 }  // namespace vf::Cluster

@@ -171,6 +171,27 @@ TEST_F(SolidTest, ShedRoofRaisesTheFirstHalf) {
     EXPECT_EQ(face_points(s, Cell::faces(s, tri)[1])[1].z, 0.0);
 }
 
+// The caller lower-cases the roof type; any other text is a gable roof.
+TEST_F(SolidTest, RoofTypeChoosesTheConstruction) {
+    struct Case {
+        const char* type;
+        CellHandle (*make)(TopologyStore&, FaceHandle, double);
+    };
+    const Case cases[] = {{"flat", Cell::prism},         {"hip", Cell::pyramid_roof},  {"hipped", Cell::pyramid_roof},
+                          {"shed", Cell::shed_roof},     {"gable", Cell::gable_roof},  {" hip", Cell::gable_roof},
+                          {"Flat", Cell::gable_roof},    {"", Cell::gable_roof}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const Counts before = s.stats();
+        const CellHandle by_type = Cell::roof(s, unit_square(), 2.0, c.type);
+        const Counts made_by_type = delta(before, s.stats());
+        const Counts between = s.stats();
+        const CellHandle direct = c.make(s, unit_square(), 2.0);
+        EXPECT_EQ(made_by_type, delta(between, s.stats()));
+        EXPECT_EQ(Cell::volume(s, by_type), Cell::volume(s, direct));
+    }
+}
+
 TEST_F(SolidTest, ConeAndCylinderClampSegmentsAndKeepTheirBaseOutside) {
     Counts before = s.stats();
     const CellHandle cone = Cell::cone(s, {0, 0, 1}, 2, 1.0, 2.0);

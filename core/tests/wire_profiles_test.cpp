@@ -85,6 +85,19 @@ TEST(PolygonProfileRules, FirstCornerKeepsNegativeZeroOnlyWhereItIsTheOrigin) {
     EXPECT_FALSE(std::signbit(trap.x));
 }
 
+TEST(PolygonProfileRules, PlacementCentresTheRectangleOrStandsOnItsCorner) {
+    TopologyStore s;
+    const Point3 o{2, 3, 5};
+    EXPECT_EQ(wire_points(s, Wire::rectangle(s, o, 4, 6, Placement::LowerLeft)),
+              wire_points(s, Wire::rectangle(s, o, 4, 6)));
+    EXPECT_EQ(wire_points(s, Wire::rectangle(s, o, 4, 6, Placement::Center)),
+              (std::vector<Point3>{{0, 0, 5}, {4, 0, 5}, {4, 6, 5}, {0, 6, 5}}));
+    // The centred corner becomes the origin of the plain rectangle: -0.0 survives there.
+    const Point3 first = wire_points(s, Wire::rectangle(s, {-0.0, 1, 0}, 0, 2, Placement::Center))[0];
+    EXPECT_TRUE(std::signbit(first.x));
+    EXPECT_EQ(first.y, 0.0);
+}
+
 TEST(PolygonProfileRules, TwoEqualProfilesShareNothing) {
     TopologyStore s;
     Wire::rectangle(s, {}, 1, 1);
