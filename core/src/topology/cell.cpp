@@ -15,13 +15,7 @@ ShellHandle outer_shell(const TopologyStore& s, CellHandle c) {
 }
 
 std::vector<ShellHandle> shells(const TopologyStore& s, CellHandle c) {
-    return read_record(s, c, [](const CellRecord& r) {
-        std::vector<ShellHandle> out;
-        out.reserve(r.inner_shells.size() + 1);
-        out.push_back(r.outer_shell);
-        out.insert(out.end(), r.inner_shells.begin(), r.inner_shells.end());
-        return out;
-    });
+    return read_record(s, c, [](const CellRecord& r) { return outer_and_inner(r.outer_shell, r.inner_shells); });
 }
 
 std::vector<FaceHandle> faces(const TopologyStore& s, CellHandle c) {

@@ -29,13 +29,7 @@ WireHandle outer_wire(const TopologyStore& s, FaceHandle f) {
 }
 
 std::vector<WireHandle> wires(const TopologyStore& s, FaceHandle f) {
-    return read_record(s, f, [](const FaceRecord& r) {
-        std::vector<WireHandle> out;
-        out.reserve(r.inner_wires.size() + 1);
-        out.push_back(r.outer_wire);
-        out.insert(out.end(), r.inner_wires.begin(), r.inner_wires.end());
-        return out;
-    });
+    return read_record(s, f, [](const FaceRecord& r) { return outer_and_inner(r.outer_wire, r.inner_wires); });
 }
 
 std::vector<WireHandle> internal_boundaries(const TopologyStore& s, FaceHandle f) {

@@ -78,4 +78,14 @@ struct ClusterRecord {
     TopologyId id = 0;
 };
 
+// A face's wires or a cell's shells: the outer one, then the inner ones.
+template <class H>
+std::vector<H> outer_and_inner(H outer, const std::vector<H>& inner) {
+    std::vector<H> out;
+    out.reserve(inner.size() + 1);
+    out.push_back(outer);
+    out.insert(out.end(), inner.begin(), inner.end());
+    return out;
+}
+
 }  // namespace vf
