@@ -87,6 +87,15 @@ TEST_F(CellTest, CellVolumeSubtractsInnerShellsAndIsCached) {
     EXPECT_EQ(Cell::bounding_box(s, c), (BoundingBox{0, 0, 0, 4, 4, 4}));
 }
 
+TEST_F(CellTest, ByFacesMakesOneClosedShell) {
+    std::vector<FaceHandle> faces = unit_box_faces();
+    CellHandle c = Cell::by_faces(s, faces);
+    EXPECT_EQ(Shell::faces(s, Cell::outer_shell(s, c)), faces);
+    EXPECT_TRUE(Shell::is_closed(s, Cell::outer_shell(s, c)));
+    EXPECT_EQ(Cell::shells(s, c).size(), 1u);
+    EXPECT_DOUBLE_EQ(Cell::volume(s, c), 1.0);
+}
+
 TEST_F(CellTest, EmptyCellHasZeroBoundsAndMeasures) {
     CellHandle empty = s.add_cell(Shell::by_faces(s, {}), {});
     EXPECT_EQ(Cell::bounding_box(s, empty), (BoundingBox{}));

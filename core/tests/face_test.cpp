@@ -20,6 +20,17 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct FaceTest : StoreFixture {};
 
+TEST_F(FaceTest, ByVerticesMakesAClosedOutlineWithoutHoles) {
+    std::vector<VertexHandle> corners = vertices_at(s, kSquare2);
+    FaceHandle f = Face::by_vertices(s, corners);
+    EXPECT_EQ(Face::vertices(s, f), corners);
+    EXPECT_TRUE(Wire::is_closed(s, Face::outer_wire(s, f)));
+    EXPECT_TRUE(Face::internal_boundaries(s, f).empty());
+    const auto before = s.stats();
+    EXPECT_THROW(Face::by_vertices(s, {corners[0]}), KernelError);
+    EXPECT_EQ(s.stats(), before);
+}
+
 TEST_F(FaceTest, FlipReversesRingsWithoutNewEdges) {
     VertexHandle p[8];
     for (int i = 0; i < 4; ++i) p[i] = v(i == 1 || i == 2 ? 4 : 0, i >= 2 ? 4 : 0);

@@ -10,6 +10,10 @@
 
 namespace vf::Cell {
 
+CellHandle by_faces(TopologyStore& s, std::vector<FaceHandle> faces) {
+    return s.add_cell(Shell::by_faces(s, std::move(faces)), {});
+}
+
 ShellHandle outer_shell(const TopologyStore& s, CellHandle c) {
     return read_record(s, c, [](const CellRecord& r) { return r.outer_shell; });
 }

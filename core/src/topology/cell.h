@@ -7,6 +7,9 @@
 
 namespace vf::Cell {
 
+// A cell on the shell of the faces (Shell::by_faces), without inner shells.
+CellHandle by_faces(TopologyStore& s, std::vector<FaceHandle> faces);
+
 ShellHandle outer_shell(const TopologyStore& s, CellHandle c);
 std::vector<ShellHandle> shells(const TopologyStore& s, CellHandle c);  // outer first
 std::vector<FaceHandle> faces(const TopologyStore& s, CellHandle c);    // repeats kept

@@ -102,12 +102,15 @@ std::vector<EdgeHandle> adjacent_edges(const TopologyStore& s, EdgeHandle e) {
     return out;
 }
 
+EdgeHandle by_points(TopologyStore& s, Point3 a, Point3 b) {
+    const VertexHandle start_vertex = s.add_vertex(a.x, a.y, a.z);
+    const VertexHandle end_vertex = s.add_vertex(b.x, b.y, b.z);
+    return s.add_edge(start_vertex, end_vertex);
+}
+
 EdgeHandle by_origin_direction_length(TopologyStore& s, Point3 origin, Point3 direction, double length) {
     const Point3 u = vec::normalize_or_zero(direction);
-    const Point3 end = vec::add(origin, vec::scale(u, length));
-    VertexHandle start_vertex = s.add_vertex(origin.x, origin.y, origin.z);
-    VertexHandle end_vertex = s.add_vertex(end.x, end.y, end.z);
-    return s.add_edge(start_vertex, end_vertex);
+    return by_points(s, origin, vec::add(origin, vec::scale(u, length)));
 }
 
 std::optional<EdgeHandle> by_face_normal(TopologyStore& s, FaceHandle face, double length) {

@@ -33,6 +33,8 @@ std::optional<Point3> intersect_2d(const TopologyStore& s, EdgeHandle a, EdgeHan
 Point3 closest_point(const TopologyStore& s, EdgeHandle e, Point3 p);
 // Edges at the start vertex, then at the end vertex, without `e` and repeats.
 std::vector<EdgeHandle> adjacent_edges(const TopologyStore& s, EdgeHandle e);
+// Two new vertices at a and b and the edge between them (shared if one exists).
+EdgeHandle by_points(TopologyStore& s, Point3 a, Point3 b);
 // Two new vertices and the edge from the first to the second.
 EdgeHandle by_origin_direction_length(TopologyStore& s, Point3 origin, Point3 direction, double length);
 // The same from the face's centre of mass along its normal; nothing, and no

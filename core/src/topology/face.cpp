@@ -7,6 +7,10 @@
 
 namespace vf::Face {
 
+FaceHandle by_vertices(TopologyStore& s, std::vector<VertexHandle> vertices) {
+    return s.add_face(Wire::by_vertices(s, std::move(vertices), true), {});
+}
+
 FaceHandle flip(TopologyStore& s, FaceHandle f) {
     WireHandle outer = outer_wire(s, f);
     std::vector<WireHandle> inner = internal_boundaries(s, f);

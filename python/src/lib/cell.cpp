@@ -7,17 +7,12 @@
 #include "lib/lower_case.h"
 #include "shapes/cell_shapes.h"
 #include "topology/cell.h"
-#include "topology/shell.h"
 
 namespace vf::py {
 namespace {
 
 CellHandle by_shell(ShellHandle shell) {
     return with_store([&](TopologyStore& s) { return s.add_cell(shell, {}); });
-}
-
-CellHandle by_faces(std::vector<FaceHandle> faces) {
-    return with_store([&](TopologyStore& s) { return s.add_cell(Shell::by_faces(s, std::move(faces)), {}); });
 }
 
 CellHandle box(double origin_x, double origin_y, double origin_z, double width, double length, double height) {
@@ -113,7 +108,7 @@ const ClassSpec& cell_class() {
         nullptr,
         {
             static_method<by_shell>("ByShell(shell)", "Create a cell from a shell"),
-            static_method<by_faces>("ByFaces(faces)", "Create a cell from faces"),
+            static_method<kernel<&Cell::by_faces>>("ByFaces(faces)", "Create a cell from faces"),
             static_method<box>("Box(origin_x=0.0, origin_y=0.0, origin_z=0.0, width=1.0, length=1.0, height=1.0)",
                                "Create a box cell"),
             static_method<prism>("Prism(face, height)", "Create a prism cell"),

@@ -10,13 +10,6 @@
 namespace vf::py {
 namespace {
 
-FaceHandle by_vertices(std::vector<VertexHandle> vertices) {
-    return with_store([&](TopologyStore& s) {
-        WireHandle outer = Wire::by_vertices(s, std::move(vertices), true);
-        return s.add_face(outer, {});
-    });
-}
-
 FaceHandle by_outer_inner(WireHandle outer, std::vector<WireHandle> inner) {
     return with_store([&](TopologyStore& s) { return s.add_face(outer, std::move(inner)); });
 }
@@ -43,7 +36,7 @@ const ClassSpec& face_class() {
         nullptr,
         nullptr,
         {
-            static_method<by_vertices>("ByVertices(vertices)", "Create a face from vertices"),
+            static_method<kernel<&Face::by_vertices>>("ByVertices(vertices)", "Create a face from vertices"),
             static_method<by_wires>("ByWires(wires)", "Create a face from multiple wires"),
             static_method<by_wire>("ByWire(wire)", "Create a face from a wire (alias)"),
             static_method<by_external_boundary>("ByExternalBoundary(wire)", "Create a face from a wire"),
