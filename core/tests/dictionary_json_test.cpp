@@ -7,8 +7,10 @@
 
 #include "dictionary/dictionary.h"
 #include "dictionary/dictionary_json.h"
+#include "dictionary_samples.h"
 
 using namespace vf;
+using namespace vf::testing;
 using Tag = DictionaryValue::Tag;
 
 namespace {
