@@ -1,5 +1,5 @@
-"""A short tour of vornalith_fast: vertices, a wire, the store's counts, a house of a box and a gable roof,
-and the house written as OBJ text."""
+"""A short tour of vornalith_fast: vertices, a wire, the store's counts, edges on a plan, a house of a box
+and a gable roof, and the house written as OBJ text."""
 import vornalith_fast as vf
 from vornalith_fast import Cell, Edge, Face, Mesh, Shell, Topology, Vertex, Wire
 
@@ -23,6 +23,19 @@ print("shared side:", Face.SharedEdges(left, right))
 rim = right.ExternalBoundary()
 print("right outline:", rim, "area:", rim.Area(), "normal:", rim.Normal(), "corners:", rim.InteriorAngles())
 print("normal edge of the left face:", Edge.ByFaceNormal(left, 1.0))
+
+# Drawing-board work on a plan: a wall's centre line, its two faces offset to
+# either side, the wall cut where a cross wall meets it, and a door along it.
+wall = Edge.ByCoordinates(0.0, 0.0, 0.0, 6.0, 0.0, 0.0)
+cross = Edge.ByCoordinates(4.0, -1.0, 0.0, 4.0, 3.0, 0.0)
+print("wall:", wall, "direction:", wall.Direction(), "left normal:", wall.Normal(), "line:", wall.Equation2D())
+inner, outer = wall.ByOffset2D(0.1), wall.ByOffset2D(-0.1)
+print("wall faces:", inner, outer,
+      "parallel:", Edge.IsParallel(inner, outer), "collinear:", Edge.IsCollinear(inner, outer))
+print("meets the cross wall at", Edge.Intersect2D(wall, cross), "; wall up to it:", wall.TrimByEdge(cross))
+door = wall.VertexByDistance(1.5)
+print("door at", door, "parameter", wall.ParameterAtVertex(door),
+      "; (3, 2) lies", wall.DistanceToPoint([3, 2]), "off the wall")
 
 # A unit cube from six quads over eight shared corners makes a closed shell.
 corner = [Vertex.ByCoordinates(i & 1, (i >> 1) & 1, (i >> 2) & 1) for i in range(8)]
