@@ -21,11 +21,7 @@ EdgeHandle by_start_vertex_end_vertex(VertexHandle start, VertexHandle end, doub
 }
 
 EdgeHandle by_coordinates(double x1, double y1, double z1, double x2, double y2, double z2) {
-    return with_store([&](TopologyStore& s) {
-        VertexHandle a = s.add_vertex(x1, y1, z1);
-        VertexHandle b = s.add_vertex(x2, y2, z2);
-        return s.add_edge(a, b);
-    });
+    return with_store([&](TopologyStore& s) { return Edge::by_points(s, {x1, y1, z1}, {x2, y2, z2}); });
 }
 
 // A short direction is completed with x = y = 0 and z = 1: [] points up.
