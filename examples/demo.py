@@ -1,7 +1,7 @@
 """A short tour of vornalith_fast: vertices, a wire, the store's counts, edges on a plan, a house of a box
-and a gable roof, and the house written as OBJ text."""
+and a gable roof, the house written as OBJ text, and a grid on its front wall."""
 import vornalith_fast as vf
-from vornalith_fast import Cell, Edge, Face, Mesh, Shell, Topology, Vertex, Wire
+from vornalith_fast import Cell, Edge, Face, Grid, Mesh, Shell, Topology, Vector, Vertex, Wire
 
 vf.clear_store()
 
@@ -68,3 +68,18 @@ obj = house[0].ToOBJ()
 print("first lines of the house body's OBJ text:")
 print("\n".join(obj.splitlines()[:6]))
 print("...", obj.count("\nf "), "triangles; STL text of the roof begins:", house[1].ToSTL().splitlines()[:2])
+
+# A grid on the house's front wall: the wall of the body whose outward normal
+# points South, with points 1.5 apart along it at heights 1 and 2.
+def outward_normal(face):
+    p = [v.Coordinates() for v in face.Vertices()]
+    return Vector.Cross(Vector.Subtract(p[1], p[0]), Vector.Subtract(p[2], p[0]))
+
+
+front = next(f for f in body.Faces() if Vector.CompassDirection(outward_normal(f)) == "South")
+print("front wall faces", Vector.CompassDirection(outward_normal(front)), "at compass angle",
+      Vector.CompassAngle(outward_normal(front)), "corners:", [v.Coordinates() for v in front.Vertices()])
+spots = Topology.SubTopologies(Grid.VerticesByDistances(front, u_range=[1.5, 3.0, 4.5], v_range=[1.0, 2.0]), "vertex")
+print("grid points on the front wall:", [v.Coordinates() for v in spots[:4]], "...", len(spots), "in all")
+lines = Topology.SubTopologies(Grid.EdgesByParameters(front, u_range=[0.25, 0.5, 0.75], v_range=[0.5]), "edge")
+print("grid lines across the wall:", [(e.StartVertex().Coordinates(), e.EndVertex().Coordinates()) for e in lines])
