@@ -1,7 +1,7 @@
 """A short tour of vornalith_fast: vertices, a wire, the store's counts, a house of a box and a gable roof,
-and the house written as OBJ text."""
+the house written as OBJ text, and its vertices clustered by k-means."""
 import vornalith_fast as vf
-from vornalith_fast import Cell, Edge, Face, Mesh, Shell, Topology, Vertex, Wire
+from vornalith_fast import Cell, Cluster, Edge, Face, Mesh, Shell, Topology, Vertex, Wire
 
 vf.clear_store()
 
@@ -55,3 +55,10 @@ obj = house[0].ToOBJ()
 print("first lines of the house body's OBJ text:")
 print("\n".join(obj.splitlines()[:6]))
 print("...", obj.count("\nf "), "triangles; STL text of the roof begins:", house[1].ToSTL().splitlines()[:2])
+
+# The house's cells gathered in a cluster, and its vertices grouped by k-means
+# (seeds: the first vertex, then each time the vertex farthest from the seeds).
+house_cluster = Cluster.ByCells([with_window, roof])
+house_vertices = house_cluster.Vertices()
+print(house_cluster, "holds", len(house_vertices), "vertices; bounding box:", house_cluster.BoundingBox())
+print("k-means labels of the house's vertices (k=3):", Cluster.KMeans(house_vertices, 3))

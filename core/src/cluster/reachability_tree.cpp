@@ -1,5 +1,6 @@
 #include "cluster/reachability_tree.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -60,12 +61,30 @@ std::vector<double> core_distances(const std::vector<Point3>& points, std::size_
             }
         }
     }
-    const KdTree tree(points, finite);
-    parallel::for_each_in_pieces(finite.size(), 64, [&](std::size_t f) {
-        const std::uint32_t i = finite[f];
-        if (k < finite.size()) core[i] = std::sqrt(tree.kth_smallest_squared(points[i], k + 1));
-        else core[i] = k < finite.size() + without_nan ? kInf : kNaN;
-    });
+    if (k < finite.size() && (k + 1) * 16 >= finite.size()) {
+        // So many neighbours that the tree would visit nearly every point for
+        // each query: select from a scan instead.
+        parallel::reduce_in_pieces(finite.size(), 64, [&](std::size_t begin, std::size_t end) {
+            std::vector<double> row(finite.size());
+            for (std::size_t f = begin; f < end; ++f) {
+                const Point3& a = points[finite[f]];
+                for (std::size_t g = 0; g < finite.size(); ++g) {
+                    const Point3& b = points[finite[g]];
+                    row[g] = squared_distance(a, b.x, b.y, b.z);
+                }
+                std::nth_element(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(k), row.end());
+                core[finite[f]] = std::sqrt(row[k]);
+            }
+            return 0;
+        }, [](int, int) { return 0; });
+    } else {
+        const KdTree tree(points, finite);
+        parallel::for_each_in_pieces(finite.size(), 64, [&](std::size_t f) {
+            const std::uint32_t i = finite[f];
+            if (k < finite.size()) core[i] = std::sqrt(tree.kth_smallest_squared(points[i], k + 1));
+            else core[i] = k < finite.size() + without_nan ? kInf : kNaN;
+        });
+    }
     // A point with a NaN coordinate is NaN away from every other; one with an
     // infinity is infinitely far from the finite points and from the points
     // whose infinities it does not share, NaN away from the rest.
@@ -85,12 +104,22 @@ std::vector<double> core_distances(const std::vector<Point3>& points, std::size_
 
 namespace {
 
-// The points outside the tree, in index order, with their reach so far and
-// the tree point it comes from. A point that has joined keeps its slot with a
-// NaN reach (which every comparison passes over) until the list is compacted.
+// A squared distance above this bound gives a distance above `reach` after
+// rounding, so the square root can be skipped: the margin is far above the
+// rounding of the square and the root. Tiny or huge reaches (whose square
+// leaves the normal range) and NaN get no bound.
+double skip_bound(double reach) noexcept {
+    const double square = reach * reach;
+    return reach >= 1e-150 && square <= kLargest ? square * (1.0 + 1e-12) : kInf;
+}
+
+// The points outside the tree, in index order, with their reach so far, its
+// skip bound and the tree point it comes from. A point that has joined keeps
+// its slot with a NaN reach (which every comparison passes over) until the
+// list is compacted.
 struct Outside {
     std::vector<std::uint32_t> id;
-    std::vector<double> x, y, z, core, reach;
+    std::vector<double> x, y, z, core, reach, bound;
     std::vector<std::uint32_t> from;
     std::size_t joined = 0;
 
@@ -104,10 +133,11 @@ struct Outside {
             z[kept] = z[p];
             core[kept] = core[p];
             reach[kept] = reach[p];
+            bound[kept] = bound[p];
             from[kept] = from[p];
             ++kept;
         }
-        for (auto* v : {&x, &y, &z, &core, &reach}) v->resize(kept);
+        for (auto* v : {&x, &y, &z, &core, &reach, &bound}) v->resize(kept);
         id.resize(kept);
         from.resize(kept);
         joined = 0;
@@ -137,17 +167,22 @@ inline double reach(double dx, double dy, double dz, double core_a, double core_
 template <bool kMayBeNaN>
 std::size_t join_and_pick(Outside& o, std::uint32_t j, double jx, double jy, double jz, double jcore) {
     double smallest = kLargest;
-    std::size_t pick = o.id.size();
     const std::size_t m = o.id.size();
+    std::size_t pick = m;
     for (std::size_t p = 0; p < m; ++p) {
-        const double r = reach<kMayBeNaN>(o.x[p] - jx, o.y[p] - jy, o.z[p] - jz, jcore, o.core[p]);
         double current = o.reach[p];
-        if (r < current) {
-            current = r;
-            o.reach[p] = r;
-            o.from[p] = j;
-        } else if (r == current && j < o.from[p]) {
-            o.from[p] = j;
+        const double dx = o.x[p] - jx, dy = o.y[p] - jy, dz = o.z[p] - jz;
+        // Most points lie farther from the new tree point than their reach.
+        if (!(dx * dx + dy * dy + dz * dz > o.bound[p])) {
+            const double r = reach<kMayBeNaN>(dx, dy, dz, jcore, o.core[p]);
+            if (r < current) {
+                current = r;
+                o.reach[p] = r;
+                o.bound[p] = skip_bound(r);
+                o.from[p] = j;
+            } else if (r == current && j < o.from[p]) {
+                o.from[p] = j;
+            }
         }
         if (current < smallest) {
             smallest = current;
@@ -175,10 +210,12 @@ std::vector<TreeEdge> prim(const std::vector<Point3>& points, const std::vector<
     }
     // Point 0 is the first tree point.
     o.reach.resize(n - 1);
+    o.bound.resize(n - 1);
     o.from.assign(n - 1, 0);
     for (std::size_t p = 0; p < o.id.size(); ++p) {
         o.reach[p] = reach<kMayBeNaN>(o.x[p] - points[0].x, o.y[p] - points[0].y, o.z[p] - points[0].z, core[0],
                                       o.core[p]);
+        o.bound[p] = skip_bound(o.reach[p]);
     }
     std::size_t pick = o.id.size();
     double smallest = kLargest;
@@ -189,6 +226,7 @@ std::vector<TreeEdge> prim(const std::vector<Point3>& points, const std::vector<
         tree.push_back({o.from[pick], j, o.reach[pick]});
         const double jx = o.x[pick], jy = o.y[pick], jz = o.z[pick], jcore = o.core[pick];
         o.reach[pick] = kNaN;
+        o.bound[pick] = -kInf;  // every square passes the bound: nothing computed
         if (++o.joined * 2 > o.id.size()) o.compact();
         pick = join_and_pick<kMayBeNaN>(o, j, jx, jy, jz, jcore);
     }
