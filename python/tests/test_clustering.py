@@ -1,5 +1,9 @@
 """Cluster.KMeans, Cluster.DBSCAN and Cluster.HDBSCAN: the published examples,
 argument handling, and labels compared with scikit-learn's on random data."""
+import subprocess
+import sys
+import textwrap
+
 import numpy as np
 import pytest
 
@@ -119,6 +123,32 @@ def test_stale_vertex_is_refused(call):
 def test_kmeans_with_k_zero_reads_no_vertex():
     old = stale(lambda: Vertex.ByCoordinates(5, 5, 5))
     assert Cluster.KMeans([old], 0) == []
+
+
+HUGE_COUNTS = textwrap.dedent(r"""
+    import math, random
+    import vornalith_fast as vf
+    from vornalith_fast import Cluster, Vertex
+    rng = random.Random(1)
+    vs = [Vertex.ByCoordinates(rng.random(), rng.random(), rng.random()) for _ in range(3000)]
+    top = 2 ** 64 - 1
+    assert sorted(set(Cluster.KMeans(vs, top, top, math.nan))) == list(range(3000))
+    assert Cluster.DBSCAN(vs, 1e300, top) == [-1] * 3000
+    assert Cluster.DBSCAN(vs, math.inf, 0) == [0] * 3000
+    assert Cluster.DBSCAN(vs, -math.inf, 2999) == [0] * 3000
+    assert Cluster.HDBSCAN(vs, top, top) == [-1] * 3000
+    assert Cluster.HDBSCAN(vs, 3000, top) == [0] * 3000
+    print("ok")
+""")
+
+
+def test_huge_counts_and_radii_finish():
+    """Counts at the top of their range and infinite radii: every point its
+    own seed, every point a neighbour of every other, core distances over all
+    points; answered in a child process within a time limit."""
+    done = subprocess.run([sys.executable, "-c", HUGE_COUNTS], capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.strip() == "ok"
 
 
 # ---- against scikit-learn ---------------------------------------------------

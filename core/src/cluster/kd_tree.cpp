@@ -15,7 +15,7 @@ KdTree::KdTree(const std::vector<Point3>& points, const std::vector<std::uint32_
     if (ids_.empty()) return;
     // The build sorts the ids; the coordinates follow in tree order afterwards.
     nodes_.reserve(4 * (ids_.size() / kLeafSize + 1));
-    build(points, 0, static_cast<std::uint32_t>(ids_.size()), 0);
+    build(points, 0, static_cast<std::uint32_t>(ids_.size()));
     x_.resize(ids_.size());
     y_.resize(ids_.size());
     z_.resize(ids_.size());
@@ -27,7 +27,7 @@ KdTree::KdTree(const std::vector<Point3>& points, const std::vector<std::uint32_
     }
 }
 
-std::uint32_t KdTree::build(const std::vector<Point3>& points, std::uint32_t begin, std::uint32_t end, int depth) {
+std::uint32_t KdTree::build(const std::vector<Point3>& points, std::uint32_t begin, std::uint32_t end) {
     const std::uint32_t at = static_cast<std::uint32_t>(nodes_.size());
     nodes_.push_back({});
     Node n{};
@@ -45,12 +45,12 @@ std::uint32_t KdTree::build(const std::vector<Point3>& points, std::uint32_t beg
             n.hi[a] = std::max(n.hi[a], c[a]);
         }
     }
-    if (end - begin > kLeafSize && depth < 60) {
+    if (end - begin > kLeafSize) {
         int axis = 0;
         for (int a = 1; a < 3; ++a)
             if (n.hi[a] - n.lo[a] > n.hi[axis] - n.lo[axis]) axis = a;
-        // Split by count, not by value, so the depth stays logarithmic even
-        // when many points coincide.
+        // Split by count, not by value, so the depth stays logarithmic (at
+        // most 29 levels for 2^31 points) even when many points coincide.
         const std::uint32_t mid = begin + (end - begin) / 2;
         auto coordinate = [&](std::uint32_t id) {
             const Point3& p = points[id];
@@ -58,8 +58,8 @@ std::uint32_t KdTree::build(const std::vector<Point3>& points, std::uint32_t beg
         };
         std::nth_element(ids_.begin() + begin, ids_.begin() + mid, ids_.begin() + end,
                          [&](std::uint32_t a, std::uint32_t b) { return coordinate(a) < coordinate(b); });
-        n.left = build(points, begin, mid, depth + 1);
-        n.right = build(points, mid, end, depth + 1);
+        n.left = build(points, begin, mid);
+        n.right = build(points, mid, end);
     }
     nodes_[at] = n;
     return at;

@@ -38,7 +38,7 @@ private:
         std::uint32_t left;  // 0 for a leaf (node 0 is the root, never a child)
         std::uint32_t right;
     };
-    std::uint32_t build(const std::vector<Point3>& points, std::uint32_t begin, std::uint32_t end, int depth);
+    std::uint32_t build(const std::vector<Point3>& points, std::uint32_t begin, std::uint32_t end);
     double box_bound(const Node& n, const Point3& q) const noexcept;
 
     std::vector<double> x_, y_, z_;
@@ -56,7 +56,7 @@ inline double KdTree::box_bound(const Node& n, const Point3& q) const noexcept {
 template <class Visit>
 void KdTree::for_each_within(const Point3& q, double r2, Visit&& visit) const {
     if (nodes_.empty()) return;
-    std::uint32_t stack[128];
+    std::uint32_t stack[128];  // a depth-first walk holds at most one entry per level, plus one
     int top = 0;
     stack[top++] = 0;
     while (top > 0) {
