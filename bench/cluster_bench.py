@@ -75,7 +75,7 @@ def main():
     vf.clear_store()
     x, vs = blobs(20_000)
     ours_t, ours = best_time(lambda: Cluster.HDBSCAN(vs, 5, 5), 3)
-    theirs_t, peer = best_time(lambda: HDBSCAN(min_cluster_size=5, min_samples=6).fit(x).labels_, 3)
+    theirs_t, peer = best_time(lambda: HDBSCAN(min_cluster_size=5, min_samples=6, copy=True).fit(x).labels_, 3)
     report("HDBSCAN 20k", ours_t, theirs_t, "sklearn HDBSCAN", "target <= 2", ours, peer)
     print(f"load average: {open('/proc/loadavg').read().split()[:3]}")
 

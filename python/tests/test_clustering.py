@@ -227,7 +227,7 @@ def separated_blobs(seed):
 def test_hdbscan_matches_scikit_learn_on_separated_blobs(seed, min_cluster_size, min_samples):
     x = separated_blobs(seed)
     peer = sklearn_cluster.HDBSCAN(min_cluster_size=min_cluster_size, min_samples=min_samples + 1,
-                                   cluster_selection_method="eom").fit(x).labels_
+                                   cluster_selection_method="eom", copy=True).fit(x).labels_
     ours = Cluster.HDBSCAN(vertices(x), min_cluster_size, min_samples)
     assert canonical(ours) == canonical(peer)
     assert ours == canonical(ours)  # clusters come numbered by their lowest point
