@@ -177,10 +177,10 @@ BoundingBox bounding_box(const TopologyStore& s, ClusterHandle c) {
     // fmin and fmax keep the number when one operand is NaN, so even a NaN
     // start is replaced by the first number that follows.
     for (const Point3& p : points) {
-        const double c3[3] = {p.x, p.y, p.z};
+        const double coords[3] = {p.x, p.y, p.z};
         for (int a = 0; a < 3; ++a) {
-            b[a] = std::fmin(b[a], c3[a]);
-            b[3 + a] = std::fmax(b[3 + a], c3[a]);
+            b[a] = std::fmin(b[a], coords[a]);
+            b[3 + a] = std::fmax(b[3 + a], coords[a]);
         }
     }
     return b;
