@@ -1,7 +1,7 @@
-"""A short tour of vornalith_fast: vertices, a wire, the store's counts, edges on a plan, a house of a box
-and a gable roof, the house written as OBJ text, and a grid on its front wall."""
+"""A short tour of vornalith_fast: the library's main job end to end, from vertices and wires to a house of
+cells, its measures, Booleans and meshes, and the tools built on them. Each block prints what it made."""
 import vornalith_fast as vf
-from vornalith_fast import Cell, Edge, Face, Grid, Mesh, Shell, Topology, Vector, Vertex, Wire
+from vornalith_fast import Cell, Cluster, Edge, Face, Grid, Mesh, Shell, Topology, Vector, Vertex, Wire
 
 vf.clear_store()
 
@@ -83,3 +83,9 @@ spots = Topology.SubTopologies(Grid.VerticesByDistances(front, u_range=[1.5, 3.0
 print("grid points on the front wall:", [v.Coordinates() for v in spots[:4]], "...", len(spots), "in all")
 lines = Topology.SubTopologies(Grid.EdgesByParameters(front, u_range=[0.25, 0.5, 0.75], v_range=[0.5]), "edge")
 print("grid lines across the wall:", [(e.StartVertex().Coordinates(), e.EndVertex().Coordinates()) for e in lines])
+# The house's cells gathered in a cluster, and its vertices grouped by k-means
+# (seeds: the first vertex, then each time the vertex farthest from the seeds).
+house_cluster = Cluster.ByCells([with_window, roof])
+house_vertices = house_cluster.Vertices()
+print(house_cluster, "holds", len(house_vertices), "vertices; bounding box:", house_cluster.BoundingBox())
+print("k-means labels of the house's vertices (k=3):", Cluster.KMeans(house_vertices, 3))

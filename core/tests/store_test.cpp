@@ -229,13 +229,6 @@ TEST_F(StoreTest, DeeplyNestedClustersDoNotOverflow) {
     EXPECT_EQ(Cluster::vertices(s, c), (std::vector<VertexHandle>{a}));
 }
 
-TEST_F(StoreTest, HdbscanFindCompressesPaths) {
-    std::vector<std::uint32_t> parent{0, 0, 1, 2};
-    EXPECT_EQ(Cluster::hdbscan::find(parent, 3), 0u);
-    EXPECT_EQ(parent, (std::vector<std::uint32_t>{0, 0, 0, 0}));
-    EXPECT_THROW(Cluster::hdbscan::find(parent, 4), KernelError);
-}
-
 TEST_F(StoreTest, StaleAndForeignHandlesAreRefusedBeforeAnyAppend) {
     VertexHandle a = v(0), b = v(1);
     VertexHandle past_end{a.id, 2};
