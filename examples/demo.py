@@ -55,3 +55,10 @@ obj = house[0].ToOBJ()
 print("first lines of the house body's OBJ text:")
 print("\n".join(obj.splitlines()[:6]))
 print("...", obj.count("\nf "), "triangles; STL text of the roof begins:", house[1].ToSTL().splitlines()[:2])
+
+# The floor outline of an L-shaped room with its corners rounded by arcs of
+# 0.5 (eight segments each); the straight sides get shorter, the corners longer.
+floor = Wire.LShape(width=6.0, length=4.0, a=2.0, b=1.5, placement="lowerleft")
+rounded = floor.Fillet(0.5)
+print("floor outline:", floor, "rounded:", rounded, "vertices:", len(rounded.Vertices()))
+print("rounded floor outline length:", rounded.Length())
