@@ -7,7 +7,7 @@ import pytest
 import vornalith_fast as vf
 from conftest import points, refused, stale, uuids
 from shape_helpers import refused_in_child
-from vornalith_fast import Face, Topology, Wire
+from vornalith_fast import Edge, Face, Topology, Vertex, Wire
 
 pytestmark = pytest.mark.usefixtures("fresh")
 
@@ -294,3 +294,49 @@ def test_huge_counts_are_refused_quickly_in_a_child_process():
          "lambda: ring.Fillet(0.1, 10**7)"],
         setup="ring = Wire.Rectangle()",
     )
+
+
+# ---- odd wires ---------------------------------------------------------------------
+
+def odd_wire(kind):
+    a = Vertex.ByCoordinates(1, 2, 3)
+    loop = Edge.ByStartVertexEndVertex(a, a)
+    return {
+        "empty": lambda: Wire.ByEdges([]),
+        "loop_edge": lambda: Wire.ByEdges([loop]),
+        "loop_edge_twice": lambda: Wire.ByEdges([loop, loop]),
+        "coincident_vertices": lambda: Wire.ByVertices([a] + points([(1, 2), (1, 2)], z=3.0)),
+    }[kind]()
+
+
+ODD_CALLS = {
+    "VertexByParameter": lambda w, f: w.VertexByParameter(0.5),
+    "VertexByDistance": lambda w, f: w.VertexByDistance(0.5),
+    "ParameterAtVertex": lambda w, f: w.ParameterAtVertex(Vertex.ByCoordinates(0, 0, 0)),
+    "IsSimilar": lambda w, f: Wire.IsSimilar(w, w),
+    "Reverse": lambda w, f: w.Reverse(),
+    "Close": lambda w, f: w.Close(),
+    "Split": lambda w, f: w.Split(),
+    "Project": lambda w, f: w.Project(f),
+    "Offset": lambda w, f: w.Offset(0.1),
+    "Fillet": lambda w, f: w.Fillet(0.1),
+}
+
+
+@pytest.mark.parametrize("method", ODD_CALLS)
+@pytest.mark.parametrize("kind", ["empty", "loop_edge", "loop_edge_twice", "coincident_vertices"])
+def test_odd_wires_give_a_finite_result_or_a_value_error(kind, method):
+    wire = odd_wire(kind)
+    face = Face.ByVertices(points([(0, 0), (1, 0), (1, 1)]))
+    try:
+        result = ODD_CALLS[method](wire, face)
+    except ValueError as error:
+        assert (kind, method) == ("empty", "Project"), error
+        return
+    if isinstance(result, Wire):
+        coordinates = [c for v in result.Vertices() for c in v.Coordinates()]
+    elif isinstance(result, Vertex):
+        coordinates = result.Coordinates()
+    else:
+        coordinates = [result] if isinstance(result, float) else []
+    assert all(math.isfinite(c) for c in coordinates)
