@@ -1,5 +1,5 @@
 """A short tour of vornalith_fast: vertices, a wire, the store's counts, a house of a box and a gable roof,
-and the house written as OBJ text."""
+the house written as OBJ text, and a floor outline with rounded corners."""
 import vornalith_fast as vf
 from vornalith_fast import Cell, Edge, Face, Mesh, Shell, Topology, Vertex, Wire
 
