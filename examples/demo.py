@@ -89,3 +89,9 @@ house_cluster = Cluster.ByCells([with_window, roof])
 house_vertices = house_cluster.Vertices()
 print(house_cluster, "holds", len(house_vertices), "vertices; bounding box:", house_cluster.BoundingBox())
 print("k-means labels of the house's vertices (k=3):", Cluster.KMeans(house_vertices, 3))
+# The floor outline of an L-shaped room with its corners rounded by arcs of
+# 0.5 (eight segments each); the straight sides get shorter, the corners longer.
+floor = Wire.LShape(width=6.0, length=4.0, a=2.0, b=1.5, placement="lowerleft")
+rounded = floor.Fillet(0.5)
+print("floor outline:", floor, "rounded:", rounded, "vertices:", len(rounded.Vertices()))
+print("rounded floor outline length:", rounded.Length())
