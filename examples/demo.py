@@ -1,7 +1,7 @@
-"""A short tour of vornalith_fast: vertices, a wire, the store's counts, a house of a box and a gable roof,
-and the house written as OBJ text."""
+"""A short tour of vornalith_fast: the library's main job end to end, from vertices and wires to a house of
+cells, its measures, Booleans and meshes, and the tools built on them. Each block prints what it made."""
 import vornalith_fast as vf
-from vornalith_fast import Cell, Edge, Face, Mesh, Shell, Topology, Vertex, Wire
+from vornalith_fast import Cell, Cluster, Edge, Face, Grid, Mesh, Shell, Topology, Vector, Vertex, Wire
 
 vf.clear_store()
 
@@ -23,6 +23,19 @@ print("shared side:", Face.SharedEdges(left, right))
 rim = right.ExternalBoundary()
 print("right outline:", rim, "area:", rim.Area(), "normal:", rim.Normal(), "corners:", rim.InteriorAngles())
 print("normal edge of the left face:", Edge.ByFaceNormal(left, 1.0))
+
+# Drawing-board work on a plan: a wall's centre line, its two faces offset to
+# either side, the wall cut where a cross wall meets it, and a door along it.
+wall = Edge.ByCoordinates(0.0, 0.0, 0.0, 6.0, 0.0, 0.0)
+cross = Edge.ByCoordinates(4.0, -1.0, 0.0, 4.0, 3.0, 0.0)
+print("wall:", wall, "direction:", wall.Direction(), "left normal:", wall.Normal(), "line:", wall.Equation2D())
+inner, outer = wall.ByOffset2D(0.1), wall.ByOffset2D(-0.1)
+print("wall faces:", inner, outer,
+      "parallel:", Edge.IsParallel(inner, outer), "collinear:", Edge.IsCollinear(inner, outer))
+print("meets the cross wall at", Edge.Intersect2D(wall, cross), "; wall up to it:", wall.TrimByEdge(cross))
+door = wall.VertexByDistance(1.5)
+print("door at", door, "parameter", wall.ParameterAtVertex(door),
+      "; (3, 2) lies", wall.DistanceToPoint([3, 2]), "off the wall")
 
 # A unit cube from six quads over eight shared corners makes a closed shell.
 corner = [Vertex.ByCoordinates(i & 1, (i >> 1) & 1, (i >> 2) & 1) for i in range(8)]
@@ -55,3 +68,30 @@ obj = house[0].ToOBJ()
 print("first lines of the house body's OBJ text:")
 print("\n".join(obj.splitlines()[:6]))
 print("...", obj.count("\nf "), "triangles; STL text of the roof begins:", house[1].ToSTL().splitlines()[:2])
+
+# A grid on the house's front wall: the wall of the body whose outward normal
+# points South, with points 1.5 apart along it at heights 1 and 2.
+def outward_normal(face):
+    p = [v.Coordinates() for v in face.Vertices()]
+    return Vector.Cross(Vector.Subtract(p[1], p[0]), Vector.Subtract(p[2], p[0]))
+
+
+front = next(f for f in body.Faces() if Vector.CompassDirection(outward_normal(f)) == "South")
+print("front wall faces", Vector.CompassDirection(outward_normal(front)), "at compass angle",
+      Vector.CompassAngle(outward_normal(front)), "corners:", [v.Coordinates() for v in front.Vertices()])
+spots = Topology.SubTopologies(Grid.VerticesByDistances(front, u_range=[1.5, 3.0, 4.5], v_range=[1.0, 2.0]), "vertex")
+print("grid points on the front wall:", [v.Coordinates() for v in spots[:4]], "...", len(spots), "in all")
+lines = Topology.SubTopologies(Grid.EdgesByParameters(front, u_range=[0.25, 0.5, 0.75], v_range=[0.5]), "edge")
+print("grid lines across the wall:", [(e.StartVertex().Coordinates(), e.EndVertex().Coordinates()) for e in lines])
+# The house's cells gathered in a cluster, and its vertices grouped by k-means
+# (seeds: the first vertex, then each time the vertex farthest from the seeds).
+house_cluster = Cluster.ByCells([with_window, roof])
+house_vertices = house_cluster.Vertices()
+print(house_cluster, "holds", len(house_vertices), "vertices; bounding box:", house_cluster.BoundingBox())
+print("k-means labels of the house's vertices (k=3):", Cluster.KMeans(house_vertices, 3))
+# The floor outline of an L-shaped room with its corners rounded by arcs of
+# 0.5 (eight segments each); the straight sides get shorter, the corners longer.
+floor = Wire.LShape(width=6.0, length=4.0, a=2.0, b=1.5, placement="lowerleft")
+rounded = floor.Fillet(0.5)
+print("floor outline:", floor, "rounded:", rounded, "vertices:", len(rounded.Vertices()))
+print("rounded floor outline length:", rounded.Length())

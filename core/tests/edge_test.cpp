@@ -18,31 +18,6 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct EdgeTest : StoreFixture {};
 
-struct CollinearCase {
-    const char* name;
-    Point3 a0, a1, b0, b1;
-    double tolerance;
-    bool collinear;
-};
-
-class Collinear : public EdgeTest, public ::testing::WithParamInterface<CollinearCase> {};
-
-TEST_P(Collinear, ComparesDirectionsOnly) {
-    const CollinearCase& c = GetParam();
-    EXPECT_EQ(Edge::is_collinear(s, edge(c.a0, c.a1), edge(c.b0, c.b1), c.tolerance), c.collinear);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Edges, Collinear,
-    ::testing::Values(CollinearCase{"ParallelFarApart", {0, 0, 0}, {1, 0, 0}, {0, 5, 0}, {3, 5, 0}, 1e-4, true},
-                      CollinearCase{"AntiParallel", {0, 0, 0}, {1, 0, 0}, {3, 5, 0}, {0, 5, 0}, 1e-4, true},
-                      CollinearCase{"Diagonal", {0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {1, 1, 0}, 1e-4, false},
-                      CollinearCase{"ZeroToleranceNever", {0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {1, 0, 0}, 0.0, false},
-                      CollinearCase{"NegativeToleranceCountsAsItsSize", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {2, 1, 0},
-                                    -1e-4, true},
-                      CollinearCase{"ZeroLengthMatchesAll", {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 1, 0}, 1e-4, true}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST_F(EdgeTest, Intersect2dInterpolatesZAlongTheFirstEdge) {
     EdgeHandle a = edge({0, 0, 0}, {2, 2, 2});
     std::optional<Point3> hit = Edge::intersect_2d(s, a, edge({0, 2, 0}, {2, 0, 0}), 1e-4);

@@ -290,10 +290,45 @@ EDGE_METHODS = [
     ("AdjacentEdges", "AdjacentEdges($self)", "Get adjacent edges (sharing a vertex)"),
     ("SharedVertices", "SharedVertices(edge1, edge2)", "Get shared vertices between two edges"),
     ("IsManifold", "IsManifold($self)", "Check if the edge is manifold"),
+    ("Length", "Length($self, mantissa=...)", "Get the length"),
+    ("Quadrance", "Quadrance($self)", "Get the quadrance (squared length) of the edge"),
+    ("Direction", "Direction($self)", "Get the direction (normalized)"),
+    ("Normal", "Normal($self)", "Get the normal to the edge (perpendicular in XY plane)"),
+    ("Midpoint", "Midpoint($self)", "Get the midpoint"),
+    ("CenterOfMass", "CenterOfMass($self)", "Get the center of mass"),
+    ("Evaluate", "Evaluate($self, t)", "Evaluate a point along the edge at parameter t \u2208 [0, 1]"),
+    ("ClosestParameter", "ClosestParameter($self, point)",
+     "Get the parameter of the closest point on the edge to a given point"),
+    ("ClosestPoint", "ClosestPoint($self, point)", "Get the closest point on the edge to a given point"),
+    ("DistanceToPoint", "DistanceToPoint($self, point)", "Get the distance from a point to the edge"),
+    ("ParameterAtVertex", "ParameterAtVertex($self, vertex)", "Get parameter value at a vertex on the edge"),
+    ("Angle", "Angle(edge1, edge2)", "Get the angle between two edges in degrees"),
+    ("Spread", "Spread(edge1, edge2)", "Get the spread (squared sine of angle) between two edges"),
+    ("IsParallel", "IsParallel(edge1, edge2, tolerance=0.0001)", "Check if two edges are parallel"),
+    ("IsCollinear", "IsCollinear(edge1, edge2, tolerance=0.0001)", "Check if two edges are collinear"),
+    ("IsCoplanar", "IsCoplanar(edge1, edge2, tolerance=0.0001)", "Check if two edges are coplanar"),
+    ("Reverse", "Reverse($self)", "Reverse the edge direction"),
+    ("SplitAt", "SplitAt($self, t)", "Split the edge at parameter t"),
+    ("Bisect", "Bisect($self, t)", "Bisect the edge at a given parameter"),
+    ("VertexByParameter", "VertexByParameter($self, t)", "Get vertex by parameter t in [0, 1]"),
+    ("VertexByDistance", "VertexByDistance($self, distance)", "Get vertex by distance along the edge"),
+    ("Trim", "Trim($self, t1, t2)", "Trim the edge to a new parameter range"),
+    ("Extend", "Extend($self, distance, both_sides=False)", "Extend the edge by a distance"),
+    ("SetLength", "SetLength($self, new_length)", "Set the length of the edge"),
+    ("Normalize", "Normalize($self)", "Normalize the edge to unit length"),
+    ("ByOffset2D", "ByOffset2D($self, offset)", "Create an offset edge in 2D (XY plane)"),
+    ("Intersect2D", "Intersect2D(edge1, edge2, tolerance=0.0001)", "Find intersection point of two edges in 2D"),
+    ("Equation2D", "Equation2D($self)", "Get the 2D line equation coefficients (ax + by + c = 0)"),
+    ("ExtendToEdge", "ExtendToEdge($self, other, tolerance=0.0001)", "Extend edge to intersect another edge"),
+    ("TrimByEdge", "TrimByEdge($self, cutter, tolerance=0.0001)",
+     "Trim edge by another edge (at intersection point)"),
+    ("Align2D", "Align2D($self)", "Align the edge to 2D (project to XY plane)"),
 ]
 
 
 def test_published_method_table():
     check_method_table(Edge, EDGE_METHODS)
+    # With the four dictionary methods, the class's 47.
+    assert len([name for name in vars(Edge) if name[0].isupper()]) == 47
     with pytest.raises(TypeError, match="No constructor defined for Edge"):
         Edge()

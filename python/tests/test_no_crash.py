@@ -16,6 +16,7 @@ CHILD = textwrap.dedent(r"""
         stale = V.ByCoordinates(5, 5, 5)
         out = [None, 0, 1, -1, 2 ** 40, -(2 ** 63), 2 ** 70, math.nan, math.inf, -0.0, 0.5, "", "xyz",
                [], [None], [a], [a, a], [a, b, c], [1.0, math.nan], (0, 0, 1), {}, True, a, wire, object()]
+        out.append(vf.Edge.ByStartVertexEndVertex(a, b))
         if hasattr(vf.Face, "ByVertices"):
             try:
                 out.append(vf.Face.ByVertices([a, b, c]))

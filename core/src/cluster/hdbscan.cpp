@@ -1,23 +1,50 @@
 #include "cluster/hdbscan.h"
 
-#include "topology/types.h"
+#include <algorithm>
+#include <numeric>
+
+#include "cluster/condensed_tree.h"
+#include "cluster/points.h"
+#include "cluster/reachability_tree.h"
+#include "cluster/union_find.h"
 
 namespace vf::Cluster::hdbscan {
 
-std::uint32_t find(std::vector<std::uint32_t>& parent, std::uint32_t x) {
-    if (x >= parent.size()) throw KernelError("element outside the parent array");
-    std::uint32_t root = x;
-    std::size_t steps = 0;
-    while (parent[root] != root) {
-        root = parent[root];
-        if (root >= parent.size() || ++steps > parent.size()) throw KernelError("parent array is not a forest");
+std::vector<std::int32_t> labels(const std::vector<Point3>& points, std::uint64_t min_cluster_size,
+                                 std::uint64_t min_samples) {
+    check_point_count(points.size());
+    const std::size_t n = points.size();
+    if (n == 0) return {};
+    const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(n - 1, std::max<std::uint64_t>(min_samples, 1)));
+    const std::vector<TreeEdge> tree = spanning_tree(points, core_distances(points, k));
+    const std::vector<std::int64_t> selected = selected_clusters(n, tree, min_cluster_size);
+
+    // The tree edges inside the selected clusters, heaviest first (equal
+    // weights in the order the tree was made), join the forest.
+    std::vector<std::uint32_t> order(tree.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return tree[a].weight > tree[b].weight; });
+    std::vector<std::uint32_t> parent = singletons(n), rank(n, 0);
+    for (std::uint32_t e : order) {
+        const TreeEdge& edge = tree[e];
+        const std::int64_t c = selected[edge.tree_point];
+        if (c >= 0 && c == selected[edge.new_point]) unite(parent, rank, edge.tree_point, edge.new_point);
     }
-    while (parent[x] != root) {
-        std::uint32_t next = parent[x];
-        parent[x] = root;
-        x = next;
+
+    // Components of at least min_cluster_size points are the clusters,
+    // numbered in the order of their lowest point.
+    std::vector<std::uint32_t> size(n, 0);
+    for (std::uint32_t p = 0; p < n; ++p) ++size[find(parent, p)];
+    std::vector<std::int32_t> root_label(n, -1), out(n, -1);
+    std::int32_t next = 0;
+    for (std::uint32_t p = 0; p < n; ++p) {
+        const std::uint32_t r = find(parent, p);
+        if (size[r] < min_cluster_size) continue;
+        if (root_label[r] < 0) root_label[r] = next++;
+        out[p] = root_label[r];
     }
-    return root;
+    return out;
 }
 
 }  // namespace vf::Cluster::hdbscan

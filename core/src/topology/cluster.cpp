@@ -1,5 +1,8 @@
 #include "topology/cluster.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "topology/cell.h"
 #include "topology/cell_complex.h"
 #include "topology/edge.h"
@@ -19,8 +22,46 @@ ClusterHandle by_edges(TopologyStore& s, const std::vector<EdgeHandle>& edges) {
     return s.add_cluster(std::vector<AnyHandle>(edges.begin(), edges.end()));
 }
 
+ClusterHandle by_faces(TopologyStore& s, const std::vector<FaceHandle>& faces) {
+    return s.add_cluster(std::vector<AnyHandle>(faces.begin(), faces.end()));
+}
+
+ClusterHandle by_cells(TopologyStore& s, const std::vector<CellHandle>& cells) {
+    return s.add_cluster(std::vector<AnyHandle>(cells.begin(), cells.end()));
+}
+
 std::vector<AnyHandle> members(const TopologyStore& s, ClusterHandle c) {
     return read_record(s, c, [](const ClusterRecord& r) { return r.members; });
+}
+
+std::size_t size(const TopologyStore& s, ClusterHandle c) {
+    return read_record(s, c, [](const ClusterRecord& r) { return r.members.size(); });
+}
+
+bool is_empty(const TopologyStore& s, ClusterHandle c) { return size(s, c) == 0; }
+
+namespace {
+
+int dimension(TopologyKind k) noexcept {
+    switch (k) {
+        case TopologyKind::Vertex: return 0;
+        case TopologyKind::Edge:
+        case TopologyKind::Wire: return 1;
+        case TopologyKind::Face:
+        case TopologyKind::Shell: return 2;
+        default: return 3;
+    }
+}
+
+}  // namespace
+
+std::optional<int> highest_dimension(const TopologyStore& s, ClusterHandle c) {
+    return read_record(s, c, [](const ClusterRecord& r) -> std::optional<int> {
+        if (r.members.empty()) return std::nullopt;
+        int best = 0;
+        for (const AnyHandle& m : r.members) best = std::max(best, dimension(m.kind));
+        return best;
+    });
 }
 
 namespace {
@@ -126,6 +167,23 @@ std::vector<CellHandle> cells(const TopologyStore& s, ClusterHandle c) {
 
 Point3 center_of_mass(const TopologyStore& s, ClusterHandle c) {
     return Ring::mean(Vertex::points(s, vertices(s, c)));
+}
+
+BoundingBox bounding_box(const TopologyStore& s, ClusterHandle c) {
+    std::vector<Point3> points = Vertex::points(s, vertices(s, c));
+    if (points.empty()) return {};
+    const Point3& first = points.front();
+    BoundingBox b{first.x, first.y, first.z, first.x, first.y, first.z};
+    // fmin and fmax keep the number when one operand is NaN, so even a NaN
+    // start is replaced by the first number that follows.
+    for (const Point3& p : points) {
+        const double coords[3] = {p.x, p.y, p.z};
+        for (int a = 0; a < 3; ++a) {
+            b[a] = std::fmin(b[a], coords[a]);
+            b[3 + a] = std::fmax(b[3 + a], coords[a]);
+        }
+    }
+    return b;
 }
 
 }  // namespace vf::Cluster

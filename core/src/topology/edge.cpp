@@ -1,9 +1,11 @@
 #include "topology/edge.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "topology/face.h"
 #include "topology/vertex.h"
+#include "utilities/segment.h"
 #include "utilities/vec3.h"
 
 namespace vf::Edge {
@@ -39,12 +41,22 @@ std::vector<VertexHandle> shared_vertices(const TopologyStore& s, EdgeHandle a, 
     return out;
 }
 
-namespace {
-
 std::pair<Point3, Point3> end_points(const TopologyStore& s, EdgeHandle e) {
     auto [a, b] = vertices(s, e);
-    std::vector<Point3> p = Vertex::points(s, {a, b});
-    return {p[0], p[1]};
+    ReadGuard guard(s.vertices.lock);
+    const VertexRecord& ra = s.vertices.at(a);
+    const VertexRecord& rb = s.vertices.at(b);
+    return {Point3{ra.x, ra.y, ra.z}, Point3{rb.x, rb.y, rb.z}};
+}
+
+double length(const TopologyStore& s, EdgeHandle e) {
+    auto [a, b] = end_points(s, e);
+    return vec::distance(b, a);
+}
+
+double quadrance(const TopologyStore& s, EdgeHandle e) {
+    auto [a, b] = end_points(s, e);
+    return vec::length_squared(vec::sub(b, a));
 }
 
 Point3 direction(const TopologyStore& s, EdgeHandle e) {
@@ -52,44 +64,94 @@ Point3 direction(const TopologyStore& s, EdgeHandle e) {
     return vec::normalize_or_zero(vec::sub(b, a));
 }
 
+Point3 normal(const TopologyStore& s, EdgeHandle e) {
+    auto [a, b] = end_points(s, e);
+    return segment::xy_normal(a, b);
+}
+
+Point3 midpoint(const TopologyStore& s, EdgeHandle e) {
+    auto [a, b] = end_points(s, e);
+    return Point3{(a.x + b.x) * 0.5, (a.y + b.y) * 0.5, (a.z + b.z) * 0.5};
+}
+
+Point3 point_at(const TopologyStore& s, EdgeHandle e, double t) {
+    auto [a, b] = end_points(s, e);
+    return segment::point_at(a, b, t);
+}
+
+double closest_parameter(const TopologyStore& s, EdgeHandle e, Point3 p) {
+    auto [a, b] = end_points(s, e);
+    return segment::closest_parameter(a, b, p);
+}
+
+double parameter_at_vertex(const TopologyStore& s, EdgeHandle e, VertexHandle v) {
+    return closest_parameter(s, e, Vertex::point(s, v));
+}
+
+Point3 closest_point(const TopologyStore& s, EdgeHandle e, Point3 p) {
+    auto [a, b] = end_points(s, e);
+    return segment::point_at(a, b, segment::closest_parameter(a, b, p));
+}
+
+double distance_to_point(const TopologyStore& s, EdgeHandle e, Point3 p) {
+    return vec::distance(p, closest_point(s, e, p));
+}
+
+namespace {
+
+std::pair<Point3, Point3> directions(const TopologyStore& s, EdgeHandle a, EdgeHandle b) {
+    return {direction(s, a), direction(s, b)};
+}
+
+bool parallel(Point3 ua, Point3 ub, double tolerance) {
+    return tolerance * tolerance > vec::length_squared(vec::cross(ua, ub));
+}
+
 }  // namespace
 
-double length(const TopologyStore& s, EdgeHandle e) {
-    auto [a, b] = end_points(s, e);
-    return vec::distance(b, a);
+double angle(const TopologyStore& s, EdgeHandle a, EdgeHandle b) {
+    auto [ua, ub] = directions(s, a, b);
+    const double d = std::min(1.0, std::max(-1.0, vec::dot(ua, ub)));
+    return std::acos(d) * 57.29577951308232;
+}
+
+double spread(const TopologyStore& s, EdgeHandle a, EdgeHandle b) {
+    auto [ua, ub] = directions(s, a, b);
+    return vec::length_squared(vec::cross(ua, ub));
+}
+
+bool is_parallel(const TopologyStore& s, EdgeHandle a, EdgeHandle b, double tolerance) {
+    auto [ua, ub] = directions(s, a, b);
+    return parallel(ua, ub, tolerance);
 }
 
 bool is_collinear(const TopologyStore& s, EdgeHandle a, EdgeHandle b, double tolerance) {
-    Point3 ua = direction(s, a);
-    Point3 ub = direction(s, b);
-    return tolerance * tolerance > vec::length_squared(vec::cross(ua, ub));
+    auto [s1, e1] = end_points(s, a);
+    auto [s2, e2] = end_points(s, b);
+    const Point3 ua = vec::normalize_or_zero(vec::sub(e1, s1));
+    const Point3 ub = vec::normalize_or_zero(vec::sub(e2, s2));
+    if (!parallel(ua, ub, tolerance)) return false;
+    const double reach = std::fabs(tolerance);
+    if (ua == Point3{}) return segment::distance_to_line(s1, s2, ub) <= reach;
+    return segment::distance_to_line(s2, s1, ua) <= reach && segment::distance_to_line(e2, s1, ua) <= reach;
+}
+
+bool is_coplanar(const TopologyStore& s, EdgeHandle a, EdgeHandle b, double tolerance) {
+    auto [s1, e1] = end_points(s, a);
+    auto [s2, e2] = end_points(s, b);
+    const double volume6 = vec::dot(vec::sub(e1, s1), vec::cross(vec::sub(s2, s1), vec::sub(e2, s1)));
+    return std::fabs(volume6) < tolerance;
 }
 
 std::optional<Point3> intersect_2d(const TopologyStore& s, EdgeHandle a, EdgeHandle b, double tolerance) {
     auto [a1, b1] = end_points(s, a);
     auto [a2, b2] = end_points(s, b);
-    const double d1x = b1.x - a1.x, d1y = b1.y - a1.y;
-    const double d2x = b2.x - a2.x, d2y = b2.y - a2.y;
-    const double den = d1x * d2y - d1y * d2x;
-    if (std::fabs(den) < tolerance) return std::nullopt;
-    const double wx = a1.x - a2.x, wy = a1.y - a2.y;
-    const double t = (d2x * wy - d2y * wx) / den;
-    const double u = (d1x * wy - d1y * wx) / den;
+    const std::optional<segment::Crossing> c = segment::crossing_2d(a1, b1, a2, b2, tolerance);
+    if (!c) return std::nullopt;
+    const double t = c->t, u = c->u;
     // Written as passes so that a NaN parameter fails.
     if (!(t >= -tolerance && u <= 1.0 + tolerance && t <= 1.0 + tolerance && u >= -tolerance)) return std::nullopt;
-    return Point3{a1.x + d1x * t, a1.y + d1y * t, a1.z + (b1.z - a1.z) * t};
-}
-
-Point3 closest_point(const TopologyStore& s, EdgeHandle e, Point3 p) {
-    auto [a, b] = end_points(s, e);
-    const Point3 ab = vec::sub(b, a);
-    const double num = vec::dot(vec::sub(p, a), ab);
-    double t = 0.0;
-    if (!(num <= 0.0)) {  // a NaN product goes on and yields a NaN parameter
-        const double len2 = vec::dot(ab, ab);
-        t = num >= len2 ? 1.0 : num / len2;
-    }
-    return vec::add(a, vec::scale(ab, t));
+    return segment::finite_point_at(a1, b1, t);
 }
 
 std::vector<EdgeHandle> adjacent_edges(const TopologyStore& s, EdgeHandle e) {
@@ -102,10 +164,10 @@ std::vector<EdgeHandle> adjacent_edges(const TopologyStore& s, EdgeHandle e) {
     return out;
 }
 
-EdgeHandle by_points(TopologyStore& s, Point3 a, Point3 b) {
-    const VertexHandle start_vertex = s.add_vertex(a.x, a.y, a.z);
-    const VertexHandle end_vertex = s.add_vertex(b.x, b.y, b.z);
-    return s.add_edge(start_vertex, end_vertex);
+EdgeHandle by_points(TopologyStore& s, Point3 from, Point3 to) {
+    VertexHandle a = s.add_vertex(from.x, from.y, from.z);
+    VertexHandle b = s.add_vertex(to.x, to.y, to.z);
+    return s.add_edge(a, b);
 }
 
 EdgeHandle by_origin_direction_length(TopologyStore& s, Point3 origin, Point3 direction, double length) {

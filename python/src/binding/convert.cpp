@@ -55,6 +55,42 @@ PyObject* to_py(const Point3& p) {
     return t.release();
 }
 
+MatrixArg From<MatrixArg>::convert(PyObject* o, bool given) {
+    MatrixArg m;
+    std::size_t rows = 0;
+    bool bad_row = false;
+    for_each_item(o, [&](PyObject* row) {
+        std::size_t cols = 0;
+        for_each_item(row, [&](PyObject* item) {
+            const double x = From<double>::convert(item, given);
+            if (rows < 4 && cols < 4) m.value[4 * rows + cols] = x;
+            ++cols;
+        });
+        bad_row = bad_row || cols != 4;
+        ++rows;
+    });
+    if (rows != 4) m.shape_error = "Matrix must have 4 rows";
+    else if (bad_row) m.shape_error = "Each row must have 4 columns";
+    return m;
+}
+
+static PyObject* float_list(const double* values, Py_ssize_t n) {
+    Ref list = check(PyList_New(n));
+    for (Py_ssize_t i = 0; i < n; ++i) PyList_SET_ITEM(list.get(), i, check(PyFloat_FromDouble(values[i])).release());
+    return list.release();
+}
+
+PyObject* to_py(const PointList& v) {
+    const double c[3] = {v.p.x, v.p.y, v.p.z};
+    return float_list(c, 3);
+}
+
+PyObject* to_py(const Matrix4& m) {
+    Ref rows = check(PyList_New(4));
+    for (Py_ssize_t r = 0; r < 4; ++r) PyList_SET_ITEM(rows.get(), r, float_list(&m[4 * r], 4));
+    return rows.release();
+}
+
 PyObject* to_py(const BoundingBox& b) {
     return to_py(std::make_pair(Point3{b[0], b[1], b[2]}, Point3{b[3], b[4], b[5]}));
 }

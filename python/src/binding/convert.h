@@ -3,6 +3,7 @@
 // its own arguments.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "classes.h"
 #include "py.h"
 #include "topology/types.h"
+#include "utilities/matrix_util.h"
 #include "utilities/vec3.h"
 
 namespace vf::py {
@@ -145,6 +147,65 @@ struct From<std::vector<T>> {
     }
 };
 
+// Calls f(item) for each item of a sequence other than a str, in order, with
+// the refusals of a list parameter.
+template <class F>
+void for_each_item(PyObject* o, F&& f) {
+    if (PyUnicode_Check(o)) type_error("Can't extract `str` to `Vec`");
+    if (PyList_CheckExact(o) || PyTuple_CheckExact(o)) {
+        // An item's conversion may run Python code that changes the list.
+        for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(o); ++i) {
+            Ref item(Py_NewRef(PySequence_Fast_GET_ITEM(o, i)));
+            f(item.get());
+        }
+        return;
+    }
+    if (!PySequence_Check(o)) cannot_convert(o, "Sequence");
+    Ref it = check(PyObject_GetIter(o));
+    while (PyObject* next = PyIter_Next(it.get())) {
+        Ref item(next);
+        f(item.get());
+    }
+    if (PyErr_Occurred()) throw ErrorAlreadySet{};
+}
+
+// A list of numbers read by its first three items, a missing one 0.0; the
+// later items are converted too (a bad one is refused) and counted.
+struct Xyz {
+    Point3 p;
+    std::size_t size = 0;
+};
+template <>
+struct From<Xyz> {
+    static Xyz convert(PyObject* o, bool given) {
+        Xyz v;
+        double* c[3] = {&v.p.x, &v.p.y, &v.p.z};
+        for_each_item(o, [&](PyObject* item) {
+            const double x = From<double>::convert(item, given);
+            if (v.size < 3) *c[v.size] = x;
+            ++v.size;
+        });
+        return v;
+    }
+};
+
+// A 4x4 matrix: a sequence (not a str) of 4 sequences of 4 numbers. Every item
+// is converted first; the shape is checked when the body asks for the matrix,
+// so a method taking two matrices reports a conversion error of the second
+// before a shape error of the first.
+struct MatrixArg {
+    Matrix4 value{};
+    const char* shape_error = nullptr;  // "Matrix must have 4 rows", "Each row must have 4 columns"
+    const Matrix4& get() const {
+        if (shape_error) value_error(shape_error);
+        return value;
+    }
+};
+template <>
+struct From<MatrixArg> {
+    static MatrixArg convert(PyObject* o, bool given);
+};
+
 // ---- results -------------------------------------------------------------
 
 inline PyObject* to_py(PyObject* o) { return o; }  // already a new reference
@@ -162,6 +223,22 @@ inline PyObject* to_py(const std::string& v) {
 inline PyObject* to_py(const char* v) { return PyUnicode_FromString(v); }
 inline PyObject* to_py(std::nullopt_t) { Py_RETURN_NONE; }
 PyObject* to_py(const Point3& p);  // tuple of three floats
+// A vector of the Vector class: a list of three floats.
+struct PointList {
+    Point3 p;
+};
+PyObject* to_py(const PointList& v);
+PyObject* to_py(const Matrix4& m);  // a list of four rows, each a list of four floats
+// Named values as a dict, keys in the given order.
+template <class T, std::size_t N>
+PyObject* to_py(const std::array<std::pair<const char*, T>, N>& fields) {
+    Ref dict = check(PyDict_New());
+    for (const auto& [key, value] : fields) {
+        Ref item = check(to_py(value));
+        if (PyDict_SetItemString(dict.get(), key, item.get()) < 0) throw ErrorAlreadySet{};
+    }
+    return dict.release();
+}
 // ((min x, min y, min z), (max x, max y, max z))
 PyObject* to_py(const BoundingBox& b);
 inline PyObject* to_py(const AnyHandle& h) { return handle_to_object(h); }

@@ -3,16 +3,13 @@
 #include <algorithm>
 
 #include "binding/convert.h"
+#include "utilities/ascii_case.h"
 
 namespace vf::py {
 
 std::string lower_case(std::string text) {
     const auto ascii = [](unsigned char c) { return c < 0x80; };
-    if (std::all_of(text.begin(), text.end(), ascii)) {
-        for (char& c : text)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return text;
-    }
+    if (std::all_of(text.begin(), text.end(), ascii)) return ascii_lower(std::move(text));
     Ref s = check(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "surrogatepass"));
     Ref low = check(PyObject_CallMethod(s.get(), "lower", nullptr));
     return From<std::string>::convert(low.get(), true);
