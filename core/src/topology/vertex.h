@@ -6,7 +6,10 @@
 
 namespace vf::Vertex {
 
-Point3 point(const TopologyStore& s, VertexHandle v);
+// Inline: the coordinate readers of the Python layer are one call each.
+inline Point3 point(const TopologyStore& s, VertexHandle v) {
+    return read_record(s, v, [](const VertexRecord& r) { return Point3{r.x, r.y, r.z}; });
+}
 std::vector<EdgeHandle> edges(const TopologyStore& s, VertexHandle v);
 // The other end of each edge in the vertex's edge list, in that order, repeats kept.
 std::vector<VertexHandle> adjacent_vertices(const TopologyStore& s, VertexHandle v);
