@@ -5,7 +5,12 @@
 namespace vf::py {
 
 const ClassSpec& cluster_class() {
-    static const ClassSpec spec{"Cluster", "Python wrapper for Cluster", sizeof(EntityObject), nullptr, nullptr, nullptr, {dictionary_family<TopologyKind::Cluster>()}};
+    static const ClassSpec spec{
+        .name = "Cluster",
+        .doc = "Python wrapper for Cluster",
+        .basicsize = sizeof(EntityObject),
+        .methods = {dictionary_family<TopologyKind::Cluster>()},
+    };
     return spec;
 }
 

@@ -54,13 +54,11 @@ std::string repr(EdgeHandle self) {
 
 const ClassSpec& edge_class() {
     static const ClassSpec spec{
-        "Edge",
-        "Python wrapper for Edge",
-        sizeof(EntityObject),
-        nullptr,
-        repr_slot<repr>,
-        nullptr,
-        {
+        .name = "Edge",
+        .doc = "Python wrapper for Edge",
+        .basicsize = sizeof(EntityObject),
+        .repr = repr_slot<repr>,
+        .methods = {
             static_method<by_start_vertex_end_vertex>(
                 "ByStartVertexEndVertex(start, end, tolerance=0.0001, silent=False)",
                 "Create an edge from start and end vertices"),

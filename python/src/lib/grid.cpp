@@ -4,7 +4,12 @@
 namespace vf::py {
 
 const ClassSpec& grid_class() {
-    static const ClassSpec spec{"Grid", "Python wrapper for Grid utility class", sizeof(PyObject), nullptr, nullptr, nullptr, {}};
+    static const ClassSpec spec{
+        .name = "Grid",
+        .doc = "Python wrapper for Grid utility class",
+        .basicsize = sizeof(PyObject),
+        .methods = {},
+    };
     return spec;
 }
 

@@ -4,7 +4,12 @@
 namespace vf::py {
 
 const ClassSpec& matrix_class() {
-    static const ClassSpec spec{"Matrix", "Python wrapper for Matrix utility class", sizeof(PyObject), nullptr, nullptr, nullptr, {}};
+    static const ClassSpec spec{
+        .name = "Matrix",
+        .doc = "Python wrapper for Matrix utility class",
+        .basicsize = sizeof(PyObject),
+        .methods = {},
+    };
     return spec;
 }
 

@@ -4,7 +4,11 @@
 namespace vf::py {
 
 const ClassSpec& vector_class() {
-    static const ClassSpec spec{"Vector", nullptr, sizeof(PyObject), nullptr, nullptr, nullptr, {}};
+    static const ClassSpec spec{
+        .name = "Vector",
+        .basicsize = sizeof(PyObject),
+        .methods = {},
+    };
     return spec;
 }
 

@@ -33,13 +33,11 @@ std::string repr(WireHandle self) {
 
 const ClassSpec& wire_class() {
     static const ClassSpec spec{
-        "Wire",
-        "Python wrapper for Wire",
-        sizeof(EntityObject),
-        nullptr,
-        repr_slot<repr>,
-        nullptr,
-        {
+        .name = "Wire",
+        .doc = "Python wrapper for Wire",
+        .basicsize = sizeof(EntityObject),
+        .repr = repr_slot<repr>,
+        .methods = {
             static_method<kernel<&Wire::by_vertices>>("ByVertices(vertices, close=True)", "Create a wire from vertices"),
             static_method<kernel<&Wire::by_edges>>("ByEdges(edges)", "Create a wire from edges"),
             method<kernel<&Wire::is_closed>>("IsClosed($self)", "Check if the wire is closed"),
