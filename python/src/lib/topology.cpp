@@ -100,25 +100,14 @@ CellHandle boolean(CellHandle cell1, CellHandle cell2) {
     value_error(std::move(r.message));
 }
 
-// ---- explode and adjacency: one kernel query over one kind ----
-
-template <auto Query, class H>
-auto query(H handle) {
-    return with_store([&](TopologyStore& s) { return Query(s, handle); });
-}
-
 }  // namespace
 
 const ClassSpec& topology_class() {
     using K = TopologyKind;
     static const ClassSpec spec{
-        "Topology",
-        nullptr,
-        sizeof(PyObject),
-        nullptr,
-        nullptr,
-        nullptr,
-        {
+        .name = "Topology",
+        .basicsize = sizeof(PyObject),
+        .methods = {
             static_method<type_code>("Type(topology)",
                                      "The vornalithpy integer type code (Vertex=1, Edge=2, Wire=4, Face=8,\n"
                                      "Shell=16, Cell=32, CellComplex=64, Cluster=128)."),
@@ -147,28 +136,28 @@ const ClassSpec& topology_class() {
                                                                    "Intersection of two cells"),
             static_method<boolean<BooleanOperation::Difference>>("Difference(cell1, cell2)", "Difference of two cells"),
 
-            static_method<query<Cell::vertices, CellHandle>>("ExplodeCellToVertices(cell)",
+            static_method<kernel<&Cell::vertices>>("ExplodeCellToVertices(cell)",
                                                              "Explode a cell into its constituent vertices"),
-            static_method<query<Cell::edges, CellHandle>>("ExplodeCellToEdges(cell)",
+            static_method<kernel<&Cell::edges>>("ExplodeCellToEdges(cell)",
                                                           "Explode a cell into its constituent edges"),
-            static_method<query<Cell::faces, CellHandle>>("ExplodeCellToFaces(cell)",
+            static_method<kernel<&Cell::faces>>("ExplodeCellToFaces(cell)",
                                                           "Explode a cell into its constituent faces"),
-            static_method<query<Face::edges, FaceHandle>>("ExplodeFaceToEdges(face)",
+            static_method<kernel<&Face::edges>>("ExplodeFaceToEdges(face)",
                                                           "Explode a face into its constituent edges"),
-            static_method<query<Face::vertices, FaceHandle>>("ExplodeFaceToVertices(face)",
+            static_method<kernel<&Face::vertices>>("ExplodeFaceToVertices(face)",
                                                              "Explode a face into its constituent vertices"),
-            static_method<query<Wire::edges, WireHandle>>("ExplodeWireToEdges(wire)",
+            static_method<kernel<&Wire::edges>>("ExplodeWireToEdges(wire)",
                                                           "Explode a wire into its constituent edges"),
-            static_method<query<Wire::vertices, WireHandle>>("ExplodeWireToVertices(wire)",
+            static_method<kernel<&Wire::vertices>>("ExplodeWireToVertices(wire)",
                                                              "Explode a wire into its constituent vertices"),
-            static_method<query<CellComplex::cells, CellComplexHandle>>(
+            static_method<kernel<&CellComplex::cells>>(
                 "ExplodeCellComplexToCells(cc)", "Explode a CellComplex into its constituent cells"),
-            static_method<query<Edge::faces, EdgeHandle>>("FacesAdjacentToEdge(edge)",
+            static_method<kernel<&Edge::faces>>("FacesAdjacentToEdge(edge)",
                                                           "Get faces adjacent to an edge (shared by the edge)"),
-            static_method<query<Edge::wires, EdgeHandle>>("WiresContainingEdge(edge)", "Get wires containing an edge"),
-            static_method<query<Edge::adjacent_edges, EdgeHandle>>("AdjacentEdges(edge)",
+            static_method<kernel<&Edge::wires>>("WiresContainingEdge(edge)", "Get wires containing an edge"),
+            static_method<kernel<&Edge::adjacent_edges>>("AdjacentEdges(edge)",
                                                                    "Get adjacent edges of an edge (sharing a vertex)"),
-            static_method<query<Vertex::adjacent_vertices, VertexHandle>>("AdjacentVertices(vertex)",
+            static_method<kernel<&Vertex::adjacent_vertices>>("AdjacentVertices(vertex)",
                                                                           "Get adjacent vertices of a vertex"),
         },
     };
