@@ -14,7 +14,8 @@
 #include <utility>
 
 #include "boolean/boolean.h"
-#include "boolean/bsp.h"
+#include "boolean/clipping.h"
+#include "boolean/face_polygons.h"
 #include "boolean/result_assembly.h"
 #include "boolean_solids.h"
 #include "topology/cell.h"

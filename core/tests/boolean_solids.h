@@ -1,12 +1,15 @@
 // Solids with known volumes for the Boolean tests, built from the store's
-// writers, and exact areas of plane sections to check them against.
+// writers, polygons for the tree tests, and exact areas of plane sections to
+// check them against.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
+#include "boolean/polygon_plane.h"
 #include "builders.h"
 
 namespace vf::testing {
@@ -89,6 +92,14 @@ inline CellHandle uv_sphere(TopologyStore& s, Point3 c, double r, int segments, 
         face({band[rings - 2][i], south, band[rings - 2][k]});
     }
     return s.add_cell(Shell::by_faces(s, faces), {});
+}
+
+// The unit square [x0, x1] x [0, 1] at height z as a polygon facing up or
+// down, for the tree and clipping tests.
+inline ClipPolygon square_at(double z, Point3 normal, std::uint32_t source, double x0 = 0, double x1 = 1) {
+    std::vector<Point3> pts{{x0, 0, z}, {x1, 0, z}, {x1, 1, z}, {x0, 1, z}};
+    if (normal.z < 0) std::reverse(pts.begin(), pts.end());
+    return {pts, {x0, 0, z}, normal, source};
 }
 
 inline Profile kUnitSquare() { return rectangle(1.0, 1.0); }

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "boolean/bsp.h"
+#include "boolean/clipping.h"
+#include "boolean/face_polygons.h"
 #include "boolean/result_assembly.h"
 #include "topology/cell.h"
 #include "shapes/cell_shapes.h"

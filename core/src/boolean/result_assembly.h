@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "boolean/bsp.h"
+#include "boolean/polygon_plane.h"
 #include "topology/store.h"
 
 namespace vf::Boolean {
