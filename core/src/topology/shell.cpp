@@ -168,6 +168,10 @@ std::optional<Orientation> orient(const std::vector<FaceMeasure>& faces) {
     return out;
 }
 
+void shift(std::vector<Point3>& points, Point3 by) {
+    for (Point3& p : points) p = vec::sub(p, by);
+}
+
 // Each face counted as if its normal pointed away from the mean of the face
 // centres: right for convex solids, kept for shells that cannot be oriented.
 double volume_by_reference_point(const std::vector<FaceMeasure>& faces) {
@@ -194,10 +198,19 @@ double volume(const TopologyStore& s, ShellHandle sh) {
     if (list.empty()) return 0.0;
     std::vector<FaceMeasure> measures;
     measures.reserve(list.size());
-    for (FaceHandle f : list) {
-        FaceMeasure& m = measures.emplace_back();
-        m.rings = Face::rings(s, f);
-        m.normal = Face::normal(s, f, m.rings);
+    for (FaceHandle f : list) measures.emplace_back().rings = Face::rings(s, f);
+    // Every term is taken relative to one point of the shell, so that a solid
+    // far from the origin loses no digits to its position.
+    Point3 reference{};
+    for (const FaceMeasure& m : measures)
+        if (!m.rings.distinct.empty()) {
+            reference = m.rings.distinct[0];
+            break;
+        }
+    for (FaceMeasure& m : measures) {
+        shift(m.rings.distinct, reference);
+        for (auto& ring : m.rings.points) shift(ring, reference);
+        m.normal = m.rings.points.empty() ? std::nullopt : Ring::newell_normal(m.rings.points[0]);
         m.area = Face::area(m.rings);
         m.centre = Face::center_of_mass(m.rings);
     }
