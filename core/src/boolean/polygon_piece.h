@@ -81,8 +81,9 @@ inline PlaneSide classify_piece(const Piece& p, Point3 plane_point, Point3 plane
     return classify(p.polygon.points, plane_point, plane_normal);
 }
 
+// A piece of `like`: its plane and source, other corners.
 inline ClipPolygon with_points(const ClipPolygon& like, std::vector<Point3> points) {
-    return ClipPolygon{std::move(points), like.plane_point, like.plane_normal, like.source};
+    return ClipPolygon{std::move(points), like.plane_point, like.plane_normal, like.source, kNoPolygon};
 }
 
 // Polygons from items 0..count-1 on the pool, in item order: put(i, out)

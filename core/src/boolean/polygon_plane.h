@@ -22,12 +22,17 @@ enum class PlaneSide : std::uint8_t {
     Coplanar = 3,  // every corner in the band, or no corners
 };
 
+inline constexpr std::uint32_t kNoPolygon = 0xffffffffu;
+
 // A planar polygon by its corners, with the plane of its source face.
 struct ClipPolygon {
     std::vector<Point3> points;
     Point3 plane_point;   // a point of the source face's plane (its centre of mass)
     Point3 plane_normal;  // the source face's unit normal
     std::uint32_t source = 0;  // position of the source face in its input list
+    // Position in the list the polygons of the faces were made in, while the
+    // polygon is uncut; kNoPolygon for a piece.
+    std::uint32_t original = kNoPolygon;
 };
 
 namespace Bsp {

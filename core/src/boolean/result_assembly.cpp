@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 
+#include "dictionary/record_dictionary.h"
 #include "utilities/flat_hash.h"
 #include "topology/shell.h"
 #include "topology/wire.h"
@@ -69,9 +71,9 @@ private:
 std::uint64_t directed(std::uint32_t a, std::uint32_t b) noexcept { return std::uint64_t(a) << 32 | b; }
 
 // Directed edges of all faces, to size the maps over them.
-std::size_t edge_count(const WeldedFaces& w) {
+std::size_t edge_count(const std::vector<std::vector<std::uint32_t>>& faces) {
     std::size_t n = 0;
-    for (const auto& ring : w.faces) n += ring.size();
+    for (const auto& ring : faces) n += ring.size();
     return n;
 }
 
@@ -100,7 +102,7 @@ bool is_flat(const std::vector<Point3>& ring) {
 // Inserts into each edge that no other face walks the other way the welded
 // corners lying on it, in order along the edge.
 void split_open_edges(WeldedFaces& w) {
-    FlatHashMap<std::uint64_t, std::uint32_t, PairHash> uses(edge_count(w));
+    FlatHashMap<std::uint64_t, std::uint32_t, PairHash> uses(edge_count(w.faces));
     for (const auto& ring : w.faces)
         for (std::size_t i = 0; i < ring.size(); ++i) {
             const std::uint64_t k = directed(ring[i], ring[(i + 1) % ring.size()]);
@@ -137,6 +139,7 @@ void split_open_edges(WeldedFaces& w) {
         bool any_open = false;
         for (std::size_t i = 0; i < ring.size() && !any_open; ++i) any_open = open(ring[i], ring[(i + 1) % ring.size()]);
         if (!any_open) return;  // nothing to insert; the ring has no repeats
+        const std::size_t before = ring.size();
         std::vector<std::uint32_t> out;
         out.reserve(ring.size());
         for (std::size_t i = 0; i < ring.size(); ++i) {
@@ -169,6 +172,7 @@ void split_open_edges(WeldedFaces& w) {
             for (const auto& [t, v] : on_edge)
                 if (out.back() != v) out.push_back(v);
         }
+        if (out.size() != before) w.unchanged[f] = 0;
         ring = without_repeats(std::move(out));
     });
 }
@@ -191,45 +195,48 @@ void remove_spikes(std::vector<std::uint32_t>& ring) {
     }
 }
 
+}  // namespace
+
 // Pieces cut from one face by planes that turned out not to matter on both
 // sides are joined again across their shared edges (groups of a size that
 // keeps the pairwise search cheap).
-void join_pieces(WeldedFaces& w) {
+std::vector<std::uint32_t> join_pieces(std::vector<std::vector<std::uint32_t>>& faces,
+                                       const std::vector<std::uint32_t>& source, const std::vector<std::uint8_t>& join) {
     constexpr std::size_t kMaxGroup = 64;
-    std::vector<std::uint32_t> order(w.faces.size());
+    std::vector<std::uint32_t> order(faces.size());
     std::iota(order.begin(), order.end(), 0u);
     // The pieces usually come in source order already.
-    auto by_source = [&](std::uint32_t a, std::uint32_t b) { return w.source[a] < w.source[b]; };
+    auto by_source = [&](std::uint32_t a, std::uint32_t b) { return source[a] < source[b]; };
     if (!std::is_sorted(order.begin(), order.end(), by_source)) std::stable_sort(order.begin(), order.end(), by_source);
-    std::vector<bool> gone(w.faces.size(), false);
+    std::vector<bool> gone(faces.size(), false);
     std::vector<std::uint32_t> group;
     FlatHashMap<std::uint64_t, std::uint32_t, PairHash> edge_face;  // directed edge -> face, one group's
     for (std::size_t begin = 0; begin < order.size();) {
         std::size_t end = begin + 1;
-        while (end < order.size() && w.source[order[end]] == w.source[order[begin]]) ++end;
+        while (end < order.size() && source[order[end]] == source[order[begin]]) ++end;
         const std::size_t size = end - begin;
         group.assign(order.begin() + std::ptrdiff_t(begin), order.begin() + std::ptrdiff_t(end));
         begin = end;
-        if (size < 2 || size > kMaxGroup) continue;
+        if (size < 2 || size > kMaxGroup || !join[source[group[0]]]) continue;
         for (bool joined = true; joined;) {
             joined = false;
             edge_face.clear();
             for (std::uint32_t f : group) {
                 if (gone[f]) continue;
-                const auto& ring = w.faces[f];
+                const auto& ring = faces[f];
                 for (std::size_t i = 0; i < ring.size(); ++i)
                     edge_face.insert_or_assign(directed(ring[i], ring[(i + 1) % ring.size()]), f);
             }
             for (std::uint32_t f : group) {
                 if (gone[f]) continue;
-                auto& ring = w.faces[f];
+                auto& ring = faces[f];
                 for (std::size_t i = 0; i < ring.size() && !joined; ++i) {
                     const std::uint32_t a = ring[i], b = ring[(i + 1) % ring.size()];
                     const std::uint32_t* g = edge_face.find(directed(b, a));
                     if (!g || *g == f || gone[*g]) continue;
                     // f walks a -> b, g walks b -> a: f from b round to a, then g
                     // from a round to b without its ends.
-                    const auto& other = w.faces[*g];
+                    const auto& other = faces[*g];
                     std::vector<std::uint32_t> merged;
                     merged.reserve(ring.size() + other.size());
                     for (std::size_t k = 0; k < ring.size(); ++k) merged.push_back(ring[(i + 1 + k) % ring.size()]);
@@ -239,7 +246,7 @@ void join_pieces(WeldedFaces& w) {
                     if (merged.size() < 3) continue;
                     // The joined face keeps the earlier place in the list.
                     const std::uint32_t keep = std::min(f, *g), drop = std::max(f, *g);
-                    w.faces[keep] = std::move(merged);
+                    faces[keep] = std::move(merged);
                     gone[drop] = true;
                     joined = true;
                 }
@@ -247,20 +254,16 @@ void join_pieces(WeldedFaces& w) {
             }
         }
     }
-    std::size_t out = 0;
-    for (std::size_t f = 0; f < w.faces.size(); ++f) {
+    std::vector<std::uint32_t> kept;
+    kept.reserve(faces.size());
+    for (std::size_t f = 0; f < faces.size(); ++f) {
         if (gone[f]) continue;
-        if (out != f) {
-            w.faces[out] = std::move(w.faces[f]);
-            w.source[out] = w.source[f];
-        }
-        ++out;
+        if (kept.size() != f) faces[kept.size()] = std::move(faces[f]);
+        kept.push_back(static_cast<std::uint32_t>(f));
     }
-    w.faces.resize(out);
-    w.source.resize(out);
+    faces.resize(kept.size());
+    return kept;
 }
-
-}  // namespace
 
 WeldedFaces weld_polygons(const std::vector<ClipPolygon>& polygons) {
     WeldedFaces w;
@@ -292,81 +295,324 @@ WeldedFaces weld_polygons(const std::vector<ClipPolygon>& polygons) {
         corners.clear();
         for (std::uint32_t i : ring) corners.push_back(w.points[i]);
         if (is_flat(corners)) continue;
+        w.unchanged.push_back(ring.size() == p.points.size());
         w.faces.push_back(std::move(ring));
         w.source.push_back(p.source);
+        w.original.push_back(p.original);
+        w.normal.push_back(p.plane_normal);
     }
     split_open_edges(w);
-    join_pieces(w);
     return w;
 }
 
-Parts connected_parts(const WeldedFaces& w) {
-    const std::size_t n = w.faces.size();
-    std::vector<std::uint32_t> parent(n);
-    std::iota(parent.begin(), parent.end(), 0u);
-    auto find = [&](std::uint32_t x) {
-        while (parent[x] != x) x = parent[x] = parent[parent[x]];
+namespace {
+
+class UnionFind {
+public:
+    explicit UnionFind(std::size_t n) : parent_(n) { std::iota(parent_.begin(), parent_.end(), 0u); }
+    std::uint32_t find(std::uint32_t x) {
+        while (parent_[x] != x) x = parent_[x] = parent_[parent_[x]];
         return x;
+    }
+    void unite(std::uint32_t a, std::uint32_t b) { parent_[find(a)] = find(b); }
+
+private:
+    std::vector<std::uint32_t> parent_;
+};
+
+// How the faces hang together: the corners of faces that meet along an edge
+// are joined at both ends of the edge, and so are the faces. An edge walked
+// by two faces joins those two; an edge walked by more (solids touching along
+// it) pairs each face with its neighbour around the edge across the solid
+// between them. Corners of one point left apart become vertices of their own.
+struct Links {
+    std::vector<std::uint32_t> corner_start;  // per face
+    UnionFind corners;
+    UnionFind faces;
+};
+
+std::uint32_t next_of(std::size_t i, std::size_t n) { return static_cast<std::uint32_t>(i + 1 == n ? 0 : i + 1); }
+
+Links link_faces(const WeldedFaces& w) {
+    const std::size_t n = w.faces.size();
+    std::vector<std::uint32_t> start(n + 1, 0);
+    for (std::size_t f = 0; f < n; ++f) start[f + 1] = start[f] + static_cast<std::uint32_t>(w.faces[f].size());
+    const std::uint32_t total = start[n];
+    std::vector<std::uint32_t> face_of(total);
+    for (std::uint32_t f = 0; f < n; ++f)
+        for (std::uint32_t c = start[f]; c < start[f + 1]; ++c) face_of[c] = f;
+    Links links{start, UnionFind(total), UnionFind(n)};
+    // A corner stands for the edge from its point to the next corner's.
+    auto next_corner = [&](std::uint32_t c) {
+        const std::uint32_t f = face_of[c];
+        return start[f] + next_of(c - start[f], w.faces[f].size());
     };
-    FlatHashMap<std::uint64_t, std::uint32_t, PairHash> first_face(edge_count(w));
-    for (std::uint32_t f = 0; f < n; ++f) {
-        const auto& ring = w.faces[f];
-        for (std::size_t i = 0; i < ring.size(); ++i) {
-            const std::uint64_t k = vertex_pair_key(ring[i], ring[(i + 1) % ring.size()]);
-            if (const std::uint32_t* g = first_face.find(k)) parent[find(*g)] = find(f);
-            else first_face.insert_or_assign(k, f);
+    auto point_of = [&](std::uint32_t c) { return w.faces[face_of[c]][c - start[face_of[c]]]; };
+    auto join = [&](std::uint32_t c, std::uint32_t d) {
+        const std::uint32_t cn = next_corner(c), dn = next_corner(d);
+        if (point_of(c) == point_of(d)) {
+            links.corners.unite(c, d);
+            links.corners.unite(cn, dn);
+        } else {
+            links.corners.unite(c, dn);
+            links.corners.unite(cn, d);
+        }
+        links.faces.unite(face_of[c], face_of[d]);
+    };
+    // Each edge's uses chained from the last one seen.
+    FlatHashMap<std::uint64_t, std::uint32_t, PairHash> last(total);
+    std::vector<std::uint32_t> previous(total, kNone);
+    for (std::uint32_t c = 0; c < total; ++c) {
+        const std::uint64_t key = vertex_pair_key(point_of(c), point_of(next_corner(c)));
+        const std::uint32_t* l = last.find(key);
+        previous[c] = l ? *l : kNone;
+        last.insert_or_assign(key, c);
+    }
+    std::vector<std::uint8_t> done(total, 0);
+    std::vector<std::uint32_t> group;
+    struct Around {
+        double angle;
+        std::uint32_t corner;
+        bool forward;
+    };
+    std::vector<Around> around;
+    for (std::uint32_t c = total; c-- > 0;) {
+        if (done[c]) continue;
+        group.clear();
+        for (std::uint32_t u = c; u != kNone; u = previous[u]) {
+            group.push_back(u);
+            done[u] = 1;
+        }
+        if (group.size() == 2) join(group[0], group[1]);
+        if (group.size() <= 2) continue;
+        // Around the edge from its lower point v to w, seen along v -> w: a
+        // face's outward normal n and its walk e give n x e, the direction
+        // into the face. A face walking w -> v has the solid just past it
+        // (counter-clockwise), so it pairs with the next face round.
+        const std::uint32_t v = std::min(point_of(c), point_of(next_corner(c)));
+        const std::uint32_t to = std::max(point_of(c), point_of(next_corner(c)));
+        const Point3 d = vec::normalize_or_zero(vec::sub(w.points[to], w.points[v]));
+        const Point3 axis = std::fabs(d.x) <= std::fabs(d.y) && std::fabs(d.x) <= std::fabs(d.z) ? Point3{1, 0, 0}
+                            : std::fabs(d.y) <= std::fabs(d.z)                                  ? Point3{0, 1, 0}
+                                                                                                : Point3{0, 0, 1};
+        const Point3 x = vec::normalize_or_zero(vec::cross(d, axis));
+        const Point3 y = vec::cross(d, x);
+        around.clear();
+        for (std::uint32_t u : group) {
+            const bool forward = point_of(u) == v;
+            const Point3 into = vec::cross(w.normal[face_of[u]], forward ? d : vec::scale(d, -1.0));
+            around.push_back({std::atan2(vec::dot(into, y), vec::dot(into, x)), u, forward});
+        }
+        std::sort(around.begin(), around.end(), [](const Around& a, const Around& b) {
+            return a.angle < b.angle || (a.angle == b.angle && a.corner < b.corner);
+        });
+        const std::size_t m = around.size();
+        for (std::size_t k = 0; k < m; ++k) {
+            const Around& a = around[k];
+            const Around& b = around[next_of(k, m)];
+            if (!a.forward && b.forward) join(a.corner, b.corner);
         }
     }
-    Parts parts;
-    parts.part_of_face.resize(n);
-    std::vector<std::uint32_t> number(n, kNone);
-    for (std::uint32_t f = 0; f < n; ++f) {
-        const std::uint32_t root = find(f);
-        if (number[root] == kNone) {
-            number[root] = static_cast<std::uint32_t>(parts.signed_volume.size());
-            parts.signed_volume.push_back(0.0);
-        }
-        parts.part_of_face[f] = number[root];
-        // Divergence theorem over a fan from the first corner.
-        const auto& ring = w.faces[f];
-        const Point3 p0 = w.points[ring[0]];
-        double v = 0.0;
-        for (std::size_t i = 1; i + 1 < ring.size(); ++i)
-            v += vec::dot(p0, vec::cross(w.points[ring[i]], w.points[ring[i + 1]]));
-        parts.signed_volume[number[root]] += v / 6.0;
-    }
-    return parts;
+    return links;
 }
 
-std::optional<CellHandle> assemble_cell(TopologyStore& s, const std::vector<ClipPolygon>& polygons) {
-    const WeldedFaces w = weld_polygons(polygons);
-    if (w.faces.empty()) return std::nullopt;
-    // The records on one thread: the writers take table locks per record,
-    // and workers appending at once only wait for each other. The parts are
-    // found beside them.
-    std::vector<FaceHandle> faces;
-    Parts parts;
-    parallel::both(
-        [&] {
-            std::vector<VertexHandle> vertices;
-            vertices.reserve(w.points.size());
-            for (const Point3& p : w.points) vertices.push_back(s.add_vertex(p.x, p.y, p.z));
-            faces.reserve(w.faces.size());
-            for (const auto& ring : w.faces) {
-                std::vector<VertexHandle> corners;
-                corners.reserve(ring.size());
-                for (std::uint32_t i : ring) corners.push_back(vertices[i]);
-                faces.push_back(s.add_face(Wire::by_vertices(s, std::move(corners), true), {}));
+// Twice the signed area of a ring along the normal n, from its first corner.
+double signed_area(const std::vector<Point3>& ring, Point3 n) {
+    Point3 sum{};
+    for (std::size_t i = 1; i + 1 < ring.size(); ++i)
+        sum = vec::add(sum, vec::cross(vec::sub(ring[i], ring[0]), vec::sub(ring[i + 1], ring[0])));
+    return vec::dot(sum, n);
+}
+
+// A joined ring that walks an edge there and back (a hole reached along a
+// slit) as its loops: the outline first, then the holes.
+std::vector<std::vector<std::uint32_t>> keyhole_loops(std::vector<std::uint32_t> ring,
+                                                      const std::function<Point3(std::uint32_t)>& point, Point3 n) {
+    std::vector<std::vector<std::uint32_t>> done, todo{std::move(ring)};
+    while (!todo.empty()) {
+        std::vector<std::uint32_t> r = std::move(todo.back());
+        todo.pop_back();
+        const std::size_t m = r.size();
+        bool split = false;
+        for (std::size_t i = 0; i < m && !split && m >= 6; ++i)
+            for (std::size_t j = i + 2; j < m && !split; ++j) {
+                // r[i] -> r[i+1] and r[j] -> r[j+1] the same edge both ways.
+                if (r[i] != r[next_of(j, m)] || r[next_of(i, m)] != r[j]) continue;
+                std::vector<std::uint32_t> a(r.begin() + std::ptrdiff_t(i + 1), r.begin() + std::ptrdiff_t(j));
+                std::vector<std::uint32_t> b;
+                for (std::size_t k = j + 1; k < i + m; ++k) b.push_back(r[k % m]);
+                for (auto* loop : {&a, &b})
+                    if (loop->size() >= 3) todo.push_back(std::move(*loop));
+                split = true;
             }
-        },
-        [&] { parts = connected_parts(w); });
-    const bool any_outward = std::any_of(parts.signed_volume.begin(), parts.signed_volume.end(),
-                                         [](double v) { return v > 0.0; });
+        if (!split) done.push_back(std::move(r));
+    }
+    if (done.size() > 1) {
+        std::vector<double> area;
+        for (const auto& loop : done) {
+            std::vector<Point3> pts;
+            for (std::uint32_t i : loop) pts.push_back(point(i));
+            area.push_back(signed_area(pts, n));
+        }
+        const std::size_t outer = static_cast<std::size_t>(std::max_element(area.begin(), area.end()) - area.begin());
+        std::swap(done[0], done[outer]);
+    }
+    return done;
+}
+
+template <class T>
+void keep_only(std::vector<T>& list, const std::vector<std::uint32_t>& kept) {
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        if (kept[i] != i) list[i] = std::move(list[kept[i]]);
+    list.resize(kept.size());
+}
+
+}  // namespace
+
+std::optional<CellHandle> assemble_cell(TopologyStore& s, const std::vector<ClipPolygon>& polygons,
+                                        const InputFaces& inputs, const LocalFrame& frame) {
+    WeldedFaces w = weld_polygons(polygons);
+    if (w.faces.empty()) return std::nullopt;
+    const std::size_t sources = inputs.faces.size();
+    // A face none of whose polygons was cut is kept whole; when the welding
+    // also left its corners as they were, it is given back as itself.
+    std::vector<std::uint32_t> whole_count(sources, 0), unchanged_count(sources, 0);
+    for (const ClipPolygon& p : polygons)
+        if (p.original != kNoPolygon) ++whole_count[p.source];
+    for (std::size_t f = 0; f < w.faces.size(); ++f)
+        if (w.original[f] != kNoPolygon && w.unchanged[f]) ++unchanged_count[w.source[f]];
+    std::vector<std::uint8_t> whole(sources, 0), reuse(sources, 0), join(sources, 0);
+    for (std::size_t k = 0; k < sources; ++k) {
+        whole[k] = inputs.per_face[k] > 0 && whole_count[k] == inputs.per_face[k];
+        reuse[k] = whole[k] && k < inputs.reversed_from && unchanged_count[k] == inputs.per_face[k];
+        join[k] = !reuse[k];
+    }
+    {
+        const std::vector<std::uint32_t> kept = join_pieces(w.faces, w.source, join);
+        keep_only(w.source, kept);
+        keep_only(w.original, kept);
+        keep_only(w.normal, kept);
+    }
+    Links links = link_faces(w);
+    const std::size_t n = w.faces.size();
+
+    // One vertex per group of joined corners: the input vertex of a face
+    // given back, else a new one. A face given back whose corner finds
+    // another input vertex there is made anew.
+    struct Vertex {
+        VertexHandle input;
+        std::uint32_t point;
+        bool is_input;
+    };
+    std::vector<Vertex> vertices;
+    std::vector<std::uint32_t> vertex_of(links.corner_start[n], kNone);
+    std::vector<std::uint8_t> remade(sources, 0);
+    for (std::size_t f = 0; f < n; ++f) {
+        const std::uint32_t k = w.source[f];
+        if (!reuse[k]) continue;
+        const std::uint32_t o = w.original[f];
+        for (std::size_t i = 0; i < w.faces[f].size(); ++i) {
+            const VertexHandle h = inputs.corners[inputs.corner_start[o] + i];
+            std::uint32_t& v = vertex_of[links.corners.find(links.corner_start[f] + static_cast<std::uint32_t>(i))];
+            if (v == kNone) {
+                v = static_cast<std::uint32_t>(vertices.size());
+                vertices.push_back({h, w.faces[f][i], true});
+            } else if (vertices[v].input != h) {
+                remade[k] = 1;
+            }
+        }
+    }
+    std::vector<std::vector<std::uint32_t>> rings(n);
+    for (std::size_t f = 0; f < n; ++f) {
+        rings[f].reserve(w.faces[f].size());
+        for (std::size_t i = 0; i < w.faces[f].size(); ++i) {
+            std::uint32_t& v = vertex_of[links.corners.find(links.corner_start[f] + static_cast<std::uint32_t>(i))];
+            if (v == kNone) {
+                v = static_cast<std::uint32_t>(vertices.size());
+                vertices.push_back({VertexHandle{}, w.faces[f][i], false});
+            }
+            rings[f].push_back(v);
+        }
+    }
+    // Parts and their signed volumes (a fan from each face's first corner).
+    std::vector<std::uint32_t> part_of(n);
+    std::vector<double> part_volume;
+    {
+        std::vector<std::uint32_t> number(n, kNone);
+        for (std::uint32_t f = 0; f < n; ++f) {
+            const std::uint32_t root = links.faces.find(f);
+            if (number[root] == kNone) {
+                number[root] = static_cast<std::uint32_t>(part_volume.size());
+                part_volume.push_back(0.0);
+            }
+            part_of[f] = number[root];
+            const auto& ring = w.faces[f];
+            const Point3 p0 = w.points[ring[0]];
+            double v = 0.0;
+            for (std::size_t i = 1; i + 1 < ring.size(); ++i)
+                v += vec::dot(p0, vec::cross(w.points[ring[i]], w.points[ring[i + 1]]));
+            part_volume[part_of[f]] += v / 6.0;
+        }
+    }
+    // Faces made anew from several pieces are joined as the others were.
+    std::vector<std::uint32_t> source = w.source;
+    std::vector<Point3> normal = w.normal;
+    {
+        const std::vector<std::uint32_t> kept = join_pieces(rings, source, remade);
+        keep_only(source, kept);
+        keep_only(normal, kept);
+        keep_only(part_of, kept);
+    }
+
+    // The records, in order on this thread.
+    std::vector<VertexHandle> made(vertices.size());
+    auto record = [&](std::uint32_t v) {
+        if (vertices[v].is_input) return vertices[v].input;
+        if (made[v].id == 0) {
+            const Point3 p = frame.to_global(w.points[vertices[v].point]);
+            made[v] = s.add_vertex(p.x, p.y, p.z);
+        }
+        return made[v];
+    };
+    auto wire = [&](const std::vector<std::uint32_t>& loop) {
+        std::vector<VertexHandle> corners;
+        corners.reserve(loop.size());
+        for (std::uint32_t v : loop) corners.push_back(record(v));
+        return Wire::by_vertices(s, std::move(corners), true);
+    };
+    const std::function<Point3(std::uint32_t)> point_of = [&](std::uint32_t v) { return w.points[vertices[v].point]; };
+    std::vector<FaceHandle> faces;
+    std::vector<std::uint32_t> face_part;
+    std::vector<std::uint8_t> given(sources, 0);
+    for (std::size_t f = 0; f < rings.size(); ++f) {
+        const std::uint32_t k = source[f];
+        if (reuse[k] && !remade[k]) {
+            if (!given[k]) {
+                faces.push_back(inputs.faces[k]);
+                face_part.push_back(part_of[f]);
+            }
+            given[k] = 1;
+            continue;
+        }
+        std::vector<std::vector<std::uint32_t>> loops = keyhole_loops(std::move(rings[f]), point_of, normal[f]);
+        const WireHandle outer = wire(loops[0]);
+        std::vector<WireHandle> inner;
+        for (std::size_t i = 1; i < loops.size(); ++i) inner.push_back(wire(loops[i]));
+        const FaceHandle face = s.add_face(outer, std::move(inner));
+        // To the caller a face kept whole is the same face, new corners aside.
+        if (whole[k]) {
+            Dictionary d = get_dictionary(s, inputs.faces[k]);
+            if (!d.empty()) replace_dictionary(s, face, std::move(d));
+        }
+        faces.push_back(face);
+        face_part.push_back(part_of[f]);
+    }
+    const bool any_outward = std::any_of(part_volume.begin(), part_volume.end(), [](double v) { return v > 0.0; });
     std::vector<FaceHandle> outer;
-    std::vector<std::vector<FaceHandle>> cavities(parts.signed_volume.size());
+    std::vector<std::vector<FaceHandle>> cavities(part_volume.size());
     for (std::size_t f = 0; f < faces.size(); ++f) {
-        const std::uint32_t part = parts.part_of_face[f];
-        if (any_outward && parts.signed_volume[part] < 0.0) cavities[part].push_back(faces[f]);
+        const std::uint32_t part = face_part[f];
+        if (any_outward && part_volume[part] < 0.0) cavities[part].push_back(faces[f]);
         else outer.push_back(faces[f]);
     }
     const ShellHandle outer_shell = Shell::by_faces(s, std::move(outer));
