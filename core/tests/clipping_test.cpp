@@ -17,7 +17,7 @@ const Point3 kUp{0, 0, 1};
 TEST(SplitFace, PiecesGoOutsideOrInsideThroughTheWholeTree) {
     TopologyStore s;
     const CellHandle cube = box_between(s, {0, 0, 0}, {1, 1, 1});
-    const BspTree tree = Bsp::build(Boolean::face_polygons(s, Cell::faces(s, cube)));
+    const BspTree tree = Bsp::build(Boolean::face_polygons(s, Cell::faces(s, cube)).polygons);
     // A square beside the cube but within the planes of two of its faces: the
     // root plane alone would not place it.
     const ClipPolygon beside = square_at(0.5, kUp, 0, 2, 3);
@@ -36,7 +36,7 @@ TEST(SplitFace, PiecesGoOutsideOrInsideThroughTheWholeTree) {
 
 TEST(SplitFace, ASharedFaceFollowsTheCoplanarRule) {
     TopologyStore s;
-    const BspTree tree = Bsp::build(Boolean::face_polygons(s, Cell::faces(s, box_between(s, {0, 0, 0}, {1, 1, 1}))));
+    const BspTree tree = Bsp::build(Boolean::face_polygons(s, Cell::faces(s, box_between(s, {0, 0, 0}, {1, 1, 1}))).polygons);
     const ClipPolygon top = square_at(1, kUp, 0);
     const ClipPolygon top_down = square_at(1, {0, 0, -1}, 0);
     for (bool same : {false, true})
@@ -51,8 +51,8 @@ TEST(ClipFaces, ResultsFollowTheInputOrderWhateverTheWorkers) {
     TopologyStore s;
     const CellHandle a = uv_sphere(s, {0, 0, 0}, 1.0, 24, 12);
     const CellHandle b = uv_sphere(s, {0.7, 0.2, 0.1}, 1.0, 20, 10);
-    const auto pa = Boolean::face_polygons(s, Cell::faces(s, a));
-    const BspTree tb = Bsp::build(Boolean::face_polygons(s, Cell::faces(s, b)));
+    const auto pa = Boolean::face_polygons(s, Cell::faces(s, a)).polygons;
+    const BspTree tb = Bsp::build(Boolean::face_polygons(s, Cell::faces(s, b)).polygons);
     auto run = [&] { return Boolean::clip_faces_to_bsp(pa, tb, true, {}); };
     std::vector<ClipPolygon> alone;
     {

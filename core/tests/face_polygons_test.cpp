@@ -20,7 +20,7 @@ TEST(FacePolygons, ConvexFacesStayWholeOthersAreCutIntoTriangles) {
     const FaceHandle holed = polygon(s, {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}},
                                      {{{1, 1, 0}, {1, 3, 0}, {3, 3, 0}, {3, 1, 0}}});
     const FaceHandle line = polygon(s, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
-    const auto polys = Boolean::face_polygons(s, {square, l, holed, line});
+    const auto polys = Boolean::face_polygons(s, {square, l, holed, line}).polygons;
     std::vector<std::uint32_t> sources;
     double area[3] = {};
     for (const ClipPolygon& p : polys) {
