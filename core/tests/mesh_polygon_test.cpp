@@ -20,7 +20,9 @@ std::vector<Point3> xy(std::initializer_list<std::pair<double, double>> pts) {
 }
 
 // The plain algorithm, transcribed step by step: restart at position 0 after
-// every ear, stop after a pass without one. The clipper must cut the same ears.
+// every ear, stop after a pass without one; a corner within 1e-12 (in the
+// triangle's own coordinates) of a side blocks, as one on it does. The
+// clipper must cut the same ears.
 std::vector<Corner> restarting_ear_clip(const std::vector<Point3>& p, const Point3& normal) {
     std::vector<std::uint32_t> w(p.size());
     for (std::uint32_t i = 0; i < w.size(); ++i) w[i] = i;
@@ -42,7 +44,7 @@ std::vector<Corner> restarting_ear_clip(const std::vector<Point3>& p, const Poin
                 Point3 q = vec::sub(p[w[j]], a);
                 double d1 = vec::dot(e1, q), d2 = vec::dot(e2, q);
                 double u = (d22 * d1 - d12 * d2) * inv, v = (d11 * d2 - d12 * d1) * inv;
-                inside = u >= 0.0 && v >= 0.0 && u + v <= 1.0;
+                inside = u >= -1e-12 && v >= -1e-12 && u + v <= 1.0 + 1e-12;
             }
             if (inside) continue;
             r.push_back({w[prev], w[i], w[next]});
