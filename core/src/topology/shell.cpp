@@ -210,9 +210,18 @@ double volume(const TopologyStore& s, ShellHandle sh) {
     for (FaceMeasure& m : measures) {
         shift(m.rings.distinct, reference);
         for (auto& ring : m.rings.points) shift(ring, reference);
-        m.normal = m.rings.points.empty() ? std::nullopt : Ring::newell_normal(m.rings.points[0]);
-        m.area = Face::area(m.rings);
+        // The area vectors of the rings, without the fixed threshold of a face
+        // normal: a face of a small solid counts as a large one does.
         m.centre = Face::center_of_mass(m.rings);
+        if (m.rings.points.empty()) continue;
+        const Point3 outline = Ring::newell_vector(m.rings.points[0]);
+        const double twice = vec::length(outline);
+        if (!(twice > 0.0) || !std::isfinite(twice)) continue;
+        m.normal = vec::scale(outline, 1.0 / twice);
+        double holes = 0.0;
+        for (std::size_t k = 1; k < m.rings.points.size(); ++k)
+            if (m.rings.closed[k]) holes += vec::length(Ring::newell_vector(m.rings.points[k]));
+        m.area = m.rings.closed[0] ? 0.5 * twice - 0.5 * holes : -0.5 * holes;
     }
     std::optional<Orientation> o = orient(measures);
     if (!o) return volume_by_reference_point(measures);
