@@ -69,6 +69,22 @@ inline CellHandle pyramid(TopologyStore& s, const Profile& base, double z0, doub
     return s.add_cell(Shell::by_faces(s, faces), {});
 }
 
+// p turned by `radians` about the axis through the origin (right-handed).
+inline Point3 rotated(Point3 p, Point3 axis, double radians) {
+    const Point3 k = vec::normalize_or_zero(axis);
+    const double c = std::cos(radians), s = std::sin(radians);
+    return vec::add(vec::add(vec::scale(p, c), vec::scale(vec::cross(k, p), s)), vec::scale(k, vec::dot(k, p) * (1 - c)));
+}
+
+// The unit box [0, 1]^3 scaled by `size`, turned about `axis` and moved by
+// `shift`: a hexahedron from its eight corners.
+inline CellHandle rotated_box(TopologyStore& s, Point3 axis, double radians, Point3 shift, double size = 1.0) {
+    Corners c;
+    for (int i = 0; i < 8; ++i)
+        c[i] = vec::add(shift, rotated({i & 1 ? size : 0.0, i & 2 ? size : 0.0, i & 4 ? size : 0.0}, axis, radians));
+    return hexahedron(s, c);
+}
+
 // UV sphere, poles on the z axis; with an even `rings` count one ring of
 // corners lies on the plane through the centre.
 inline CellHandle uv_sphere(TopologyStore& s, Point3 c, double r, int segments, int rings) {

@@ -3,6 +3,7 @@
 // whose volume is the union, intersection or difference volume).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "boolean/boolean.h"
+#include "boolean_checks.h"
 #include "boolean_solids.h"
 #include "topology/cell.h"
 #include "topology/shell.h"
@@ -21,12 +23,6 @@ namespace {
 
 using namespace vf::testing;
 using Op = BooleanOperation;
-
-CellHandle cell_of(const BooleanResult& r) {
-    EXPECT_TRUE(r.success) << r.message;
-    EXPECT_TRUE(r.message.empty());
-    return r.result->as<TopologyKind::Cell>();
-}
 
 TEST(BooleanApart, UnionJoinsTheFaceListsIntersectionFailsDifferenceIsA) {
     TopologyStore s;
@@ -376,6 +372,74 @@ TEST(BooleanVolume, RandomArrangementsKeepTheSetIdentities) {
         EXPECT_LE(vi, std::min(va, vb) + tol);
     }
 }
+
+}  // namespace
+}  // namespace vf
+
+namespace vf {
+namespace {
+
+// Two turned boxes and two 16 x 8 spheres, scaled by `scale` and moved by
+// `offset` times the scale: every result is closed, keeps the set identities
+// and has the volume of the pair at the origin at scale 1, to 1e-9. Far out
+// the inputs and the new corners are stored to the spacing of doubles there,
+// about 1.1e-16 of the offset, which bounds how close either can be.
+struct FarCase {
+    bool spheres;
+    double scale;
+    double offset;
+};
+
+std::array<double, 5> far_volumes(const FarCase& c) {
+    TopologyStore s;
+    const double k = c.scale;
+    const Point3 at{c.offset * k, -0.5 * c.offset * k, 0.25 * c.offset * k};
+    const CellHandle a = c.spheres ? uv_sphere(s, at, k, 16, 8) : rotated_box(s, {1, 1, 0}, 0.3, at, k);
+    const CellHandle b = c.spheres ? uv_sphere(s, vec::add(at, vec::scale({0.7, 0.1, 0.05}, k)), k, 16, 8)
+                                   : rotated_box(s, {0, 1, 1}, 0.7, vec::add(at, vec::scale({0.4, 0.2, 0}, k)), k);
+    std::array<double, 5> v{Cell::volume(s, a), Cell::volume(s, b)};
+    int i = 2;
+    for (Op op : {Op::Intersection, Op::Union, Op::Difference}) {
+        const BooleanResult r = Boolean::perform_operation(s, a, b, op);
+        EXPECT_TRUE(r.success) << r.message;
+        if (!r.success) return {};
+        const CellHandle cell = r.result->as<TopologyKind::Cell>();
+        for (ShellHandle sh : Cell::shells(s, cell)) EXPECT_TRUE(Shell::is_closed(s, sh)) << "op " << int(op);
+        v[i++] = Cell::volume(s, cell) / (k * k * k);
+    }
+    v[0] /= k * k * k;
+    v[1] /= k * k * k;
+    return v;
+}
+
+class FarAndScaled : public ::testing::TestWithParam<FarCase> {};
+
+TEST_P(FarAndScaled, VolumesMatchThoseAtTheOrigin) {
+    const FarCase& c = GetParam();
+    const std::array<double, 5> here = far_volumes(c), origin = far_volumes({c.spheres, 1.0, 0.0});
+    const auto [va, vb, vi, vu, vd] = here;
+    const double tol = std::max(1e-9, 8 * std::numeric_limits<double>::epsilon() * c.offset);
+    EXPECT_NEAR(vu, va + vb - vi, tol * vu);
+    EXPECT_NEAR(vd, va - vi, tol * vu);
+    for (std::size_t i = 0; i < here.size(); ++i) EXPECT_NEAR(here[i], origin[i], tol * origin[i]) << "volume " << i;
+}
+
+std::vector<FarCase> far_cases() {
+    std::vector<FarCase> out;
+    for (bool spheres : {false, true})
+        for (double scale : {1e-3, 1.0, 1e3, 1e6})
+            for (double offset : {0.0, 1e3, 1e6, 1e8}) out.push_back({spheres, scale, offset});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, FarAndScaled, ::testing::ValuesIn(far_cases()), [](const auto& info) {
+    const FarCase& c = info.param;
+    auto power = [](double v) { return v == 0.0 ? std::string("0") : "1e" + std::to_string(int(std::lround(std::log10(v)))); };
+    std::string name = std::string(c.spheres ? "spheres" : "boxes") + "_scale_" + power(c.scale) + "_offset_" + power(c.offset);
+    for (char& ch : name)
+        if (ch == '-') ch = 'm';
+    return name;
+});
 
 }  // namespace
 }  // namespace vf

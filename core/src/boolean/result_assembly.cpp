@@ -10,6 +10,7 @@
 #include "topology/shell.h"
 #include "topology/wire.h"
 #include "utilities/parallel.h"
+#include "utilities/ring_geometry.h"
 
 namespace vf::Boolean {
 namespace {
@@ -424,11 +425,13 @@ double signed_area(const std::vector<Point3>& ring, Point3 n) {
     return vec::dot(sum, n);
 }
 
-// A joined ring that walks an edge there and back (a hole reached along a
-// slit) as its loops: the outline first, then the holes.
-std::vector<std::vector<std::uint32_t>> keyhole_loops(std::vector<std::uint32_t> ring,
-                                                      const std::function<Point3(std::uint32_t)>& point, Point3 n) {
-    std::vector<std::vector<std::uint32_t>> done, todo{std::move(ring)};
+// A joined ring that walks an edge there and back splits into loops there:
+// a hole reached along a slit, or two outlines joined by one. Returns the
+// faces the loops make, each as its outline followed by the holes inside it.
+using Loops = std::vector<std::vector<std::uint32_t>>;
+std::vector<Loops> faces_of_ring(std::vector<std::uint32_t> ring, const std::function<Point3(std::uint32_t)>& point,
+                                 Point3 n) {
+    Loops loops, todo{std::move(ring)};
     while (!todo.empty()) {
         std::vector<std::uint32_t> r = std::move(todo.back());
         todo.pop_back();
@@ -445,19 +448,38 @@ std::vector<std::vector<std::uint32_t>> keyhole_loops(std::vector<std::uint32_t>
                     if (loop->size() >= 3) todo.push_back(std::move(*loop));
                 split = true;
             }
-        if (!split) done.push_back(std::move(r));
+        if (!split) loops.push_back(std::move(r));
     }
-    if (done.size() > 1) {
-        std::vector<double> area;
-        for (const auto& loop : done) {
-            std::vector<Point3> pts;
-            for (std::uint32_t i : loop) pts.push_back(point(i));
-            area.push_back(signed_area(pts, n));
+    if (loops.size() == 1) return {std::move(loops)};
+    // Loops running the outline's way round are outlines, the others holes,
+    // each in the outline that holds its first corner.
+    std::vector<Loops> faces;
+    std::vector<std::vector<Point3>> outlines;
+    std::vector<std::vector<std::uint32_t>> holes;
+    for (auto& loop : loops) {
+        std::vector<Point3> pts;
+        for (std::uint32_t i : loop) pts.push_back(point(i));
+        if (signed_area(pts, n) > 0.0) {
+            outlines.push_back(std::move(pts));
+            faces.push_back({std::move(loop)});
+        } else {
+            holes.push_back(std::move(loop));
         }
-        const std::size_t outer = static_cast<std::size_t>(std::max_element(area.begin(), area.end()) - area.begin());
-        std::swap(done[0], done[outer]);
     }
-    return done;
+    if (faces.empty()) return {};
+    for (auto& hole : holes) {
+        const Point3 p = point(hole[0]);
+        std::size_t at = 0;
+        for (std::size_t k = 0; k < outlines.size(); ++k) {
+            const Ring::PlaneFrame frame = Ring::PlaneFrame::make(outlines[k][0], n);
+            if (Ring::contains(frame, outlines[k], frame.map(p))) {
+                at = k;
+                break;
+            }
+        }
+        faces[at].push_back(std::move(hole));
+    }
+    return faces;
 }
 
 template <class T>
@@ -594,18 +616,19 @@ std::optional<CellHandle> assemble_cell(TopologyStore& s, const std::vector<Clip
             given[k] = 1;
             continue;
         }
-        std::vector<std::vector<std::uint32_t>> loops = keyhole_loops(std::move(rings[f]), point_of, normal[f]);
-        const WireHandle outer = wire(loops[0]);
-        std::vector<WireHandle> inner;
-        for (std::size_t i = 1; i < loops.size(); ++i) inner.push_back(wire(loops[i]));
-        const FaceHandle face = s.add_face(outer, std::move(inner));
-        // To the caller a face kept whole is the same face, new corners aside.
-        if (whole[k]) {
-            Dictionary d = get_dictionary(s, inputs.faces[k]);
-            if (!d.empty()) replace_dictionary(s, face, std::move(d));
+        for (const Loops& loops : faces_of_ring(std::move(rings[f]), point_of, normal[f])) {
+            const WireHandle outer = wire(loops[0]);
+            std::vector<WireHandle> inner;
+            for (std::size_t i = 1; i < loops.size(); ++i) inner.push_back(wire(loops[i]));
+            const FaceHandle face = s.add_face(outer, std::move(inner));
+            // To the caller a face kept whole is the same face, new corners aside.
+            if (whole[k]) {
+                Dictionary d = get_dictionary(s, inputs.faces[k]);
+                if (!d.empty()) replace_dictionary(s, face, std::move(d));
+            }
+            faces.push_back(face);
+            face_part.push_back(part_of[f]);
         }
-        faces.push_back(face);
-        face_part.push_back(part_of[f]);
     }
     const bool any_outward = std::any_of(part_volume.begin(), part_volume.end(), [](double v) { return v > 0.0; });
     std::vector<FaceHandle> outer;
