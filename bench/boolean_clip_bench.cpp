@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
 
     std::printf("spheres of %d faces each, union\n", segments * rings);
     std::printf("clipping, 1 worker:   %8.1f ms\n", one);
-    std::printf("clipping, %2zu workers: %8.1f ms   speedup %.2f = %.2f x cores (target >= 0.6 x cores)\n", cores,
+    std::printf("clipping, %2zu workers: %8.1f ms   speedup %.2f = %.2f x cores (target >= 0.7 x cores)\n", cores,
                 all, one / all, one / all / double(cores));
     std::printf("phases: face polygons %.1f ms per cell, one tree %.1f ms, weld %.1f ms, whole union %.1f ms\n",
                 polygons, build, weld, whole);
