@@ -456,17 +456,27 @@ std::vector<Loops> faces_of_ring(std::vector<std::uint32_t> ring, const std::fun
     std::vector<Loops> faces;
     std::vector<std::vector<Point3>> outlines;
     std::vector<std::vector<std::uint32_t>> holes;
-    for (auto& loop : loops) {
+    std::vector<double> area;
+    for (const auto& loop : loops) {
         std::vector<Point3> pts;
         for (std::uint32_t i : loop) pts.push_back(point(i));
-        if (signed_area(pts, n) > 0.0) {
+        area.push_back(signed_area(pts, n));
+    }
+    // Should every loop run against the normal, the largest is the outline.
+    const std::size_t largest = static_cast<std::size_t>(
+        std::max_element(area.begin(), area.end(), [](double a, double b) { return std::fabs(a) < std::fabs(b); }) -
+        area.begin());
+    const bool none_along = std::none_of(area.begin(), area.end(), [](double a) { return a > 0.0; });
+    for (std::size_t k = 0; k < loops.size(); ++k) {
+        if (area[k] > 0.0 || (none_along && k == largest)) {
+            std::vector<Point3> pts;
+            for (std::uint32_t i : loops[k]) pts.push_back(point(i));
             outlines.push_back(std::move(pts));
-            faces.push_back({std::move(loop)});
+            faces.push_back({std::move(loops[k])});
         } else {
-            holes.push_back(std::move(loop));
+            holes.push_back(std::move(loops[k]));
         }
     }
-    if (faces.empty()) return {};
     for (auto& hole : holes) {
         const Point3 p = point(hole[0]);
         std::size_t at = 0;
