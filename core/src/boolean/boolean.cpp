@@ -24,13 +24,40 @@ struct Bounds {
     bool finite = true;  // every corner finite
 };
 
-Bounds cell_bounds(const TopologyStore& s, CellHandle c) {
-    const std::vector<Point3> points = Vertex::points(s, Cell::vertices(s, c));
-    const BoundingBox b = Ring::bounds(points);
-    Bounds out{{b[0], b[1], b[2]}, {b[3], b[4], b[5]}, true};
-    for (const Point3& p : points)
-        out.finite = out.finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-    return out;
+// The extent of the cell's vertices, read face by face on the pool (a
+// vertex of several faces is read by each: the extent is the same). A cell
+// without vertices has six zeros.
+Bounds cell_bounds(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
+    struct Part {
+        Bounds bounds;
+        bool any = false;
+    };
+    auto merge = [](Part a, const Part& b) {
+        if (!b.any) return a;
+        if (!a.any) return b;
+        a.bounds.finite = a.bounds.finite && b.bounds.finite;
+        a.bounds.lo = {std::min(a.bounds.lo.x, b.bounds.lo.x), std::min(a.bounds.lo.y, b.bounds.lo.y),
+                       std::min(a.bounds.lo.z, b.bounds.lo.z)};
+        a.bounds.hi = {std::max(a.bounds.hi.x, b.bounds.hi.x), std::max(a.bounds.hi.y, b.bounds.hi.y),
+                       std::max(a.bounds.hi.z, b.bounds.hi.z)};
+        return a;
+    };
+    auto leaf = [&](std::size_t begin, std::size_t end) {
+        Part out;
+        for (std::size_t i = begin; i < end; ++i) {
+            const std::vector<Point3> points = Vertex::points(s, Face::vertices(s, faces[i]));
+            if (points.empty()) continue;
+            const BoundingBox b = Ring::bounds(points);
+            Part face{{{b[0], b[1], b[2]}, {b[3], b[4], b[5]}, true}, true};
+            for (const Point3& p : points)
+                face.bounds.finite = face.bounds.finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+            out = merge(out, face);
+        }
+        return out;
+    };
+    // Faces of a few corners each: tasks of several faces.
+    constexpr std::size_t kFacesPerTask = 64;
+    return parallel::reduce_in_pieces(faces.size(), kFacesPerTask, leaf, merge).bounds;
 }
 
 double axis(Point3 p, int k) { return k == 0 ? p.x : k == 1 ? p.y : p.z; }
@@ -209,7 +236,7 @@ BooleanResult perform_operation(TopologyStore& s, CellHandle a, CellHandle b, Bo
     const std::vector<FaceHandle> fa = Cell::faces(s, a);
     const std::vector<FaceHandle> fb = Cell::faces(s, b);
     Bounds ba, bb;
-    parallel::both([&] { ba = cell_bounds(s, a); }, [&] { bb = cell_bounds(s, b); });
+    parallel::both([&] { ba = cell_bounds(s, fa); }, [&] { bb = cell_bounds(s, fb); });
 
     // A corner that is not a finite number makes the cells count as apart.
     if (!(ba.finite && bb.finite && boxes_overlap(ba, bb))) {
