@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numeric>
 
@@ -103,21 +104,31 @@ bool is_flat(const std::vector<Point3>& ring) {
 // Inserts into each edge that no other face walks the other way the welded
 // corners lying on it, in order along the edge.
 void split_open_edges(WeldedFaces& w) {
-    FlatHashMap<std::uint64_t, std::uint32_t, PairHash> uses(edge_count(w.faces));
+    // Every directed edge, sorted on the pool: an edge is open when the
+    // other direction is missing.
+    std::vector<std::uint64_t> walked;
+    walked.reserve(edge_count(w.faces));
     for (const auto& ring : w.faces)
-        for (std::size_t i = 0; i < ring.size(); ++i) {
-            const std::uint64_t k = directed(ring[i], ring[(i + 1) % ring.size()]);
-            const std::uint32_t* n = uses.find(k);
-            uses.insert_or_assign(k, n ? *n + 1 : 1);
-        }
-    auto open = [&](std::uint32_t a, std::uint32_t b) { return uses.find(directed(b, a)) == nullptr; };
+        for (std::size_t i = 0; i < ring.size(); ++i) walked.push_back(directed(ring[i], ring[(i + 1) % ring.size()]));
+    parallel::sort(walked.begin(), walked.end());
+    auto open = [&](std::uint32_t a, std::uint32_t b) {
+        return !std::binary_search(walked.begin(), walked.end(), directed(b, a));
+    };
+    constexpr std::size_t kRingsPerTask = 256;
+    std::vector<std::uint8_t> has_open(w.faces.size(), 0);
+    parallel::for_each_in_pieces(w.faces.size(), kRingsPerTask, [&](std::size_t f) {
+        const auto& ring = w.faces[f];
+        for (std::size_t i = 0; i < ring.size() && !has_open[f]; ++i) has_open[f] = open(ring[i], ring[(i + 1) % ring.size()]);
+    });
 
     std::vector<std::uint32_t> corners;  // ends of open edges
     double length_sum = 0.0;
     std::size_t open_count = 0;
     {
         FlatHashSet<std::uint64_t, PairHash> seen;
-        for (const auto& ring : w.faces)
+        for (std::size_t f = 0; f < w.faces.size(); ++f) {
+            if (!has_open[f]) continue;
+            const auto& ring = w.faces[f];
             for (std::size_t i = 0; i < ring.size(); ++i) {
                 const std::uint32_t a = ring[i], b = ring[(i + 1) % ring.size()];
                 if (!open(a, b)) continue;
@@ -126,6 +137,7 @@ void split_open_edges(WeldedFaces& w) {
                 for (std::uint32_t v : {a, b})
                     if (seen.insert(v)) corners.push_back(v);
             }
+        }
     }
     if (open_count == 0) return;
     const double cell = std::max(length_sum / double(open_count), 1e-6);
@@ -134,12 +146,9 @@ void split_open_edges(WeldedFaces& w) {
 
     const double tol2 = kWeldDistance * kWeldDistance;
     // Each ring is rewritten from shared reads alone: rings side by side.
-    constexpr std::size_t kRingsPerTask = 256;
     parallel::for_each_in_pieces(w.faces.size(), kRingsPerTask, [&](std::size_t f) {
         auto& ring = w.faces[f];
-        bool any_open = false;
-        for (std::size_t i = 0; i < ring.size() && !any_open; ++i) any_open = open(ring[i], ring[(i + 1) % ring.size()]);
-        if (!any_open) return;  // nothing to insert; the ring has no repeats
+        if (!has_open[f]) return;  // nothing to insert; the ring has no repeats
         const std::size_t before = ring.size();
         std::vector<std::uint32_t> out;
         out.reserve(ring.size());
@@ -266,18 +275,80 @@ std::vector<std::uint32_t> join_pieces(std::vector<std::vector<std::uint32_t>>& 
     return kept;
 }
 
+namespace {
+
+// For every corner (numbered through the polygons in order), the first
+// corner at the very same place: found by sorting the corners' bits on the
+// pool, so that the distance search runs once per place.
+std::vector<std::uint32_t> earlier_copies(const std::vector<ClipPolygon>& polygons,
+                                          const std::vector<std::uint32_t>& first_corner) {
+    const std::uint32_t count = first_corner.back();
+    std::vector<Point3> at(count);
+    constexpr std::size_t kPolygonsPerTask = 256;
+    parallel::for_each_in_pieces(polygons.size(), kPolygonsPerTask, [&](std::size_t k) {
+        std::copy(polygons[k].points.begin(), polygons[k].points.end(), at.begin() + first_corner[k]);
+    });
+    auto bits = [&](std::uint32_t c) {
+        std::uint64_t b[3];
+        std::memcpy(b, &at[c], sizeof b);
+        return mix_hash(b[0] ^ mix_hash(b[1] ^ mix_hash(b[2])));
+    };
+    auto equal = [&](std::uint32_t a, std::uint32_t b) { return std::memcmp(&at[a], &at[b], sizeof(Point3)) == 0; };
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(count);
+    parallel::for_each_in_pieces(count, 4096, [&](std::size_t c) {
+        keyed[c] = {bits(static_cast<std::uint32_t>(c)), static_cast<std::uint32_t>(c)};
+    });
+    parallel::sort(keyed.begin(), keyed.end());
+    std::vector<std::uint32_t> same(count);
+    for (std::size_t i = 0; i < count;) {
+        std::size_t end = i + 1;
+        while (end < count && keyed[end].first == keyed[i].first) ++end;
+        // Within one hash (in corner order), each corner takes the first
+        // corner with the same bits; other places there are hash collisions.
+        const std::uint32_t head = keyed[i].second;
+        for (std::size_t j = i; j < end; ++j) {
+            const std::uint32_t c = keyed[j].second;
+            same[c] = c;
+            if (equal(head, c)) {
+                same[c] = head;
+                continue;
+            }
+            for (std::size_t e = i + 1; e < j; ++e)
+                if (equal(keyed[e].second, c)) {
+                    same[c] = same[keyed[e].second];
+                    break;
+                }
+        }
+        i = end;
+    }
+    return same;
+}
+
+}  // namespace
+
 WeldedFaces weld_polygons(const std::vector<ClipPolygon>& polygons) {
     WeldedFaces w;
-    std::size_t corner_count = 0;
-    for (const ClipPolygon& p : polygons) corner_count += p.points.size();
+    std::vector<std::uint32_t> first_corner(polygons.size() + 1, 0);
+    for (std::size_t k = 0; k < polygons.size(); ++k)
+        first_corner[k + 1] = first_corner[k] + static_cast<std::uint32_t>(polygons[k].points.size());
+    const std::uint32_t corner_count = first_corner.back();
+    const std::vector<std::uint32_t> same = earlier_copies(polygons, first_corner);
+    std::vector<std::uint32_t> welded(corner_count, kNone);
     PointGrid grid(1e-6, corner_count);
     const double tol2 = kWeldDistance * kWeldDistance;
     w.faces.reserve(polygons.size());
     std::vector<Point3> corners;  // one ring's, reused
-    for (const ClipPolygon& p : polygons) {
+    for (std::size_t k = 0; k < polygons.size(); ++k) {
+        const ClipPolygon& p = polygons[k];
         std::vector<std::uint32_t> ring;
         ring.reserve(p.points.size());
-        for (const Point3& q : p.points) {
+        for (std::uint32_t c = first_corner[k]; c < first_corner[k + 1]; ++c) {
+            // A corner at the very place of an earlier one finds what it found.
+            if (same[c] != c) {
+                ring.push_back(welded[c] = welded[same[c]]);
+                continue;
+            }
+            const Point3 q = p.points[c - first_corner[k]];
             std::uint32_t found = kNone;
             grid.near(q, kWeldDistance, [&](std::uint32_t i) {
                 if (found == kNone && vec::length_squared(vec::sub(w.points[i], q)) <= tol2) found = i;
@@ -289,7 +360,7 @@ WeldedFaces weld_polygons(const std::vector<ClipPolygon>& polygons) {
                 w.points.push_back(q);
                 grid.add(found, q);
             }
-            ring.push_back(found);
+            ring.push_back(welded[c] = found);
         }
         ring = without_repeats(std::move(ring));
         if (ring.size() < 3) continue;
