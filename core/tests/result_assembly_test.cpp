@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <random>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "topology/cell.h"
 #include "topology/face.h"
 #include "topology/shell.h"
+#include "topology/wire.h"
 
 namespace vf {
 namespace {
@@ -111,6 +113,24 @@ TEST(KeptFaces, AreTheCallersRecordsAndNewFacesFromWholeOnesKeepTheTag) {
             EXPECT_EQ(own, 0u);
             EXPECT_GT(tagged, 0u);
         }
+    }
+}
+
+// A prism of many sides through a box: the box's top and bottom are cut round
+// it, and their pieces join into one face with a hole of all the prism's sides.
+TEST(KeptFaces, AFaceCutRoundAHoleHasTheHole) {
+    for (int sides : {12, 60}) {
+        TopologyStore s;
+        const CellHandle box = box_between(s, {-2, -2, 0}, {2, 2, 1});
+        const CellHandle rod = prism(s, regular_polygon(sides, 1.0), 3.0, {0.1, 0.2, -1});
+        const CellHandle d = cell_of(Boolean::perform_operation(s, box, rod, Op::Difference));
+        EXPECT_TRUE(all_shells_closed(s, d));
+        EXPECT_NEAR(Cell::volume(s, d), 16.0 - 0.5 * sides * std::sin(2 * std::numbers::pi / sides), 1e-12);
+        std::size_t holed = 0;
+        for (FaceHandle f : Cell::faces(s, d))
+            for (WireHandle hole : Face::internal_boundaries(s, f)) holed += Wire::vertices(s, hole).size() == std::size_t(sides);
+        EXPECT_EQ(holed, 2u) << sides << " sides";
+        EXPECT_NEAR(MeshGenerator::from_cell(s, d).area(), Cell::area(s, d), 1e-12 * Cell::area(s, d));
     }
 }
 

@@ -507,19 +507,33 @@ std::vector<Loops> faces_of_ring(std::vector<std::uint32_t> ring, const std::fun
         std::vector<std::uint32_t> r = std::move(todo.back());
         todo.pop_back();
         const std::size_t m = r.size();
-        bool split = false;
-        for (std::size_t i = 0; i < m && !split && m >= 6; ++i)
-            for (std::size_t j = i + 2; j < m && !split; ++j) {
-                // r[i] -> r[i+1] and r[j] -> r[j+1] the same edge both ways.
-                if (r[i] != r[next_of(j, m)] || r[next_of(i, m)] != r[j]) continue;
-                std::vector<std::uint32_t> a(r.begin() + std::ptrdiff_t(i + 1), r.begin() + std::ptrdiff_t(j));
-                std::vector<std::uint32_t> b;
-                for (std::size_t k = j + 1; k < i + m; ++k) b.push_back(r[k % m]);
-                for (auto* loop : {&a, &b})
-                    if (loop->size() >= 3) todo.push_back(std::move(*loop));
-                split = true;
+        // Positions i < j where r[i] -> r[i+1] and r[j] -> r[j+1] are the
+        // same edge both ways; long rings look the edges up by hash.
+        std::size_t at_i = m, at_j = m;
+        if (m >= 6 && m <= 64) {
+            for (std::size_t i = 0; i < m && at_i == m; ++i)
+                for (std::size_t j = i + 2; j < m; ++j)
+                    if (r[i] == r[next_of(j, m)] && r[next_of(i, m)] == r[j]) {
+                        at_i = i, at_j = j;
+                        break;
+                    }
+        } else if (m > 64) {
+            FlatHashMap<std::uint64_t, std::uint32_t, PairHash> position(m);
+            for (std::size_t i = 0; i < m; ++i) position.insert_or_assign(directed(r[i], r[next_of(i, m)]), std::uint32_t(i));
+            for (std::size_t i = 0; i < m && at_i == m; ++i) {
+                const std::uint32_t* j = position.find(directed(r[next_of(i, m)], r[i]));
+                if (j && *j >= i + 2) at_i = i, at_j = *j;
             }
-        if (!split) loops.push_back(std::move(r));
+        }
+        if (at_i == m) {
+            loops.push_back(std::move(r));
+            continue;
+        }
+        std::vector<std::uint32_t> a(r.begin() + std::ptrdiff_t(at_i + 1), r.begin() + std::ptrdiff_t(at_j));
+        std::vector<std::uint32_t> b;
+        for (std::size_t k = at_j + 1; k < at_i + m; ++k) b.push_back(r[k % m]);
+        for (auto* loop : {&a, &b})
+            if (loop->size() >= 3) todo.push_back(std::move(*loop));
     }
     if (loops.size() == 1) return {std::move(loops)};
     // Loops running the outline's way round are outlines, the others holes,
