@@ -3,6 +3,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "py.h"
@@ -97,6 +98,8 @@ inline PyObject* handle_to_object(const AnyHandle& h) { return make_entity(h.kin
 
 // The handle of any entity object; ValueError for anything else.
 AnyHandle any_to_handle(PyObject* o);
+// The handle of an entity object, or nothing for any other object.
+std::optional<AnyHandle> entity_handle(PyObject* o) noexcept;
 
 // True when `o` is an object of the class (or a subclass).
 inline bool is_instance(PyObject* o, ClassId id) noexcept {
