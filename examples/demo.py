@@ -1,5 +1,5 @@
 """A short tour of vornalith_fast: vertices, a wire, the store's counts, edges on a plan, a house of a box
-and a gable roof, the house written as OBJ text, and a grid on its front wall."""
+and a gable roof, the house written as OBJ text, a grid on its front wall, and the house drawn as an HTML page."""
 import vornalith_fast as vf
 from vornalith_fast import Cell, Edge, Face, Grid, Mesh, Shell, Topology, Vector, Vertex, Wire
 
@@ -83,3 +83,28 @@ spots = Topology.SubTopologies(Grid.VerticesByDistances(front, u_range=[1.5, 3.0
 print("grid points on the front wall:", [v.Coordinates() for v in spots[:4]], "...", len(spots), "in all")
 lines = Topology.SubTopologies(Grid.EdgesByParameters(front, u_range=[0.25, 0.5, 0.75], v_range=[0.5]), "edge")
 print("grid lines across the wall:", [(e.StartVertex().Coordinates(), e.EndVertex().Coordinates()) for e in lines])
+
+# The house drawn through plotly (an optional dependency: `pip install .[plot]`)
+# and written as an HTML page with the figure's write_html, to the path given on
+# the command line or into a new temporary folder. Show hands the figure to a
+# plotly renderer; one that draws nothing keeps the demo from opening a browser.
+import os
+import sys
+import tempfile
+
+try:
+    import plotly.io as pio
+    from plotly.io.base_renderers import ExternalRenderer
+except ImportError:
+    print("plotly is not installed (pip install .[plot]): the house is not drawn")
+else:
+    class NoWindow(ExternalRenderer):
+        def render(self, fig_dict):
+            pass
+
+    pio.renderers["no_window"] = NoWindow()
+    figure = Topology.Show(with_window, renderer="no_window", face_color="tan")
+    figure.add_traces(Topology.Show(roof, renderer="no_window", face_color="firebrick").data)
+    page = sys.argv[1] if len(sys.argv) > 1 else os.path.join(tempfile.mkdtemp(prefix="vornalith_demo_"), "house.html")
+    figure.write_html(page)
+    print("the house in", len(figure.data), "plotly traces, written to", page)
