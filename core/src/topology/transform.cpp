@@ -4,6 +4,7 @@
 #include "topology/cell_complex.h"
 #include "topology/edge.h"
 #include "topology/face.h"
+#include "topology/face_copy.h"
 #include "topology/shell.h"
 #include "topology/vertex.h"
 #include "topology/wire.h"
@@ -29,78 +30,19 @@ private:
     FlatHashMap<VertexHandle, VertexHandle> map_;
 };
 
-// A wire to rebuild by its vertex walk: the walk and the closed flag.
-struct RingWalk {
-    std::vector<VertexHandle> walk;
-    bool closed = false;
-};
-// A face's rings, outer first.
-using FacePlan = std::vector<RingWalk>;
-// A shell's faces, each as its rings.
-using ShellPlan = std::vector<FacePlan>;
-// A cell's shells, outer first.
-using CellPlan = std::vector<ShellPlan>;
-
-// Refuses a ring that Wire::by_vertices could not rebuild before anything is
-// appended.
-FacePlan read_face(const TopologyStore& s, FaceHandle f) {
-    FacePlan out;
-    for (WireHandle w : Face::wires(s, f)) {
-        RingWalk& r = out.emplace_back();
-        r.walk = Wire::vertices(s, w);
-        r.closed = Wire::is_closed(s, w);
-        if (r.walk.size() < 2) throw KernelError("Wire requires at least 2 vertices");
-    }
-    return out;
-}
-
-ShellPlan read_shell(const TopologyStore& s, ShellHandle sh) {
-    ShellPlan out;
-    for (FaceHandle f : Shell::faces(s, sh)) out.push_back(read_face(s, f));
-    return out;
-}
+// A cell's shells, outer first, each as the plan of its faces.
+using CellPlan = std::vector<FaceCopy::Plan>;
 
 CellPlan read_cell(const TopologyStore& s, CellHandle c) {
     CellPlan out;
-    for (ShellHandle sh : Cell::shells(s, c)) out.push_back(read_shell(s, sh));
+    for (ShellHandle sh : Cell::shells(s, c)) out.push_back(FaceCopy::read(s, Shell::faces(s, sh)));
     return out;
-}
-
-// Every vertex of the faces is copied before any edge is made, face by face in
-// Face::vertices order (the rings' walks, outer first, each vertex once).
-void map_vertices(const ShellPlan& faces, VertexMap& map) {
-    for (const FacePlan& f : faces)
-        for (const RingWalk& r : f)
-            for (VertexHandle v : r.walk) map(v);
-}
-
-FaceHandle write_face(TopologyStore& s, const FacePlan& rings, VertexMap& map) {
-    std::vector<WireHandle> wires;
-    wires.reserve(rings.size());
-    for (const RingWalk& r : rings) {
-        std::vector<VertexHandle> walk;
-        walk.reserve(r.walk.size());
-        for (VertexHandle v : r.walk) walk.push_back(map(v));
-        wires.push_back(Wire::by_vertices(s, std::move(walk), r.closed));
-    }
-    WireHandle outer = wires.front();
-    wires.erase(wires.begin());
-    return s.add_face(outer, std::move(wires));
-}
-
-ShellHandle write_shell(TopologyStore& s, const ShellPlan& plan, const Matrix4& m) {
-    VertexMap map(s, m);
-    map_vertices(plan, map);
-    std::vector<FaceHandle> copies;
-    copies.reserve(plan.size());
-    for (const FacePlan& f : plan) copies.push_back(write_face(s, f, map));
-    return Shell::by_faces(s, std::move(copies));
 }
 
 CellHandle write_cell(TopologyStore& s, const CellPlan& plan, const Matrix4& m) {
     std::vector<ShellHandle> copies;
     copies.reserve(plan.size());
-    for (const ShellPlan& sh : plan) copies.push_back(write_shell(s, sh, m));
+    for (const FaceCopy::Plan& sh : plan) copies.push_back(*FaceCopy::write(s, sh, m, true).shell);
     ShellHandle outer = copies.front();
     copies.erase(copies.begin());
     return s.add_cell(outer, std::move(copies));
@@ -137,14 +79,11 @@ WireHandle transform_wire(TopologyStore& s, WireHandle w, const Matrix4& m) {
 }
 
 FaceHandle transform_face(TopologyStore& s, FaceHandle f, const Matrix4& m) {
-    ShellPlan one{read_face(s, f)};
-    VertexMap map(s, m);
-    map_vertices(one, map);
-    return write_face(s, one.front(), map);
+    return FaceCopy::write(s, FaceCopy::read(s, {f}), m, false).faces.front();
 }
 
 ShellHandle transform_shell(TopologyStore& s, ShellHandle sh, const Matrix4& m) {
-    return write_shell(s, read_shell(s, sh), m);
+    return *FaceCopy::write(s, FaceCopy::read(s, Shell::faces(s, sh)), m, true).shell;
 }
 
 CellHandle transform_cell(TopologyStore& s, CellHandle c, const Matrix4& m) {

@@ -15,9 +15,9 @@ EdgeHandle transform_edge(TopologyStore& s, EdgeHandle e, const Matrix4& m);
 // New edges over shared mapped joints, then Wire::by_edges over them.
 WireHandle transform_wire(TopologyStore& s, WireHandle w, const Matrix4& m);
 FaceHandle transform_face(TopologyStore& s, FaceHandle f, const Matrix4& m);
-// One vertex map for the whole shell, so neighbouring faces share new edges.
+// Faces share new vertices and edges as the source faces did (FaceCopy).
 ShellHandle transform_shell(TopologyStore& s, ShellHandle sh, const Matrix4& m);
-// The outer shell and the inner shells (cavities), each with its own map.
+// The outer shell and the inner shells (cavities), each copied on its own.
 CellHandle transform_cell(TopologyStore& s, CellHandle c, const Matrix4& m);
 // Each cell copied on its own, then CellComplex::by_cells glues the copies.
 CellComplexHandle transform_cell_complex(TopologyStore& s, CellComplexHandle cc, const Matrix4& m);
