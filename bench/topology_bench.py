@@ -112,8 +112,8 @@ def show():
         total = best_time(lambda: Topology.Show(sphere), 2)
     finally:
         go.Figure.show = original_show
-    print(f"{'Topology.Show (2,000-face cell)':<36} gathering {gathering * 1e3:8.2f} ms of {total * 1e3:9.1f} ms "
-          f"in all = {100 * gathering / total:5.2f}% (target < 10%)")
+    print(f"{'Topology.Show (2,000-face cell)':<36} gathering {gathering * 1e3:8.2f} ms, plotly's figure "
+          f"{(total - gathering) * 1e3:9.1f} ms: gathering {100 * gathering / total:5.2f}% of Show (target < 10%)")
 
 
 if __name__ == "__main__":
