@@ -155,6 +155,15 @@ INSTANTIATE_TEST_SUITE_P(Shapes, FaceCopyTest,
                                                    return Shell::faces(s, Cell::outer_shell(s, box(s, {1, 2, 3})));
                                                }},
                                            Case{"mixed", mixed_faces},
+                                           // Corners far apart in the vertex table.
+                                           Case{"spread", [](TopologyStore& s) {
+                                                    VertexHandle a = s.add_vertex(0, 0, 0);
+                                                    for (int i = 0; i < 5000; ++i) s.add_vertex(i, i, i);
+                                                    VertexHandle b = s.add_vertex(1, 0, 0), c = s.add_vertex(0, 1, 0);
+                                                    WireHandle w = Wire::by_vertices(s, {a, b, c}, true);
+                                                    return std::vector<FaceHandle>{s.add_face(w, {}),
+                                                                                   s.add_face(w, {})};
+                                                }},
                                            Case{"none", [](TopologyStore&) { return std::vector<FaceHandle>{}; }}),
                          [](const auto& info) { return std::string(info.param.name); });
 

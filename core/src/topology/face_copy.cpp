@@ -1,5 +1,6 @@
 #include "topology/face_copy.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -65,19 +66,49 @@ struct Layout {
     bool shell_closed = true;
 };
 
-std::uint32_t local_vertex(Layout& l, FlatHashMap<VertexHandle, std::uint32_t>& numbers, VertexHandle v) {
-    if (const std::uint32_t* n = numbers.find(v)) return *n;
-    const auto n = static_cast<std::uint32_t>(l.sources.size());
-    numbers.insert_or_assign(v, n);
-    l.sources.push_back(v);
-    return n;
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+// Numbers the walk's vertices in order of first appearance. The source
+// vertices of one entity usually sit close together in their table, so a
+// direct table over their index range serves when it is not much longer than
+// the walk; a hash map otherwise.
+void number_vertices(Layout& l, const Plan& p) {
+    l.walk.reserve(p.walk.size());
+    auto take = [&](VertexHandle v, std::uint32_t& slot) {
+        if (slot == kNone) {
+            slot = static_cast<std::uint32_t>(l.sources.size());
+            l.sources.push_back(v);
+        }
+        l.walk.push_back(slot);
+    };
+    std::uint32_t lo = kNone, hi = 0;
+    for (VertexHandle v : p.walk) {
+        lo = std::min(lo, v.index);
+        hi = std::max(hi, v.index);
+    }
+    if (!p.walk.empty() && std::size_t(hi - lo) < 4 * p.walk.size() + 64) {
+        std::vector<std::uint32_t> slots(std::size_t(hi - lo) + 1, kNone);
+        for (VertexHandle v : p.walk) {
+            // Two handles of one slot with different identifiers cannot both be
+            // valid: refuse the later one.
+            std::uint32_t& slot = slots[v.index - lo];
+            if (slot != kNone && l.sources[slot] != v) throw StaleHandleError(TopologyKind::Vertex, v.id, v.index);
+            take(v, slot);
+        }
+        return;
+    }
+    FlatHashMap<VertexHandle, std::uint32_t> numbers(p.walk.size());
+    for (VertexHandle v : p.walk) {
+        std::uint32_t* found = numbers.find(v);
+        std::uint32_t slot = found ? *found : kNone;
+        take(v, slot);
+        if (!found) numbers.insert_or_assign(v, slot);
+    }
 }
 
 Layout lay_out(const TopologyStore& s, const Plan& p, const Matrix4& m) {
     Layout l;
-    FlatHashMap<VertexHandle, std::uint32_t> numbers(p.walk.size());
-    l.walk.reserve(p.walk.size());
-    for (VertexHandle v : p.walk) l.walk.push_back(local_vertex(l, numbers, v));
+    number_vertices(l, p);
     l.points.reserve(l.sources.size());
     {
         ReadGuard guard(s.vertices.lock);
@@ -90,13 +121,17 @@ Layout lay_out(const TopologyStore& s, const Plan& p, const Matrix4& m) {
 
     // Wire::by_vertices per ring: an edge per consecutive pair and a closing
     // edge (a ring of two is open), shared between the same two vertices.
-    FlatHashMap<std::uint64_t, std::uint32_t, PairHash> edge_of(p.walk.size());
+    // The edges met so far at each vertex, as a list through the edges (the
+    // lower-numbered end keeps the pair): a few entries each, scanned in place.
+    std::vector<std::uint32_t> first_edge(l.sources.size(), kNone), next_edge;
     std::vector<std::uint32_t> uses;
     auto edge = [&](std::uint32_t a, std::uint32_t b) {
-        const std::uint64_t key = vertex_pair_key(a, b);
-        if (const std::uint32_t* e = edge_of.find(key)) return *e;
+        const std::uint32_t lo = std::min(a, b), hi = std::max(a, b);
+        for (std::uint32_t e = first_edge[lo]; e != kNone; e = next_edge[e])
+            if (std::max(l.edge_start[e], l.edge_end[e]) == hi) return e;
         const auto e = static_cast<std::uint32_t>(l.edge_start.size());
-        edge_of.insert_or_assign(key, e);
+        next_edge.push_back(first_edge[lo]);
+        first_edge[lo] = e;
         l.edge_start.push_back(a);
         l.edge_end.push_back(b);
         l.edge_id.push_back(l.next_id++);
