@@ -20,7 +20,7 @@ PyObject* make_entity(TopologyKind kind, TopologyId id, std::uint32_t index) {
     return reinterpret_cast<PyObject*>(o);
 }
 
-AnyHandle any_to_handle(PyObject* o) {
+std::optional<AnyHandle> entity_handle(PyObject* o) noexcept {
     for (int k = 0; k < kKindCount; ++k) {
         const auto kind = static_cast<TopologyKind>(k);
         if (is_entity_of(o, kind)) {
@@ -28,6 +28,11 @@ AnyHandle any_to_handle(PyObject* o) {
             return AnyHandle(kind, e->id, e->index);
         }
     }
+    return std::nullopt;
+}
+
+AnyHandle any_to_handle(PyObject* o) {
+    if (std::optional<AnyHandle> h = entity_handle(o)) return *h;
     value_error("Topology - Error: the input is not a topology object.");
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "py.h"
 #include "topology/types.h"
@@ -30,5 +31,7 @@ inline PyObject* handle_to_object(const AnyHandle& h) { return make_entity(h.kin
 
 // The handle of any entity object; ValueError for anything else.
 AnyHandle any_to_handle(PyObject* o);
+// The handle of an entity object, or nothing for any other object.
+std::optional<AnyHandle> entity_handle(PyObject* o) noexcept;
 
 }  // namespace vf::py

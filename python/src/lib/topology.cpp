@@ -2,9 +2,12 @@
 #include <array>
 #include <string>
 
+#include "binding/dictionary_family.h"
 #include "binding/method.h"
 #include "binding/store_access.h"
 #include "boolean/boolean.h"
+#include "lib/topology_methods.h"
+#include "topology/centres.h"
 #include "topology/cell.h"
 #include "topology/cell_complex.h"
 #include "topology/edge.h"
@@ -91,6 +94,36 @@ auto navigation(Any topology) {
     });
 }
 
+// ---- dictionaries and centres ----
+
+// The entity held by `o`, else a ValueError with the method's own text.
+AnyHandle entity_or(PyObject* o, const char* refusal) {
+    if (std::optional<AnyHandle> h = entity_handle(o)) return *h;
+    value_error(refusal);
+}
+
+PyObject* dictionary(Any topology) {
+    const AnyHandle h = entity_or(topology.obj, "Topology.Dictionary - Error: not a topology object.");
+    return new_dictionary_object(read_entity_dictionary(h));
+}
+
+// Returns the caller's own object, so that SetDictionary(x, d) is x.
+PyObject* set_dictionary(Any topology, DictRead dictionary) {
+    const AnyHandle h = entity_or(topology.obj, "Topology.SetDictionary - Error: not a topology object.");
+    replace_entity_dictionary(h, dictionary->map);
+    return Py_NewRef(topology.obj);
+}
+
+// A new vertex at the entity's centre, recorded under the same hold as the measure.
+template <Point3 (*Centre)(const TopologyStore&, AnyHandle)>
+VertexHandle centre_vertex(Any topology) {
+    const AnyHandle h = any_to_handle(topology.obj);
+    return with_store([&](TopologyStore& s) {
+        const Point3 p = Centre(s, h);
+        return s.add_vertex(p.x, p.y, p.z);
+    });
+}
+
 // ---- Booleans ----
 
 template <BooleanOperation Op>
@@ -131,6 +164,14 @@ const ClassSpec& topology_class() {
             static_method<navigation<K::CellComplex>>("CellComplexes(topology)",
                                                       "Get the cell complexes of any topology."),
 
+            static_method<dictionary>("Dictionary(topology)", "Get the dictionary attached to any topology."),
+            static_method<set_dictionary>("SetDictionary(topology, dictionary)",
+                                          "Attach a dictionary to any topology and return the topology."),
+            static_method<centre_vertex<Centres::center_of_mass>>("CenterOfMass(topology)",
+                                                                  "The center of mass of any topology, as a Vertex."),
+            static_method<centre_vertex<Centres::centroid>>(
+                "Centroid(topology)", "The centroid (average of vertices) of any topology, as a Vertex."),
+
             static_method<boolean<BooleanOperation::Union>>("Union(cell1, cell2)", "Union of two cells"),
             static_method<boolean<BooleanOperation::Intersection>>("Intersection(cell1, cell2)",
                                                                    "Intersection of two cells"),
@@ -159,6 +200,8 @@ const ClassSpec& topology_class() {
                                                                    "Get adjacent edges of an edge (sharing a vertex)"),
             static_method<kernel<&Vertex::adjacent_vertices>>("AdjacentVertices(vertex)",
                                                                           "Get adjacent vertices of a vertex"),
+            topology_transform_methods(),
+            topology_show_methods(),
         },
     };
     return spec;
