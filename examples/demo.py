@@ -95,3 +95,28 @@ floor = Wire.LShape(width=6.0, length=4.0, a=2.0, b=1.5, placement="lowerleft")
 rounded = floor.Fillet(0.5)
 print("floor outline:", floor, "rounded:", rounded, "vertices:", len(rounded.Vertices()))
 print("rounded floor outline length:", rounded.Length())
+
+# The house drawn through plotly (an optional dependency: `pip install .[plot]`)
+# and written as an HTML page with the figure's write_html, to the path given on
+# the command line or into a new temporary folder. Show hands the figure to a
+# plotly renderer; one that draws nothing keeps the demo from opening a browser.
+import os
+import sys
+import tempfile
+
+try:
+    import plotly.io as pio
+    from plotly.io.base_renderers import ExternalRenderer
+except ImportError:
+    print("plotly is not installed (pip install .[plot]): the house is not drawn")
+else:
+    class NoWindow(ExternalRenderer):
+        def render(self, fig_dict):
+            pass
+
+    pio.renderers["no_window"] = NoWindow()
+    figure = Topology.Show(with_window, renderer="no_window", face_color="tan")
+    figure.add_traces(Topology.Show(roof, renderer="no_window", face_color="firebrick").data)
+    page = sys.argv[1] if len(sys.argv) > 1 else os.path.join(tempfile.mkdtemp(prefix="vornalith_demo_"), "house.html")
+    figure.write_html(page)
+    print("the house in", len(figure.data), "plotly traces, written to", page)

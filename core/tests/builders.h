@@ -2,6 +2,7 @@
 // kernel tests and benchmarks.
 #pragma once
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -59,5 +60,15 @@ inline CellHandle box(TopologyStore& s, Point3 at, double size = 1.0) {
 }
 
 inline const std::vector<Point3> kSquare2 = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+
+// A unit box and one part of each kind down its first face: vertex to cell in kind order.
+inline std::array<AnyHandle, 6> box_parts(TopologyStore& s) {
+    CellHandle c = box(s, {0, 0, 0});
+    ShellHandle sh = Cell::outer_shell(s, c);
+    FaceHandle f = Shell::faces(s, sh)[0];
+    WireHandle w = Face::outer_wire(s, f);
+    EdgeHandle e = Wire::edges(s, w)[0];
+    return {Wire::vertices(s, w)[0], e, w, f, sh, c};
+}
 
 }  // namespace vf::testing

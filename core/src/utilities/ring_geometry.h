@@ -10,6 +10,9 @@
 
 namespace vf::Ring {
 
+// Newell's sum over consecutive pairs and the closing pair: twice the area
+// vector of a planar ring, whatever its size; zero for fewer than 3 points.
+Point3 newell_vector(const std::vector<Point3>& ring);
 // Unit normal by Newell's method over consecutive pairs and the closing pair
 // (last, first); none for fewer than 3 points or a length below 1e-10.
 std::optional<Point3> newell_normal(const std::vector<Point3>& ring);

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "classes.h"
+#include "entity_object.h"
 #include "py.h"
 #include "topology/types.h"
 #include "utilities/matrix_util.h"
@@ -109,8 +109,7 @@ struct From<std::optional<T>> {
 template <TopologyKind K>
 struct From<Handle<K>> {
     static Handle<K> convert(PyObject* o, bool) {
-        ClassId id = class_of_kind(K);
-        if (!is_instance(o, id)) cannot_convert(o, kind_name(K));
+        if (!is_entity_of(o, K)) cannot_convert(o, kind_name(K));
         auto* e = reinterpret_cast<EntityObject*>(o);
         return Handle<K>{e->id, e->index};
     }

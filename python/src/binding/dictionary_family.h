@@ -35,6 +35,15 @@ constexpr const char* family_noun(TopologyKind k) noexcept {
     return "topology";
 }
 
+// The class-level reader and replacer, for callers holding a handle of any kind
+// (the Topology class).
+inline Dictionary read_entity_dictionary(AnyHandle h) {
+    return with_store([&](TopologyStore& s) { return get_dictionary(s, h); });
+}
+inline void replace_entity_dictionary(AnyHandle h, const Dictionary& d) {
+    with_store([&](TopologyStore& s) { replace_dictionary(s, h, d.clone()); });
+}
+
 template <TopologyKind K>
 struct DictionaryFamily {
     static PyObject* get_dictionary(Handle<K> self) {

@@ -71,18 +71,6 @@ double volume(CellHandle self, Mantissa mantissa) { return round_mantissa(volume
 
 double area(CellHandle self, Mantissa mantissa) { return round_mantissa(area_of(self), mantissa); }
 
-std::vector<FaceHandle> faces(CellHandle self) {
-    return with_store([&](TopologyStore& s) { return Cell::faces(s, self); });
-}
-
-std::vector<EdgeHandle> edges(CellHandle self) {
-    return with_store([&](TopologyStore& s) { return Cell::edges(s, self); });
-}
-
-std::vector<VertexHandle> vertices(CellHandle self) {
-    return with_store([&](TopologyStore& s) { return Cell::vertices(s, self); });
-}
-
 bool contains_point(CellHandle self, double x, double y, double z) {
     return kernel<&Cell::contains_point>(self, Point3{x, y, z});
 }
@@ -100,13 +88,11 @@ PyObject* repr(PyObject* self) {
 
 const ClassSpec& cell_class() {
     static const ClassSpec spec{
-        "Cell",
-        "Python wrapper for Cell",
-        sizeof(EntityObject),
-        nullptr,
-        repr,
-        nullptr,
-        {
+        .name = "Cell",
+        .doc = "Python wrapper for Cell",
+        .basicsize = sizeof(EntityObject),
+        .repr = repr,
+        .methods = {
             static_method<by_shell>("ByShell(shell)", "Create a cell from a shell"),
             static_method<kernel<&Cell::by_faces>>("ByFaces(faces)", "Create a cell from faces"),
             static_method<box>("Box(origin_x=0.0, origin_y=0.0, origin_z=0.0, width=1.0, length=1.0, height=1.0)",
@@ -122,9 +108,9 @@ const ClassSpec& cell_class() {
             method<area>("Area($self, mantissa=...)", "Get the surface area"),
             method<kernel<&Cell::center_of_mass>>("CenterOfMass($self)", "Get the center of mass"),
             method<kernel<&Cell::compactness>>("Compactness($self)", "Get the compactness"),
-            method<faces>("Faces($self)", "Get faces"),
-            method<edges>("Edges($self)", "Get edges"),
-            method<vertices>("Vertices($self)", "Get vertices"),
+            method<kernel<&Cell::faces>>("Faces($self)", "Get faces"),
+            method<kernel<&Cell::edges>>("Edges($self)", "Get edges"),
+            method<kernel<&Cell::vertices>>("Vertices($self)", "Get vertices"),
             method<contains_point>("ContainsPoint($self, x, y, z)", "Check if a point is inside"),
             static_method<torus>("Torus(center_x=0.0, center_y=0.0, center_z=0.0, major_radius=1.0, "
                                  "minor_radius=0.25, u_segments=24, v_segments=12, direction=None)",

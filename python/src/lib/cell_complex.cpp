@@ -5,7 +5,12 @@
 namespace vf::py {
 
 const ClassSpec& cell_complex_class() {
-    static const ClassSpec spec{"CellComplex", "Python wrapper for CellComplex", sizeof(EntityObject), nullptr, nullptr, nullptr, {dictionary_family<TopologyKind::CellComplex>()}};
+    static const ClassSpec spec{
+        .name = "CellComplex",
+        .doc = "Python wrapper for CellComplex",
+        .basicsize = sizeof(EntityObject),
+        .methods = {dictionary_family<TopologyKind::CellComplex>()},
+    };
     return spec;
 }
 

@@ -22,24 +22,19 @@ FaceHandle by_wires(std::vector<WireHandle> wires) {
 }
 
 FaceHandle by_wire(WireHandle wire) { return by_outer_inner(wire, {}); }
-// A method of its own: each method body keeps its own name for its error texts.
-FaceHandle by_external_boundary(WireHandle wire) { return by_outer_inner(wire, {}); }
 
 }  // namespace
 
 const ClassSpec& face_class() {
     static const ClassSpec spec{
-        "Face",
-        "Python wrapper for Face",
-        sizeof(EntityObject),
-        nullptr,
-        nullptr,
-        nullptr,
-        {
+        .name = "Face",
+        .doc = "Python wrapper for Face",
+        .basicsize = sizeof(EntityObject),
+        .methods = {
             static_method<kernel<&Face::by_vertices>>("ByVertices(vertices)", "Create a face from vertices"),
             static_method<by_wires>("ByWires(wires)", "Create a face from multiple wires"),
             static_method<by_wire>("ByWire(wire)", "Create a face from a wire (alias)"),
-            static_method<by_external_boundary>("ByExternalBoundary(wire)", "Create a face from a wire"),
+            static_method<by_wire>("ByExternalBoundary(wire)", "Create a face from a wire"),
             static_method<by_outer_inner>("ByExternalInternalBoundaries(outer, inner)", "Create a face with holes"),
             method<kernel<&Face::add_internal_boundaries>>("AddInternalBoundaries($self, internal)",
                                                            "Add internal boundaries (holes)"),

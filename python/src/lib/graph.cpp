@@ -4,7 +4,12 @@
 namespace vf::py {
 
 const ClassSpec& graph_class() {
-    static const ClassSpec spec{"Graph", "Python wrapper for Graph utility class", sizeof(PyObject), nullptr, nullptr, nullptr, {}};
+    static const ClassSpec spec{
+        .name = "Graph",
+        .doc = "Python wrapper for Graph utility class",
+        .basicsize = sizeof(PyObject),
+        .methods = {},
+    };
     return spec;
 }
 
