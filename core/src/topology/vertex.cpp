@@ -4,6 +4,10 @@
 
 namespace vf::Vertex {
 
+Point3 point(const TopologyStore& s, VertexHandle v) {
+    return read_record(s, v, [](const VertexRecord& r) { return Point3{r.x, r.y, r.z}; });
+}
+
 std::vector<EdgeHandle> edges(const TopologyStore& s, VertexHandle v) {
     return read_record(s, v, [](const VertexRecord& r) { return r.edges.to_vector(); });
 }

@@ -6,10 +6,7 @@
 
 namespace vf::Vertex {
 
-// Inline: the coordinate readers of the Python layer are one call each.
-inline Point3 point(const TopologyStore& s, VertexHandle v) {
-    return read_record(s, v, [](const VertexRecord& r) { return Point3{r.x, r.y, r.z}; });
-}
+Point3 point(const TopologyStore& s, VertexHandle v);
 std::vector<EdgeHandle> edges(const TopologyStore& s, VertexHandle v);
 // The other end of each edge in the vertex's edge list, in that order, repeats kept.
 std::vector<VertexHandle> adjacent_vertices(const TopologyStore& s, VertexHandle v);
