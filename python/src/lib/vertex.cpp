@@ -21,16 +21,9 @@ Point3 point_of(VertexHandle v) {
     return with_store([&](TopologyStore& s) { return Vertex::point(s, v); });
 }
 
-double x(VertexHandle self, std::optional<std::int32_t> mantissa, bool) {
-    return round_mantissa(point_of(self).x, mantissa);
-}
-
-double y(VertexHandle self, std::optional<std::int32_t> mantissa, bool) {
-    return round_mantissa(point_of(self).y, mantissa);
-}
-
-double z(VertexHandle self, std::optional<std::int32_t> mantissa, bool) {
-    return round_mantissa(point_of(self).z, mantissa);
+template <double VertexRecord::*Axis>
+double coordinate(VertexHandle self, std::optional<std::int32_t> mantissa, bool) {
+    return round_mantissa(kernel<&Vertex::coordinate<Axis>>(self), mantissa);
 }
 
 std::vector<double> coordinates(VertexHandle self, std::string output_type, std::optional<std::int32_t> mantissa) {
@@ -65,10 +58,10 @@ const ClassSpec& vertex_class() {
         .methods = {
             static_method<origin>("Origin()", "Create a vertex at the origin"),
             static_method<by_coordinates>("ByCoordinates(x=0.0, y=0.0, z=0.0)", "Create a vertex from coordinates"),
-            method<x>("X($self, mantissa=None, silent=False)",
+            method<coordinate<&VertexRecord::x>>("X($self, mantissa=None, silent=False)",
                       "Get the X coordinate (vornalithpy-compatible: optional mantissa rounding)."),
-            method<y>("Y($self, mantissa=None, silent=False)", "Get the Y coordinate."),
-            method<z>("Z($self, mantissa=None, silent=False)", "Get the Z coordinate."),
+            method<coordinate<&VertexRecord::y>>("Y($self, mantissa=None, silent=False)", "Get the Y coordinate."),
+            method<coordinate<&VertexRecord::z>>("Z($self, mantissa=None, silent=False)", "Get the Z coordinate."),
             method<coordinates>("Coordinates($self, output_type=\"xyz\", mantissa=None)",
                                 "Get the coordinates as a list, ordered/subset by `output_type`\n"
                                 "(a permutation/subset of \"xyz\"), optionally rounded to `mantissa`."),
