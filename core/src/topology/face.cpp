@@ -1,6 +1,7 @@
 #include "topology/face.h"
 
 #include "topology/edge.h"
+#include "topology/face_geometry.h"
 #include "utilities/ring_geometry.h"
 #include "topology/vertex.h"
 #include "topology/wire.h"
@@ -176,13 +177,27 @@ std::optional<Point3> normal(const TopologyStore& s, FaceHandle f) {
     return cached_normal(s, f, [&] { return Wire::normal(s, outer_wire(s, f)); });
 }
 
-double area(const TopologyStore& s, FaceHandle f) { return area(rings(s, f)); }
+double area(const TopologyStore& s, FaceHandle f) {
+    if (auto g = large_geometry(s, f)) return g->area;
+    return area(rings(s, f));
+}
 
-Point3 center_of_mass(const TopologyStore& s, FaceHandle f) { return center_of_mass(rings(s, f)); }
+Point3 center_of_mass(const TopologyStore& s, FaceHandle f) {
+    if (auto g = large_geometry(s, f)) return g->centre;
+    return center_of_mass(rings(s, f));
+}
 
-BoundingBox bounding_box(const TopologyStore& s, FaceHandle f) { return Ring::bounds(rings(s, f).distinct); }
+BoundingBox bounding_box(const TopologyStore& s, FaceHandle f) {
+    if (auto g = large_geometry(s, f)) return g->bounds;
+    return Ring::bounds(rings(s, f).distinct);
+}
 
 bool contains_point(const TopologyStore& s, FaceHandle f, Point3 p) {
+    if (auto g = large_geometry(s, f)) {
+        // The same tests as below, the rings filed once by their rows.
+        if (!g->normal || std::fabs(vec::dot(vec::sub(p, g->centre), *g->normal)) > 1e-10) return false;
+        return g->index.inside_first_and_no_other(g->frame.map(p));
+    }
     Rings r = rings(s, f);
     std::optional<Point3> n = normal(s, f, r);
     if (!n) return false;

@@ -178,6 +178,8 @@ BoundingBox bounding_box(const TopologyStore& s, WireHandle w) {
     return Ring::bounds(Vertex::points(s, vertices(s, w)));
 }
 
+std::vector<std::pair<Point3, Point3>> segments(const TopologyStore& s, WireHandle w) { return walk(s, w).points; }
+
 double length(const TopologyStore& s, WireHandle w) { return walk_length(walk(s, w)); }
 
 std::vector<double> interior_angles(const TopologyStore& s, WireHandle w) {
