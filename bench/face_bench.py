@@ -73,6 +73,16 @@ def face_versus_shapely():
         print(f"  {ours_name:20s} {mine * 1e6:8.2f} us   {ref_name:30s} {theirs * 1e6:8.2f} us   "
               f"ratio {mine / theirs:.3f} (target <= 1.0)")
 
+    # A face's first measure reads it out of the store and files its rings.
+    fresh = [Face.ByVertices([Vertex.ByCoordinates(x, y, 0.0) for x, y in pts]) for _ in range(50)]
+    start = time.perf_counter()
+    for f in fresh:
+        f.ContainsPoint(1.0, 1.0, 0.0)
+    first = (time.perf_counter() - start) / len(fresh)
+    unprepared = per_call(lambda: [plain.contains(p) for p in shapes], QUERIES)
+    print(f"  first ContainsPoint on a new face: {first * 1e6:.2f} us "
+          f"({first / unprepared:.2f}x an unprepared Polygon.contains)")
+
 
 def boxes(n):
     return [Cell.Box(i, j, k, 1, 1, 1) for i in range(n) for j in range(n) for k in range(n)]

@@ -33,7 +33,7 @@ double corner_angle(const std::pair<Point3, Point3>& earlier, const std::pair<Po
 }  // namespace
 
 double perimeter(const TopologyStore& s, FaceHandle f) {
-    if (auto g = large_geometry(s, f)) return g->perimeter;
+    if (auto g = large_geometry(s, f)) return g->perimeter(s);
     return wires_length(s, wires(s, f));
 }
 

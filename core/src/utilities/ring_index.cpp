@@ -8,11 +8,14 @@ namespace vf::Ring {
 RingIndex::RingIndex(const PlaneFrame& frame, const std::vector<std::vector<Point3>>& rings) : ring_count_(rings.size()) {
     // Edges whose second coordinate is not finite never pass the crossing test
     // (its quotient is NaN), so they are left out.
+    std::size_t total = 0;
+    for (const auto& ring : rings) total += ring.size();
     std::vector<Entry> edges;
+    edges.reserve(total);
+    std::vector<std::pair<double, double>> mapped;
     for (std::size_t r = 0; r < rings.size(); ++r) {
         const std::size_t n = rings[r].size();
-        std::vector<std::pair<double, double>> mapped;
-        mapped.reserve(n);
+        mapped.clear();
         for (const Point3& q : rings[r]) mapped.push_back(frame.map(q));
         for (std::size_t i = 0; i < n; ++i) {
             const auto [xi, yi] = mapped[i];
@@ -23,8 +26,8 @@ RingIndex::RingIndex(const PlaneFrame& frame, const std::vector<std::vector<Poin
     if (edges.empty()) return;
     low_ = high_ = edges[0].yi;
     for (const Entry& e : edges) {
-        low_ = std::min({low_, e.yi, e.yj});
-        high_ = std::max({high_, e.yi, e.yj});
+        low_ = std::min(low_, std::min(e.yi, e.yj));
+        high_ = std::max(high_, std::max(e.yi, e.yj));
     }
     // About two edges per row, but no more rows than keep the filed entries
     // within about four per edge (tall edges are filed once per row they
@@ -40,23 +43,19 @@ RingIndex::RingIndex(const PlaneFrame& frame, const std::vector<std::vector<Poin
     row_start_.assign(rows + 1, 0);
     // Each edge is filed in every row from that of its lower end to that of its
     // upper end: row_of is monotone, so a point between the ends finds it.
-    for (const Entry& e : edges)
-        for (std::size_t k = row_of(std::min(e.yi, e.yj)), top = row_of(std::max(e.yi, e.yj)); k <= top; ++k)
-            ++row_start_[k + 1];
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> span_rows;
+    span_rows.reserve(edges.size());
+    for (const Entry& e : edges) {
+        const auto first = static_cast<std::uint32_t>(row_of(std::min(e.yi, e.yj)));
+        const auto last = static_cast<std::uint32_t>(row_of(std::max(e.yi, e.yj)));
+        span_rows.emplace_back(first, last);
+        for (std::uint32_t k = first; k <= last; ++k) ++row_start_[k + 1];
+    }
     for (std::size_t k = 0; k < rows; ++k) row_start_[k + 1] += row_start_[k];
     entries_.resize(row_start_[rows]);
     std::vector<std::uint32_t> fill(row_start_.begin(), row_start_.end() - 1);
-    for (const Entry& e : edges)
-        for (std::size_t k = row_of(std::min(e.yi, e.yj)), top = row_of(std::max(e.yi, e.yj)); k <= top; ++k)
-            entries_[fill[k]++] = e;
-}
-
-std::size_t RingIndex::row_of(double y) const {
-    const double at = (y - low_) * rows_per_unit_;
-    const std::size_t last = row_start_.size() - 2;
-    if (!(at > 0.0)) return 0;
-    if (at >= static_cast<double>(last)) return last;
-    return static_cast<std::size_t>(at);
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        for (std::uint32_t k = span_rows[i].first; k <= span_rows[i].second; ++k) entries_[fill[k]++] = edges[i];
 }
 
 bool RingIndex::inside_first_and_no_other(std::pair<double, double> p) const {

@@ -27,7 +27,14 @@ private:
         double xi, yi, xj, yj;
         std::uint32_t ring;
     };
-    std::size_t row_of(double y) const;
+    // The row of a height: monotone in y, clamped to the rows.
+    std::size_t row_of(double y) const {
+        const double at = (y - low_) * rows_per_unit_;
+        const std::size_t last = row_start_.size() - 2;
+        if (!(at > 0.0)) return 0;
+        if (at >= static_cast<double>(last)) return last;
+        return static_cast<std::size_t>(at);
+    }
 
     std::size_t ring_count_ = 0;
     double low_ = 0.0, high_ = 0.0, rows_per_unit_ = 0.0;
