@@ -214,11 +214,13 @@ TEST_F(FaceEditsTest, ProjectRefusalsMakeNothing) {
     FaceHandle ground = polygon(s, kUnitSquare);
     FaceHandle bad_hole = square_with_empty_hole();
     FaceHandle far = polygon(s, {{0, 0, -1.7e308}, {1, 0, -1.7e308}, {1, 1, -1.7e308}});
+    FaceHandle nan_face = polygon(s, {{0, 0, 0}, {1, 0, 0}, {1, kNaN, 0}});
     const auto before = s.stats();
     EXPECT_THROW(Face::project(s, high, ground, {1, 0, 0}), KernelError);     // parallel to the plane
     EXPECT_THROW(Face::project(s, high, ground, {kNaN, 0, 1}), KernelError);  // not finite
     EXPECT_THROW(Face::project(s, bad_hole, ground, {0, 0, 1}), KernelError);
     EXPECT_THROW(Face::project(s, far, ground, {1, 0, 1}), KernelError);  // lands beyond the doubles
+    EXPECT_THROW(Face::project(s, ground, nan_face, {0, 0, 1}), KernelError);  // onto no plane
     EXPECT_EQ(s.stats(), before);
     s.clear();
     EXPECT_THROW(Face::project(s, high, ground, {0, 0, 1}), StaleHandleError);

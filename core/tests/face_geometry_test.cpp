@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <random>
+#include <thread>
 
 #include "builders.h"
 #include "topology/cell_complex.h"
@@ -97,6 +99,37 @@ TEST(FaceGeometry, AssemblyThatMovesAVertexRefreshesIt) {
     EXPECT_EQ(Face::center_of_mass(s, bottom), after.centre);
     EXPECT_EQ(Face::area(s, bottom), after.area);
     EXPECT_EQ(Face::perimeter(s, bottom), after.perimeter);
+}
+
+TEST(FaceGeometry, ThreadsFillAndReadItTogether) {
+    TopologyStore s;
+    std::vector<FaceHandle> faces;
+    for (int k = 0; k < 8; ++k) faces.push_back(polygon(s, in_plane(jagged(300, 0, 0, 5))));
+    // The answers of the plain scan, from another face over the same outline.
+    FaceHandle reference = polygon(s, in_plane(jagged(300, 0, 0, 5)));
+    const Face::Rings r = Face::rings(s, reference);
+    const Ring::PlaneFrame frame = Ring::PlaneFrame::make(Face::center_of_mass(r), *Face::normal(s, reference));
+    std::vector<Point3> points;
+    std::mt19937 rng(4);
+    std::uniform_real_distribution<double> at(-6, 6);
+    for (int i = 0; i < 400; ++i) points.push_back({at(rng), at(rng), 0});
+    std::vector<char> want;
+    for (const Point3& p : points) want.push_back(Face::rings_contain(frame, r, *Face::normal(s, reference), p));
+    const double area = Face::area(s, reference), perimeter = Face::perimeter(s, reference);
+
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&, t] {
+            for (FaceHandle f : faces) {
+                for (std::size_t i = 0; i < points.size(); ++i)
+                    if (Face::contains_point(s, f, points[(i + 37 * t) % points.size()]) != want[(i + 37 * t) % points.size()])
+                        ++wrong;
+                if (Face::area(s, f) != area || Face::perimeter(s, f) != perimeter) ++wrong;
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(FaceGeometry, StaleFaceIsRefused) {

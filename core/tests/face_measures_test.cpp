@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "builders.h"
 #include "topology/face_measures.h"
@@ -141,6 +142,16 @@ TEST_F(FaceMeasuresTest, ManifoldNeedsExactlyTwoFacesPerEdge) {
     EXPECT_TRUE(Face::is_manifold(s, f));
     s.add_face(Face::outer_wire(s, f), {});
     EXPECT_FALSE(Face::is_manifold(s, f));
+}
+
+TEST_F(FaceMeasuresTest, NaNCoordinatesGiveNaNOrFalseNeverAnAngle) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    FaceHandle f = polygon(s, {{0, 0, 0}, {1, 0, 0}, {nan, 1, 0}, {0, 1, 0}});
+    FaceHandle square = polygon(s, kUnitSquare);
+    EXPECT_TRUE(std::isnan(*Face::angle(s, f, square)));  // not a clamped 180
+    EXPECT_TRUE(std::isnan(Face::perimeter(s, f)));
+    EXPECT_FALSE(Face::is_coplanar(s, f, square, 1.0));
+    EXPECT_FALSE(Face::facing_toward(s, f, {0, 0, 1}));
 }
 
 TEST_F(FaceMeasuresTest, StaleFaceIsRefused) {

@@ -67,6 +67,15 @@ def test_face_without_a_normal():
     assert vf.store_stats() == before  # NormalEdge made nothing
 
 
+def test_nan_coordinates_flow_through_as_nan_or_false():
+    f = Face.ByVertices([Vertex.ByCoordinates(x, y, 0) for x, y in [(0, 0), (1, 0), (math.nan, 1), (0, 1)]])
+    square = face(UNIT)
+    assert math.isnan(f.Area()) and math.isnan(Face.Angle(f, square))  # not a clamped 180
+    assert (f.ContainsPoint(0.5, 0.5, 0), f.FacingToward(0, 0, 1), Face.IsCoplanar(f, square, 1.0)) == (False,) * 3
+    with pytest.raises(ValueError, match="not finite"):
+        square.Project(f)
+
+
 @pytest.mark.parametrize("build, convex", [
     (lambda: face(L_OUTLINE), False),
     (lambda: face([(0, 0), (4, 0), (4, 4), (0, 4)], holes=[[(1, 1), (2, 1), (2, 2)]]), False),

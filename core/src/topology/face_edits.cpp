@@ -166,6 +166,7 @@ FaceHandle project(TopologyStore& s, FaceHandle f, FaceHandle target, Point3 dir
     const Rings onto = rings(s, target);
     const Point3 n = normal(s, target, onto).value_or(Point3{0.0, 0.0, 1.0});
     const Point3 c = center_of_mass(onto);
+    if (!finite(n) || !finite(c)) throw KernelError("The target face's plane is not finite");
     const double dd = vec::length_squared(direction);
     const double len = std::sqrt(dd);
     const Point3 d = dd >= 1e-10 ? Point3{direction.x / len, direction.y / len, direction.z / len} : n;

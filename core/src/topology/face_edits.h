@@ -45,9 +45,9 @@ std::optional<FaceHandle> by_offset_area(TopologyStore& s, FaceHandle f, double 
 // plane of `target` (through its centre of mass; normal (0, 0, 1) without one):
 // new vertices, wires with their source's closed flag, and a new face. A
 // direction shorter than 1e-5 means the target's normal. Refused when the
-// direction is not finite or is parallel to the plane (|d . n| below 1e-10),
-// when a wire has fewer than two vertices, or when a projected coordinate is
-// not finite.
+// direction or the target's plane is not finite, when the direction is
+// parallel to the plane (|d . n| below 1e-10), when a wire has fewer than two
+// vertices, or when a projected coordinate is not finite.
 FaceHandle project(TopologyStore& s, FaceHandle f, FaceHandle target, Point3 direction);
 
 }  // namespace vf::Face

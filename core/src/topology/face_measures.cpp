@@ -15,7 +15,8 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kDegrees = 57.29577951308232;
 
-double clamp_unit(double d) { return std::min(1.0, std::max(-1.0, d)); }
+// Into [-1, 1]; a NaN stays NaN (a face with NaN coordinates has no angle to give).
+double clamp_unit(double d) { return d < -1.0 ? -1.0 : (d > 1.0 ? 1.0 : d); }
 
 Point3 walked_direction(const std::pair<Point3, Point3>& segment) {
     return vec::normalize_or_zero(vec::sub(segment.second, segment.first));
