@@ -1,6 +1,5 @@
 #include "topology/face_measures.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "topology/edge.h"
