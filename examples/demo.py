@@ -120,3 +120,21 @@ else:
     page = sys.argv[1] if len(sys.argv) > 1 else os.path.join(tempfile.mkdtemp(prefix="vornalith_demo_"), "house.html")
     figure.write_html(page)
     print("the house in", len(figure.data), "plotly traces, written to", page)
+# Two rooms side by side as one cell complex: the wall between them becomes a
+# single face that both rooms share, so it counts once in the faces and not at
+# all in the outer area. A floor face of the first room is measured, shrunk
+# inwards to a carpet of 8 square units, and projected up onto the ceiling.
+kitchen = Cell.Box(0.0, 0.0, 0.0, 4.0, 3.0, 2.5)
+dining = Cell.Box(4.0, 0.0, 0.0, 3.0, 3.0, 2.5)
+rooms = vf.CellComplex.ByCells([kitchen, dining])
+print(rooms, "cells:", rooms.Cells())
+print("faces:", len(rooms.Faces()), "volume:", rooms.Volume(), "outer area:", rooms.Area())
+shared = [f for f in rooms.Faces() if len(f.Cells()) == 2]
+print("shared wall:", shared, "normal:", shared[0].Normal())
+floor = min(kitchen.Faces(), key=lambda f: f.CenterOfMass()[2])
+print("kitchen floor:", floor, "perimeter:", floor.Perimeter(), "corners:", floor.InteriorAngles(),
+      "holds (1, 1, 0):", floor.ContainsPoint(1.0, 1.0, 0.0))
+carpet = Face.ByOffsetArea(floor, 8.0)
+print("carpet:", carpet, "inside", carpet.BoundingBox())
+ceiling = max(kitchen.Faces(), key=lambda f: f.CenterOfMass()[2])
+print("carpet projected onto the ceiling:", carpet.Project(ceiling).BoundingBox())

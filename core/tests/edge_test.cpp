@@ -105,24 +105,6 @@ TEST_F(EdgeTest, ManifoldWhenExactlyTwoFacesUseTheEdge) {
     EXPECT_THROW(Edge::is_manifold(s, EdgeHandle{ab.id + 100, ab.index}), StaleHandleError);
 }
 
-TEST_F(EdgeTest, ByFaceNormalRunsFromTheCentreAlongTheNormal) {
-    FaceHandle square = polygon(s, kSquare2);
-    std::optional<EdgeHandle> e = Edge::by_face_normal(s, square, 3.0);
-    ASSERT_TRUE(e.has_value());
-    EXPECT_EQ(Edge::start_point(s, *e), (Point3{1, 1, 0}));
-    EXPECT_EQ(Edge::end_point(s, *e), (Point3{1, 1, 3}));
-    FaceHandle flipped = Face::flip(s, square);
-    EXPECT_EQ(Edge::end_point(s, *Edge::by_face_normal(s, flipped, 3.0)), (Point3{1, 1, -3}));
-
-    // A face without a normal makes nothing.
-    FaceHandle line = polygon(s, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
-    const auto before = s.stats();
-    EXPECT_FALSE(Edge::by_face_normal(s, line, 3.0).has_value());
-    EXPECT_EQ(s.stats(), before);
-    EXPECT_THROW(Edge::by_face_normal(s, FaceHandle{square.id, 99}, 1.0), StaleHandleError);
-    EXPECT_EQ(s.stats(), before);
-}
-
 TEST_F(EdgeTest, StaleHandlesAreRefusedBeforeAnyAppend) {
     wire({{0, 0, 0}, {1, 0, 0}}, false);
     auto before = s.stats();

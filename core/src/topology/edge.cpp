@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "topology/face.h"
 #include "topology/vertex.h"
 #include "utilities/segment.h"
 #include "utilities/vec3.h"
@@ -173,13 +172,6 @@ EdgeHandle by_points(TopologyStore& s, Point3 from, Point3 to) {
 EdgeHandle by_origin_direction_length(TopologyStore& s, Point3 origin, Point3 direction, double length) {
     const Point3 u = vec::normalize_or_zero(direction);
     return by_points(s, origin, vec::add(origin, vec::scale(u, length)));
-}
-
-std::optional<EdgeHandle> by_face_normal(TopologyStore& s, FaceHandle face, double length) {
-    const Point3 centre = Face::center_of_mass(s, face);
-    const std::optional<Point3> n = Face::normal(s, face);
-    if (!n) return std::nullopt;
-    return by_origin_direction_length(s, centre, *n, length);
 }
 
 }  // namespace vf::Edge

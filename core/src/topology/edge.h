@@ -73,8 +73,5 @@ std::vector<EdgeHandle> adjacent_edges(const TopologyStore& s, EdgeHandle e);
 EdgeHandle by_points(TopologyStore& s, Point3 from, Point3 to);
 // by_points from `origin` to origin + unit(direction) * length.
 EdgeHandle by_origin_direction_length(TopologyStore& s, Point3 origin, Point3 direction, double length);
-// The same from the face's centre of mass along its normal; nothing, and no
-// record made, for a face without a normal.
-std::optional<EdgeHandle> by_face_normal(TopologyStore& s, FaceHandle face, double length);
 
 }  // namespace vf::Edge

@@ -246,6 +246,18 @@ PyObject* to_py(const Handle<K>& h) {
     return make_entity(K, h.id, h.index);
 }
 
+// A fixed-size group (a triangle's corners, a plane's coefficients) as a tuple.
+template <class T, std::size_t N>
+PyObject* to_py(const std::array<T, N>& items) {
+    Ref tuple = check(PyTuple_New(static_cast<Py_ssize_t>(N)));
+    for (std::size_t i = 0; i < N; ++i) {
+        PyObject* item = to_py(items[i]);
+        if (!item) throw ErrorAlreadySet{};
+        PyTuple_SET_ITEM(tuple.get(), static_cast<Py_ssize_t>(i), item);
+    }
+    return tuple.release();
+}
+
 template <class T>
 PyObject* to_py(const std::optional<T>& v) {
     if (!v) Py_RETURN_NONE;

@@ -8,6 +8,7 @@
 #include "topology/edge.h"
 #include "topology/edge_2d.h"
 #include "topology/edge_edits.h"
+#include "topology/face_edits.h"
 #include "topology/vertex.h"
 
 namespace vf::py {
@@ -69,8 +70,8 @@ const ClassSpec& edge_class() {
             static_method<by_coordinates>("ByCoordinates(x1, y1, z1, x2, y2, z2)", "Create an edge from coordinates"),
             static_method<by_origin_direction_length>("ByOriginDirectionLength(origin, direction, length)",
                                                       "Create an edge by origin, direction, and length"),
-            static_method<kernel<&Edge::by_face_normal>>("ByFaceNormal(face, length)",
-                                                         "Create an edge along the normal of a face"),
+            static_method<kernel<&Face::normal_edge>>("ByFaceNormal(face, length)",
+                                                      "Create an edge along the normal of a face"),
             method<kernel<&Edge::start_vertex>>("StartVertex($self)", "Get the start vertex"),
             method<kernel<&Edge::end_vertex>>("EndVertex($self)", "Get the end vertex"),
             method<kernel<&Edge::vertices>>("Vertices($self)", "Get both vertices"),
