@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "classes.h"
+#include "graph/graph_clusters.h"
 #include "py.h"
 #include "topology/types.h"
 #include "utilities/matrix_util.h"
@@ -114,6 +115,12 @@ struct From<Handle<K>> {
         auto* e = reinterpret_cast<EntityObject*>(o);
         return Handle<K>{e->id, e->index};
     }
+};
+
+// A Graph object: the handles of its two clusters (graph_object.cpp).
+template <>
+struct From<GraphClusters> {
+    static GraphClusters convert(PyObject* o, bool);
 };
 
 // Any sequence but a str, each item converted by its own kind.
@@ -246,6 +253,8 @@ template <TopologyKind K>
 PyObject* to_py(const Handle<K>& h) {
     return make_entity(K, h.id, h.index);
 }
+
+PyObject* to_py(const GraphClusters& g);  // a new Graph object
 
 template <class T>
 PyObject* to_py(const std::optional<T>& v) {
