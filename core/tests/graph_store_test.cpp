@@ -39,7 +39,9 @@ TEST_F(GraphStoreTest, SnapshotDropsRepeatsAndLocatesEndsByPosition) {
     GraphUtil::LocatedGraph located = GraphUtil::read_located(s, g, 0.001);
     EXPECT_EQ(located.snapshot.vertices, v);
     EXPECT_EQ(located.snapshot.edges, (std::vector<EdgeHandle>{e0, e1, e2}));
-    EXPECT_EQ(located.snapshot.end_vertices, (std::vector<std::uint32_t>{0, kNone, 2, 0, 0, kNone}));
+    // Ends outside the vertex list are numbered from the vertex count on.
+    EXPECT_EQ(located.snapshot.end_refs, (std::vector<std::uint32_t>{0, 3, 2, 0, 0, 4}));
+    EXPECT_EQ(located.snapshot.end_position(1), (Point3{1.0001, 0, 0}));
     // v[2] lies within the tolerance of v[1], so it is located there.
     EXPECT_EQ(located.sources, (std::vector<std::uint32_t>{0, 1, 1}));
     EXPECT_EQ(located.ends, (std::vector<std::uint32_t>{0, 1, 1, 0, 0, kNone}));

@@ -45,7 +45,9 @@ std::vector<EdgeHandle> bridges(const TopologyStore& s, GraphClusters g, double 
     // Each pair names the first edge whose ends match the two vertices' positions
     // in either direction; such an edge has an end near the first vertex, so
     // only the edges with an end there are tried.
-    const graph::PositionIndex ends(snap.end_positions, tolerance);
+    std::vector<Point3> end_positions(snap.end_refs.size());
+    for (std::size_t k = 0; k < end_positions.size(); ++k) end_positions[k] = snap.end_position(k);
+    const graph::PositionIndex ends(end_positions, tolerance);
     std::vector<EdgeHandle> out;
     out.reserve(pairs.size());
     for (auto [a, b] : pairs) {
@@ -54,7 +56,7 @@ std::vector<EdgeHandle> bridges(const TopologyStore& s, GraphClusters g, double 
         std::size_t first = snap.edges.size();
         ends.for_each_match(pa, [&](std::uint32_t end) {
             const std::size_t k = end / 2;
-            if (k < first && graph::edge_match(snap.end_positions[2 * k], snap.end_positions[2 * k + 1], pa, pb, tolerance))
+            if (k < first && graph::edge_match(snap.end_position(2 * k), snap.end_position(2 * k + 1), pa, pb, tolerance))
                 first = k;
         });
         if (first < snap.edges.size()) out.push_back(snap.edges[first]);
