@@ -117,6 +117,17 @@ TEST_F(GraphStoreTest, BridgesAreTheFirstEdgesMatchingTheirEndsPositions) {
     EXPECT_EQ(GraphUtil::bridges(s, copy_only, 0.001), (std::vector<EdgeHandle>{copy, ab}));
 }
 
+TEST_F(GraphStoreTest, BridgeEdgesMatchByPositionNotByWhereTheyWereLocated) {
+    // Tolerance 0.5: the start of e1 (at 0.3) is located at x but lies near a
+    // too, so e1 is the first edge matching the bridge a-b as well as x-b.
+    std::vector<VertexHandle> v = vertices_at(s, {{0, 0, 0}, {0.6, 0, 0}, {5, 0, 0}});
+    EdgeHandle e1 = s.add_edge(s.add_vertex(0.3, 0, 0), v[2]);
+    EdgeHandle e2 = s.add_edge(v[1], v[2]);
+    GraphClusters g = GraphUtil::by_vertices_edges(s, v, {e1, e2});
+    EXPECT_EQ(GraphUtil::adjacency_list(s, g, 0.5), (std::vector<std::vector<std::uint64_t>>{{2}, {2}, {0, 1}}));
+    EXPECT_EQ(GraphUtil::bridges(s, g, 0.5), (std::vector<EdgeHandle>{e1, e1}));
+}
+
 TEST_F(GraphStoreTest, PathIsAWireThroughTheGraphsOwnVertices) {
     std::vector<VertexHandle> v;
     GraphClusters g = path(v);
