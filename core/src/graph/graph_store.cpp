@@ -5,6 +5,7 @@
 #include "topology/cluster.h"
 #include "topology/vertex.h"
 #include "utilities/flat_hash.h"
+#include "utilities/parallel.h"
 
 namespace vf::GraphUtil {
 
@@ -108,14 +109,15 @@ GraphSnapshot read_vertices(const TopologyStore& s, GraphClusters g) {
     return out;
 }
 
-GraphSnapshot read_graph(const TopologyStore& s, GraphClusters g) {
-    GraphSnapshot out;
-    MemberList<TopologyKind::Vertex> vertices = member_list<TopologyKind::Vertex>(s, g.vertices);
-    out.vertices = std::move(vertices.list);
+namespace {
+
+// The edge list and where each end is: its own record's place in the vertex
+// list, or a place in `outside` with its position.
+void read_edge_ends(const TopologyStore& s, GraphClusters g, const MemberList<TopologyKind::Vertex>& vertices,
+                    GraphSnapshot& out) {
     out.edges = edges(s, g);
-    const std::size_t n = out.vertices.size();
+    const std::size_t n = vertices.list.size();
     if (n + 2 * out.edges.size() >= kNone) throw KernelError("A graph has at most 4294967294 vertices and edge ends");
-    read_positions(s, out);
     out.end_refs.reserve(2 * out.edges.size());
     // Edges, then vertices: the store's lock order, both held for one pass.
     ReadGuard edge_guard(s.edges.lock);
@@ -124,7 +126,7 @@ GraphSnapshot read_graph(const TopologyStore& s, GraphClusters g) {
         const EdgeRecord& r = s.edges.at(e);
         for (VertexHandle end : {r.start, r.end}) {
             const std::uint32_t i = vertices.positions.find(end.index);
-            if (i != kNone && out.vertices[i] == end) {
+            if (i != kNone && vertices.list[i] == end) {
                 out.end_refs.push_back(i);
             } else {
                 const VertexRecord& v = s.vertices.at(end);
@@ -133,17 +135,43 @@ GraphSnapshot read_graph(const TopologyStore& s, GraphClusters g) {
             }
         }
     }
+}
+
+// Graphs with fewer vertices and edges than this are read on one thread.
+constexpr std::size_t kSideBySide = 16384;
+
+}  // namespace
+
+GraphSnapshot read_graph(const TopologyStore& s, GraphClusters g) {
+    GraphSnapshot out;
+    MemberList<TopologyKind::Vertex> vertices = member_list<TopologyKind::Vertex>(s, g.vertices);
+    read_edge_ends(s, g, vertices, out);
+    out.vertices = std::move(vertices.list);
+    read_positions(s, out);
     return out;
 }
 
 LocatedGraph read_located(const TopologyStore& s, GraphClusters g, double tolerance) {
     LocatedGraph out;
-    out.snapshot = read_graph(s, g);
-    const GraphSnapshot& snap = out.snapshot;
-    const std::size_t n = snap.vertices.size();
+    GraphSnapshot& snap = out.snapshot;
+    MemberList<TopologyKind::Vertex> vertices = member_list<TopologyKind::Vertex>(s, g.vertices);
+    const std::size_t n = vertices.list.size();
     if (n > graph::kMaxVertices) throw KernelError("A graph has at most 2147483647 vertices");
-    out.index = graph::PositionIndex(snap.positions, tolerance);
-    out.sources = out.index.first_matches();
+    snap.vertices = vertices.list;
+    // The vertices' positions and where they are located, beside the edges'
+    // ends: the two read different records.
+    auto locate_vertices = [&] {
+        read_positions(s, snap);
+        out.index = graph::PositionIndex(snap.positions, tolerance);
+        out.sources = out.index.first_matches();
+    };
+    auto read_ends = [&] { read_edge_ends(s, g, vertices, snap); };
+    if (n + Cluster::size(s, g.edges) < kSideBySide) {
+        locate_vertices();
+        read_ends();
+    } else {
+        parallel::both(locate_vertices, read_ends);
+    }
     // An end whose own record is a graph vertex sits exactly at that vertex's
     // position, so it is located where that vertex is.
     out.ends.resize(snap.end_refs.size());
