@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "entity_object.h"
+#include "graph/graph_clusters.h"
 #include "py.h"
 #include "topology/types.h"
 #include "utilities/matrix_util.h"
@@ -113,6 +114,12 @@ struct From<Handle<K>> {
         auto* e = reinterpret_cast<EntityObject*>(o);
         return Handle<K>{e->id, e->index};
     }
+};
+
+// A Graph object: the handles of its two clusters (graph_object.cpp).
+template <>
+struct From<GraphClusters> {
+    static GraphClusters convert(PyObject* o, bool);
 };
 
 // Any sequence but a str, each item converted by its own kind.
@@ -245,6 +252,8 @@ template <TopologyKind K>
 PyObject* to_py(const Handle<K>& h) {
     return make_entity(K, h.id, h.index);
 }
+
+PyObject* to_py(const GraphClusters& g);  // a new Graph object
 
 // A fixed-size group (a triangle's corners, a plane's coefficients) as a tuple.
 template <class T, std::size_t N>

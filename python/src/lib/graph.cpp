@@ -1,14 +1,94 @@
-// The Graph class.
+// The Graph class: a graph held as two clusters in the store, built from
+// vertices and edges or an adjacency matrix, edited into new graphs, and asked
+// for degrees, connectivity, distances and paths.
+#include <string>
+
+#include "binding/graph_object.h"
 #include "binding/method.h"
+#include "binding/store_access.h"
+#include "graph/graph_connectivity.h"
+#include "graph/graph_degree.h"
+#include "graph/graph_distance.h"
+#include "graph/graph_edit.h"
+#include "graph/graph_store.h"
 
 namespace vf::py {
+namespace {
+
+std::string repr(GraphClusters g) {
+    return with_store([&](TopologyStore& s) {
+        return "Graph(vertices=" + std::to_string(GraphUtil::order(s, g)) +
+               ", edges=" + std::to_string(GraphUtil::size(s, g)) + ")";
+    });
+}
+
+}  // namespace
 
 const ClassSpec& graph_class() {
+    using namespace GraphUtil;
     static const ClassSpec spec{
         .name = "Graph",
         .doc = "Python wrapper for Graph utility class",
-        .basicsize = sizeof(PyObject),
-        .methods = {},
+        .basicsize = sizeof(GraphObject),
+        .repr = repr_slot<repr>,
+        .methods =
+            {
+                // The value and its construction.
+                static_method<kernel<&by_vertices_edges>>("ByVerticesEdges(vertices, edges)",
+                                                          "Create a graph from vertices and edges"),
+                static_method<kernel<&by_adjacency_matrix>>("ByAdjacencyMatrix(matrix, vertices=None)",
+                                                            "Create a graph from an adjacency matrix"),
+                method<kernel<&GraphUtil::vertices>>("Vertices($self)", "Get vertices"),
+                method<kernel<&GraphUtil::edges>>("Edges($self)", "Get edges"),
+                method<kernel<&order>>("Order($self)", "Get order (number of vertices)"),
+                method<kernel<&GraphUtil::size>>("Size($self)", "Get size (number of edges)"),
+                method<kernel<&topology>>("Topology($self)", "Convert to topology (cluster)"),
+                // Editing and membership.
+                method<kernel<&add_vertex>>("AddVertex($self, vertex)", "Add a vertex to the graph"),
+                method<kernel<&add_edge>>("AddEdge($self, edge)", "Add an edge to the graph"),
+                method<kernel<&remove_vertex>>("RemoveVertex($self, vertex, tolerance=0.001)", "Remove a vertex"),
+                method<kernel<&remove_edge>>("RemoveEdge($self, edge, tolerance=0.001)", "Remove an edge"),
+                method<kernel<&contains_vertex>>("ContainsVertex($self, vertex, tolerance=0.001)",
+                                                 "Check if graph contains a vertex"),
+                method<kernel<&contains_edge>>("ContainsEdge($self, edge, tolerance=0.001)",
+                                               "Check if graph contains an edge"),
+                method<kernel<&nearest_vertex>>("NearestVertex($self, target)", "Find nearest vertex"),
+                // Degrees and adjacency.
+                method<kernel<&vertex_degree>>("VertexDegree($self, vertex, tolerance=0.001)", "Get vertex degree"),
+                method<kernel<&degree_sequence>>("DegreeSequence($self, tolerance=0.001)", "Get degree sequence"),
+                method<kernel<&maximum_delta>>("MaximumDelta($self, tolerance=0.001)", "Get maximum degree"),
+                method<kernel<&minimum_delta>>("MinimumDelta($self, tolerance=0.001)", "Get minimum degree"),
+                method<kernel<&isolated_vertices>>("IsolatedVertices($self, tolerance=0.001)",
+                                                   "Get isolated vertices"),
+                method<kernel<&adjacent_vertices>>("AdjacentVertices($self, vertex, tolerance=0.001)",
+                                                   "Get adjacent vertices"),
+                method<kernel<&adjacency_list>>("AdjacencyList($self, tolerance=0.001)", "Get adjacency list"),
+                method<kernel<&adjacency_matrix>>("AdjacencyMatrix($self, tolerance=0.001)", "Get adjacency matrix"),
+                method<kernel<&density>>("Density($self)", "Get graph density"),
+                method<kernel<&is_complete>>("IsComplete($self)", "Check if complete"),
+                // Connectivity.
+                method<kernel<&GraphUtil::is_bipartite>>("IsBipartite($self, tolerance=0.001)", "Check if bipartite"),
+                method<kernel<&is_connected>>("IsConnected($self, tolerance=0.001)",
+                                              "Check if the graph is connected"),
+                method<kernel<&GraphUtil::connected_components>>("ConnectedComponents($self, tolerance=0.001)",
+                                                                 "Get connected components"),
+                method<kernel<&GraphUtil::cut_vertices>>("CutVertices($self, tolerance=0.001)",
+                                                         "Find cut vertices (articulation points)"),
+                method<kernel<&GraphUtil::bridges>>(
+                    "Bridges($self, tolerance=0.001)", "Find bridge edges (edges whose removal disconnects the graph)"),
+                // Distances and paths.
+                method<kernel<&GraphUtil::depth_map>>("DepthMap($self, source, tolerance=0.001)",
+                                                      "Get depth map from source"),
+                method<kernel<&distance>>("Distance($self, v1, v2, tolerance=0.001)",
+                                          "Get distance between two vertices"),
+                method<kernel<&diameter>>("Diameter($self, tolerance=0.001)", "Get graph diameter"),
+                method<kernel<&eccentricity>>("Eccentricity($self, tolerance=0.001)",
+                                              "Get the eccentricity of each vertex"),
+                method<kernel<&radius>>("Radius($self, tolerance=0.001)", "Get the radius of the graph"),
+                method<kernel<&center>>("Center($self, tolerance=0.001)", "Get the center vertices"),
+                method<kernel<&periphery>>("Periphery($self, tolerance=0.001)", "Get the periphery vertices"),
+                method<kernel<&path>>("Path($self, start, end, tolerance=0.001)", "Find shortest path as wire"),
+            },
     };
     return spec;
 }
