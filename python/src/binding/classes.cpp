@@ -63,13 +63,18 @@ PyObject* make_entity(TopologyKind kind, TopologyId id, std::uint32_t index) {
     return reinterpret_cast<PyObject*>(o);
 }
 
-AnyHandle any_to_handle(PyObject* o) {
+std::optional<AnyHandle> entity_handle(PyObject* o) noexcept {
     for (int k = 0; k < 8; ++k) {
         if (is_instance(o, static_cast<ClassId>(k))) {
             auto* e = reinterpret_cast<EntityObject*>(o);
             return AnyHandle(static_cast<TopologyKind>(k), e->id, e->index);
         }
     }
+    return std::nullopt;
+}
+
+AnyHandle any_to_handle(PyObject* o) {
+    if (const std::optional<AnyHandle> h = entity_handle(o)) return *h;
     value_error("Topology - Error: the input is not a topology object.");
 }
 

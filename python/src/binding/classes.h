@@ -3,6 +3,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "py.h"
@@ -95,6 +96,8 @@ inline ClassId class_of_kind(TopologyKind k) noexcept { return static_cast<Class
 PyObject* make_entity(TopologyKind kind, TopologyId id, std::uint32_t index);
 inline PyObject* handle_to_object(const AnyHandle& h) { return make_entity(h.kind, h.id, h.index); }
 
+// The handle of any entity object; none for anything else.
+std::optional<AnyHandle> entity_handle(PyObject* o) noexcept;
 // The handle of any entity object; ValueError for anything else.
 AnyHandle any_to_handle(PyObject* o);
 

@@ -1,0 +1,146 @@
+#include "graph/edge_match_index.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "graph/position_index.h"
+#include "topology/types.h"
+#include "utilities/hash.h"
+
+namespace vf::graph {
+
+namespace {
+
+// Cells per axis at most, so three cell numbers pack into one key.
+constexpr double kMaxCells = 1 << 20;
+
+bool all_finite(const Point3& p) noexcept { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+}  // namespace
+
+std::size_t EdgeMatchIndex::CellPairHash::operator()(const CellPair& k) const noexcept {
+    return static_cast<std::size_t>(mix_hash(mix_hash(k.low) ^ k.high));
+}
+
+EdgeMatchIndex::EdgeMatchIndex(std::vector<Point3> ends, double tolerance)
+    : ends_(std::move(ends)), tolerance_(tolerance) {
+    const std::size_t edge_count = ends_.size() / 2;
+    if (edge_count >= kNone) throw KernelError("Too many edges to match: at most 4294967294");
+    // A tolerance of 0 or below, or NaN, matches nothing; an infinite one
+    // matches every finite distance, which no grid can narrow.
+    if (!(tolerance > 0.0) || edge_count == 0) return;
+    if (std::isinf(tolerance)) {
+        mode_ = Mode::Scan;
+        return;
+    }
+    // An edge with a non-finite end matches no query under a finite tolerance.
+    std::vector<std::uint32_t> gridded;
+    double lo[3], hi[3];
+    std::fill(lo, lo + 3, std::numeric_limits<double>::infinity());
+    std::fill(hi, hi + 3, -std::numeric_limits<double>::infinity());
+    for (std::uint32_t k = 0; k < edge_count; ++k) {
+        if (!all_finite(ends_[2 * k]) || !all_finite(ends_[2 * k + 1])) continue;
+        gridded.push_back(k);
+        for (const Point3& p : {ends_[2 * k], ends_[2 * k + 1]}) {
+            lo[0] = std::min(lo[0], p.x), hi[0] = std::max(hi[0], p.x);
+            lo[1] = std::min(lo[1], p.y), hi[1] = std::max(hi[1], p.y);
+            lo[2] = std::min(lo[2], p.z), hi[2] = std::max(hi[2], p.z);
+        }
+    }
+    if (gridded.empty()) return;
+    const double extent = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
+    cell_ = std::max(tolerance * 2.25, extent / kMaxCells);
+    if (!std::isfinite(extent) || !std::isfinite(cell_)) {
+        mode_ = Mode::Scan;  // spans beyond the largest float
+        return;
+    }
+    mode_ = Mode::Grid;
+    for (int a = 0; a < 3; ++a) {
+        origin_[a] = lo[a];
+        last_cell_[a] = static_cast<std::int64_t>(std::floor((hi[a] - lo[a]) / cell_));
+    }
+
+    // Buckets by the unordered pair of end cells, filled by counting.
+    std::vector<CellPair> keys;
+    keys.reserve(gridded.size());
+    std::vector<std::uint32_t> bucket(gridded.size());
+    std::vector<std::uint32_t> counts;
+    for (std::size_t i = 0; i < gridded.size(); ++i) {
+        const std::uint64_t s = key_of(ends_[2 * gridded[i]]), e = key_of(ends_[2 * gridded[i] + 1]);
+        const CellPair key{std::min(s, e), std::max(s, e)};
+        const std::uint32_t* known = bucket_of_.find(key);
+        bucket[i] = known ? *known : static_cast<std::uint32_t>(counts.size());
+        if (!known) {
+            bucket_of_.insert_or_assign(key, bucket[i]);
+            counts.push_back(0);
+        }
+        ++counts[bucket[i]];
+    }
+    starts_.assign(counts.size() + 1, 0);
+    for (std::size_t b = 0; b < counts.size(); ++b) starts_[b + 1] = starts_[b] + counts[b];
+    edges_.resize(gridded.size());
+    std::vector<std::uint32_t> fill(starts_.begin(), starts_.end() - 1);
+    for (std::size_t i = 0; i < gridded.size(); ++i) edges_[fill[bucket[i]]++] = gridded[i];
+}
+
+std::uint64_t EdgeMatchIndex::key_of(const Point3& p) const noexcept {
+    const double c[3] = {p.x, p.y, p.z};
+    std::uint64_t key = 0;
+    for (int a = 0; a < 3; ++a) {
+        const double n = std::floor((c[a] - origin_[a]) / cell_);
+        key = key << 21 | static_cast<std::uint64_t>(std::clamp(static_cast<std::int64_t>(n), std::int64_t{0},
+                                                                 last_cell_[a]));
+    }
+    return key;
+}
+
+bool EdgeMatchIndex::near_cells(const Point3& p, std::uint64_t keys[8], int& count) const {
+    const double c[3] = {p.x, p.y, p.z};
+    std::int64_t first[3], last[3];
+    for (int a = 0; a < 3; ++a) {
+        // Cells are 2.25 tolerances wide: the nearer neighbour of the cell
+        // holding the coordinate covers everything within the tolerance.
+        const double f = (c[a] - origin_[a]) / cell_;
+        if (!(f >= -1.0 && f < static_cast<double>(last_cell_[a]) + 2.0)) return false;  // NaN too
+        const double whole = std::floor(f);
+        const auto n = static_cast<std::int64_t>(whole);
+        first[a] = std::max<std::int64_t>(f - whole < 0.5 ? n - 1 : n, 0);
+        last[a] = std::min<std::int64_t>(f - whole < 0.5 ? n : n + 1, last_cell_[a]);
+        if (first[a] > last[a]) return false;
+    }
+    count = 0;
+    for (std::int64_t x = first[0]; x <= last[0]; ++x)
+        for (std::int64_t y = first[1]; y <= last[1]; ++y)
+            for (std::int64_t z = first[2]; z <= last[2]; ++z)
+                keys[count++] = static_cast<std::uint64_t>(x) << 42 | static_cast<std::uint64_t>(y) << 21 |
+                                static_cast<std::uint64_t>(z);
+    return true;
+}
+
+bool EdgeMatchIndex::matches(std::uint32_t edge, const Point3& a, const Point3& b) const noexcept {
+    return edge_match(ends_[2 * edge], ends_[2 * edge + 1], a, b, tolerance_);
+}
+
+bool EdgeMatchIndex::matches_any(const Point3& a, const Point3& b) const {
+    if (mode_ == Mode::Nothing) return false;
+    if (mode_ == Mode::Scan) {
+        for (std::uint32_t k = 0; k < ends_.size() / 2; ++k)
+            if (matches(k, a, b)) return true;
+        return false;
+    }
+    std::uint64_t near_a[8], near_b[8];
+    int count_a = 0, count_b = 0;
+    if (!near_cells(a, near_a, count_a) || !near_cells(b, near_b, count_b)) return false;
+    for (int i = 0; i < count_a; ++i)
+        for (int j = 0; j < count_b; ++j) {
+            const CellPair key{std::min(near_a[i], near_b[j]), std::max(near_a[i], near_b[j])};
+            const std::uint32_t* bucket = bucket_of_.find(key);
+            if (!bucket) continue;
+            for (std::uint32_t k = starts_[*bucket]; k < starts_[*bucket + 1]; ++k)
+                if (matches(edges_[k], a, b)) return true;
+        }
+    return false;
+}
+
+}  // namespace vf::graph
