@@ -89,3 +89,19 @@ house_cluster = Cluster.ByCells([with_window, roof])
 house_vertices = house_cluster.Vertices()
 print(house_cluster, "holds", len(house_vertices), "vertices; bounding box:", house_cluster.BoundingBox())
 print("k-means labels of the house's vertices (k=3):", Cluster.KMeans(house_vertices, 3))
+
+# The dual graph of a small building: one vertex per room, an edge wherever two
+# rooms share a wall or a floor. Two storeys of four 4 x 3 rooms each, and a
+# loft over half of the upper storey.
+if hasattr(vf.CellComplex, "ByCells"):  # the Python CellComplex constructors come with the Face/CellComplex work
+    from vornalith_fast import Graph
+    storeys = [Cell.Box(x, y, z, 4.0, 3.0, 3.0) for z in (0.0, 3.0) for y in (0.0, 3.0) for x in (0.0, 4.0)]
+    building = vf.CellComplex.ByCells(storeys + [Cell.Box(0.0, 0.0, 6.0, 8.0, 3.0, 2.0)])
+    plan = Graph.ByTopology(building)
+    print("building graph:", plan, "degrees:", [plan.VertexDegree(v) for v in plan.Vertices()])
+    rooms_in_order = plan.Vertices()
+    route = plan.Path(rooms_in_order[0], rooms_in_order[-1])
+    print("from the first ground-floor room to the loft:", [v.Coordinates() for v in route.Vertices()],
+          "(", plan.Distance(rooms_in_order[0], rooms_in_order[-1]), "steps )")
+    tree = plan.Reshape("tree", root_vertex=rooms_in_order[0])
+    print("rooms drawn as a tree from the first room:", [v.Coordinates(mantissa=2) for v in tree.Vertices()])

@@ -185,6 +185,22 @@ TEST_F(DualTest, CellComplexJoinsCellsAcrossFacesOnly) {
     EXPECT_EQ(GraphUtil::size(s, GraphUtil::by_topology(s, loose, true, 1e-4)), 1u);
 }
 
+TEST_F(DualTest, CellVerticesAreTheirOuterShellsCentresToTheLastBit) {
+    // Uneven prisms, one with a cavity, glued so that they share faces.
+    std::vector<CellHandle> cells = {prism(s, {{0, 0}, {3, 0}, {2.7, 1.9}, {0.4, 2.2}}, 1.3),
+                                     prism(s, {{3, 0}, {5.1, 0.3}, {2.7, 1.9}}, 1.3, {0, 0, 0}),
+                                     prism(s, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 0.7, {0.1, 0.2, 1.3})};
+    const CellHandle outer = box(s, {10, 10, 10}, 3.0);
+    const CellHandle with_cavity =
+        s.add_cell(Cell::outer_shell(s, outer), {Cell::outer_shell(s, box(s, {11, 11, 11}, 1.0))});
+    cells.push_back(with_cavity);
+    CellComplexHandle cc = CellComplex::by_cells(s, cells);
+    const std::vector<Point3> got = positions(GraphUtil::by_topology(s, cc, true, 1e-4));
+    ASSERT_EQ(got.size(), cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        EXPECT_EQ(got[i], Shell::center_of_mass(s, Cell::outer_shell(s, cells[i]))) << i;
+}
+
 TEST_F(DualTest, LatticeComplexHasEveryFaceNeighbour) {
     constexpr int kSide = 4;
     std::vector<CellHandle> cells;

@@ -7,6 +7,7 @@
 
 #include "topology/store.h"
 #include "utilities/flat_hash.h"
+#include "utilities/parallel.h"
 
 namespace vf::graph {
 
@@ -122,7 +123,21 @@ public:
         }
         if (gridded_.empty()) return;
         lay_grid();
-        for (std::uint32_t a = 0; a < placed_.size(); ++a) visit_neighbours(a, out);
+        // The faces are searched on the worker pool; the coincident pairs of
+        // each piece come back in face order.
+        using FacePairs = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+        const FacePairs found = parallel::reduce_in_pieces(
+            placed_.size(), 1024,
+            [&](std::size_t begin, std::size_t end) {
+                FacePairs piece;
+                for (std::size_t a = begin; a < end; ++a) visit_neighbours(static_cast<std::uint32_t>(a), piece);
+                return piece;
+            },
+            [](FacePairs left, FacePairs right) {
+                left.insert(left.end(), right.begin(), right.end());
+                return left;
+            });
+        for (const auto& [a, b] : found) out.join(a, b);
     }
 
 private:
@@ -215,7 +230,7 @@ private:
     // Every later placed face sharing a grid cell with face a in its own or a
     // neighbouring plane cell, each pair tested once: in the first cell the two
     // have in common.
-    void visit_neighbours(std::uint32_t a, CellPairs& out) const {
+    void visit_neighbours(std::uint32_t a, std::vector<std::pair<std::uint32_t, std::uint32_t>>& out) const {
         const Placed& pa = placed_[a];
         for (std::int64_t plane = pa.plane - 1; plane <= pa.plane + 1; ++plane) {
             if (plane < 0 || plane >= kCells) continue;
@@ -228,7 +243,7 @@ private:
                         if (b <= a) continue;
                         const Placed& pb = placed_[b];
                         if (u != std::max(pa.u0, pb.u0) || v != std::max(pa.v0, pb.v0)) continue;
-                        test(pa.face, pb.face, out);
+                        if (coincident(boxes_[pa.face], boxes_[pb.face], tolerance_)) out.emplace_back(pa.face, pb.face);
                     }
                 }
         }

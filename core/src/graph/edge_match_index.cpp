@@ -50,15 +50,17 @@ EdgeMatchIndex::EdgeMatchIndex(std::vector<Point3> ends, double tolerance)
     }
     if (gridded.empty()) return;
     const double extent = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
-    cell_ = std::max(tolerance * 2.25, extent / kMaxCells);
-    if (!std::isfinite(extent) || !std::isfinite(cell_)) {
+    // At least 1e-300 wide, so that cells per unit length stay finite.
+    const double cell = std::max({tolerance * 4.5, extent / kMaxCells, 1e-300});
+    if (!std::isfinite(extent) || !std::isfinite(cell)) {
         mode_ = Mode::Scan;  // spans beyond the largest float
         return;
     }
     mode_ = Mode::Grid;
+    per_unit_ = 1.0 / cell;
     for (int a = 0; a < 3; ++a) {
         origin_[a] = lo[a];
-        last_cell_[a] = static_cast<std::int64_t>(std::floor((hi[a] - lo[a]) / cell_));
+        last_cell_[a] = static_cast<std::int64_t>(std::floor((hi[a] - lo[a]) * per_unit_));
     }
 
     // Buckets by the unordered pair of end cells, filled by counting.
@@ -88,7 +90,7 @@ std::uint64_t EdgeMatchIndex::key_of(const Point3& p) const noexcept {
     const double c[3] = {p.x, p.y, p.z};
     std::uint64_t key = 0;
     for (int a = 0; a < 3; ++a) {
-        const double n = std::floor((c[a] - origin_[a]) / cell_);
+        const double n = std::floor((c[a] - origin_[a]) * per_unit_);
         key = key << 21 | static_cast<std::uint64_t>(std::clamp(static_cast<std::int64_t>(n), std::int64_t{0},
                                                                  last_cell_[a]));
     }
@@ -98,15 +100,16 @@ std::uint64_t EdgeMatchIndex::key_of(const Point3& p) const noexcept {
 bool EdgeMatchIndex::near_cells(const Point3& p, std::uint64_t keys[8], int& count) const {
     const double c[3] = {p.x, p.y, p.z};
     std::int64_t first[3], last[3];
+    // Every coordinate within the tolerance lies within the margin, rounding
+    // included, and cells are wider than twice the margin: one or two cells
+    // per axis.
+    const double margin = tolerance_ * 1.25;
     for (int a = 0; a < 3; ++a) {
-        // Cells are 2.25 tolerances wide: the nearer neighbour of the cell
-        // holding the coordinate covers everything within the tolerance.
-        const double f = (c[a] - origin_[a]) / cell_;
-        if (!(f >= -1.0 && f < static_cast<double>(last_cell_[a]) + 2.0)) return false;  // NaN too
-        const double whole = std::floor(f);
-        const auto n = static_cast<std::int64_t>(whole);
-        first[a] = std::max<std::int64_t>(f - whole < 0.5 ? n - 1 : n, 0);
-        last[a] = std::min<std::int64_t>(f - whole < 0.5 ? n : n + 1, last_cell_[a]);
+        const double low = (c[a] - margin - origin_[a]) * per_unit_;
+        const double high = (c[a] + margin - origin_[a]) * per_unit_;
+        if (!(high >= 0.0 && low < static_cast<double>(last_cell_[a]) + 1.0)) return false;  // NaN too
+        first[a] = std::max<std::int64_t>(static_cast<std::int64_t>(std::floor(std::max(low, 0.0))), 0);
+        last[a] = static_cast<std::int64_t>(std::floor(std::min(high, static_cast<double>(last_cell_[a]))));
         if (first[a] > last[a]) return false;
     }
     count = 0;

@@ -31,7 +31,7 @@ private:
         std::size_t operator()(const CellPair& k) const noexcept;
     };
     // The grid keys of the cells that can hold a position within the
-    // tolerance of p (the two nearest per axis); false when there are none.
+    // tolerance of p (one or two per axis); false when there are none.
     bool near_cells(const Point3& p, std::uint64_t keys[8], int& count) const;
     std::uint64_t key_of(const Point3& p) const noexcept;
     bool matches(std::uint32_t edge, const Point3& a, const Point3& b) const noexcept;
@@ -40,7 +40,7 @@ private:
     double tolerance_;
     Mode mode_ = Mode::Nothing;
     double origin_[3] = {0.0, 0.0, 0.0};
-    double cell_ = 1.0;
+    double per_unit_ = 1.0;  // grid cells per unit length
     std::int64_t last_cell_[3] = {0, 0, 0};
     FlatHashMap<CellPair, std::uint32_t, CellPairHash> bucket_of_;
     std::vector<std::uint32_t> starts_;  // bucket k holds edges_[starts_[k] .. starts_[k + 1])

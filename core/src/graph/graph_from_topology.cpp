@@ -18,6 +18,8 @@
 #include "topology/vertex.h"
 #include "topology/wire.h"
 #include "utilities/flat_hash.h"
+#include "utilities/parallel.h"
+#include "utilities/vec3.h"
 
 namespace vf::GraphUtil {
 
@@ -65,13 +67,15 @@ std::vector<std::uint32_t> last_occurrences(const std::vector<H>& elements) {
     return out;
 }
 
+// Elements are read on the worker pool in pieces of this many.
+constexpr std::size_t kGrain = 64;
+
 // The graph vertex positions of the elements, one per element in order.
 template <class H, class Position>
-Dual with_elements(const std::vector<H>& elements, Position&& position) {
+Dual with_elements(const std::vector<H>& elements, const Position& position) {
     Dual d;
     d.owner = last_occurrences(elements);
-    d.positions.reserve(elements.size());
-    for (const H& e : elements) d.positions.push_back(position(e));
+    d.positions = parallel::map(elements, position, kGrain);
     return d;
 }
 
@@ -172,24 +176,78 @@ Dual shell_dual(const TopologyStore& s, ShellHandle sh, bool direct, double tole
 
 Point3 cell_centre(const TopologyStore& s, CellHandle c) { return Shell::center_of_mass(s, Cell::outer_shell(s, c)); }
 
+// A face of a complex, read once however many cells hold it.
+struct FaceMeasure {
+    double area;
+    Point3 centre;
+    graph::FaceBox box;
+};
+
+// A cell's faces (as Cell::faces lists them) and how many of them, from the
+// front, are its outer shell's.
+struct CellFaces {
+    std::vector<FaceHandle> faces;
+    std::size_t outer = 0;
+};
+
+CellFaces faces_of(const TopologyStore& s, CellHandle c) {
+    CellFaces out;
+    const std::vector<ShellHandle> shells = Cell::shells(s, c);  // the outer one first
+    for (std::size_t k = 0; k < shells.size(); ++k) {
+        const std::vector<FaceHandle> part = Shell::faces(s, shells[k]);
+        if (k == 0) out.outer = part.size();
+        out.faces.insert(out.faces.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
 // Cells of a complex, joined where a face of one lies on a face of another.
+// Each cell's vertex is the centre of its outer shell, weighed face by face
+// in the shell's order as Shell::center_of_mass weighs it, from measures read
+// once per face.
 Dual complex_dual(const TopologyStore& s, CellComplexHandle cc, bool direct, double tolerance) {
     const std::vector<CellHandle> cells = CellComplex::cells(s, cc);
-    Dual d = with_elements(cells, [&](CellHandle c) { return cell_centre(s, c); });
-    if (!direct) return d;
-    // Each face's box once, however many cells hold it.
+    const std::vector<CellFaces> listed =
+        parallel::map(cells, [&](CellHandle c) { return faces_of(s, c); }, kGrain);
     FlatHashMap<FaceHandle, std::uint32_t> face_number;
-    std::vector<graph::FaceBox> boxes;
+    std::vector<FaceHandle> faces;
     std::vector<std::vector<std::uint32_t>> cell_faces(cells.size());
     for (std::size_t i = 0; i < cells.size(); ++i)
-        for (FaceHandle f : Cell::faces(s, cells[i])) {
+        for (FaceHandle f : listed[i].faces) {
             const std::uint32_t* known = face_number.find(f);
+            const auto number = known ? *known : static_cast<std::uint32_t>(faces.size());
             if (!known) {
-                face_number.insert_or_assign(f, static_cast<std::uint32_t>(boxes.size()));
-                boxes.push_back(graph::face_box(Vertex::points(s, Face::vertices(s, f))));
+                face_number.insert_or_assign(f, number);
+                faces.push_back(f);
             }
-            cell_faces[i].push_back(known ? *known : static_cast<std::uint32_t>(boxes.size() - 1));
+            cell_faces[i].push_back(number);
         }
+    const std::vector<FaceMeasure> measures = parallel::map(
+        faces,
+        [&](FaceHandle f) {
+            const Face::Rings r = Face::rings(s, f);
+            return FaceMeasure{Face::area(r), Face::center_of_mass(r), graph::face_box(r.distinct)};
+        },
+        kGrain);
+
+    Dual d;
+    d.owner = last_occurrences(cells);
+    d.positions.reserve(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        Point3 weighted{};
+        double total = 0.0;
+        for (std::size_t k = 0; k < listed[i].outer; ++k) {
+            const FaceMeasure& m = measures[cell_faces[i][k]];
+            weighted = vec::add(weighted, vec::scale(m.centre, m.area));
+            total += m.area;
+        }
+        d.positions.push_back(total > 1e-10 ? Point3{weighted.x / total, weighted.y / total, weighted.z / total}
+                                            : Point3{});
+    }
+    if (!direct) return d;
+    std::vector<graph::FaceBox> boxes;
+    boxes.reserve(measures.size());
+    for (const FaceMeasure& m : measures) boxes.push_back(m.box);
     for (const auto& [i, j] : graph::coincident_cells(boxes, cell_faces, tolerance, kMaxDualEdges))
         d.joins.emplace_back(d.owner[i], d.owner[j]);
     return d;
