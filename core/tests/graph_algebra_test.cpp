@@ -2,6 +2,7 @@
 // index behind them checked against a scan of every edge.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <random>
 
@@ -54,6 +55,26 @@ TEST(EdgeMatchIndexTest, AgreesWithAScan) {
             EXPECT_FALSE(index.matches_any({kNaN, 0, 0}, {0, 0, 0}));
         }
     }
+}
+
+TEST(EdgeMatchIndexTest, TolerancesNearTheRoundingOfFarPositions) {
+    // Positions a few units in the last place apart, far from the origin, with
+    // tolerances about one unit in the last place: the grid's cells are finer
+    // than the positions' own rounding.
+    const double x0 = 1e6, ulp = std::nextafter(x0, 2e6) - x0;
+    std::vector<Point3> ends;
+    for (int k = 0; k < 12; ++k) {
+        ends.push_back({x0 + (k % 5) * ulp, 0, 0});
+        ends.push_back({x0 + 1e-4, (k % 3) * 1e-10, 0});
+    }
+    for (double tolerance : {0.4 * ulp, ulp, 1.5 * ulp, 3 * ulp})
+        for (int i = -3; i < 8; ++i)
+            for (int j = 0; j < 3; ++j) {
+                const graph::EdgeMatchIndex index(ends, tolerance);
+                const Point3 a{x0 + i * ulp, 0, 0}, b{x0 + 1e-4, j * 1e-10, 0};
+                EXPECT_EQ(index.matches_any(a, b), scan(ends, a, b, tolerance)) << tolerance << " " << i << " " << j;
+                EXPECT_EQ(index.matches_any(b, a), scan(ends, b, a, tolerance));
+            }
 }
 
 struct AlgebraTest : ::testing::Test {

@@ -64,8 +64,7 @@ EdgeMatchIndex::EdgeMatchIndex(std::vector<Point3> ends, double tolerance)
     }
 
     // Buckets by the unordered pair of end cells, filled by counting.
-    std::vector<CellPair> keys;
-    keys.reserve(gridded.size());
+    bucket_of_.reserve(gridded.size());
     std::vector<std::uint32_t> bucket(gridded.size());
     std::vector<std::uint32_t> counts;
     for (std::size_t i = 0; i < gridded.size(); ++i) {
@@ -86,38 +85,47 @@ EdgeMatchIndex::EdgeMatchIndex(std::vector<Point3> ends, double tolerance)
     for (std::size_t i = 0; i < gridded.size(); ++i) edges_[fill[bucket[i]]++] = gridded[i];
 }
 
-std::uint64_t EdgeMatchIndex::key_of(const Point3& p) const noexcept {
-    const double c[3] = {p.x, p.y, p.z};
-    std::uint64_t key = 0;
-    for (int a = 0; a < 3; ++a) {
-        const double n = std::floor((c[a] - origin_[a]) * per_unit_);
-        key = key << 21 | static_cast<std::uint64_t>(std::clamp(static_cast<std::int64_t>(n), std::int64_t{0},
-                                                                 last_cell_[a]));
-    }
-    return key;
+// Truncation is floor on the non-negative side, and the negative side is cell 0.
+std::int64_t EdgeMatchIndex::cell_of(double coordinate, int axis) const noexcept {
+    const double n = (coordinate - origin_[axis]) * per_unit_;
+    if (!(n >= 0.0)) return 0;
+    return n < static_cast<double>(last_cell_[axis]) ? static_cast<std::int64_t>(n) : last_cell_[axis];
 }
 
-bool EdgeMatchIndex::near_cells(const Point3& p, std::uint64_t keys[8], int& count) const {
+std::uint64_t EdgeMatchIndex::key_of(const Point3& p) const noexcept {
+    return static_cast<std::uint64_t>(cell_of(p.x, 0)) << 42 | static_cast<std::uint64_t>(cell_of(p.y, 1)) << 21 |
+           static_cast<std::uint64_t>(cell_of(p.z, 2));
+}
+
+bool EdgeMatchIndex::near_cells(const Point3& p, std::uint64_t keys[27], int& count) const {
     const double c[3] = {p.x, p.y, p.z};
-    std::int64_t first[3], last[3];
     // Every coordinate within the tolerance lies within the margin, rounding
-    // included, and cells are wider than twice the margin: one or two cells
-    // per axis.
+    // included. Cells are wider than twice the margin, so an axis has one or
+    // two cells near p, three where p's own rounding is coarser than the
+    // cells. The cell holding p comes first: an edge lying on the query is
+    // found by the first lookup.
     const double margin = tolerance_ * 1.25;
+    std::int64_t cells[3][3];
+    int per_axis[3];
     for (int a = 0; a < 3; ++a) {
         const double low = (c[a] - margin - origin_[a]) * per_unit_;
         const double high = (c[a] + margin - origin_[a]) * per_unit_;
         if (!(high >= 0.0 && low < static_cast<double>(last_cell_[a]) + 1.0)) return false;  // NaN too
-        first[a] = std::max<std::int64_t>(static_cast<std::int64_t>(std::floor(std::max(low, 0.0))), 0);
-        last[a] = static_cast<std::int64_t>(std::floor(std::min(high, static_cast<double>(last_cell_[a]))));
-        if (first[a] > last[a]) return false;
+        const auto first = static_cast<std::int64_t>(std::max(low, 0.0));
+        const auto last = static_cast<std::int64_t>(std::min(high, static_cast<double>(last_cell_[a])));
+        if (first > last) return false;
+        const std::int64_t home = std::clamp(cell_of(c[a], a), first, last);
+        cells[a][0] = home;
+        per_axis[a] = 1;
+        for (std::int64_t n = first; n <= last && per_axis[a] < 3; ++n)
+            if (n != home) cells[a][per_axis[a]++] = n;
     }
     count = 0;
-    for (std::int64_t x = first[0]; x <= last[0]; ++x)
-        for (std::int64_t y = first[1]; y <= last[1]; ++y)
-            for (std::int64_t z = first[2]; z <= last[2]; ++z)
-                keys[count++] = static_cast<std::uint64_t>(x) << 42 | static_cast<std::uint64_t>(y) << 21 |
-                                static_cast<std::uint64_t>(z);
+    for (int x = 0; x < per_axis[0]; ++x)
+        for (int y = 0; y < per_axis[1]; ++y)
+            for (int z = 0; z < per_axis[2]; ++z)
+                keys[count++] = static_cast<std::uint64_t>(cells[0][x]) << 42 |
+                                static_cast<std::uint64_t>(cells[1][y]) << 21 | static_cast<std::uint64_t>(cells[2][z]);
     return true;
 }
 
@@ -132,7 +140,7 @@ bool EdgeMatchIndex::matches_any(const Point3& a, const Point3& b) const {
             if (matches(k, a, b)) return true;
         return false;
     }
-    std::uint64_t near_a[8], near_b[8];
+    std::uint64_t near_a[27], near_b[27];
     int count_a = 0, count_b = 0;
     if (!near_cells(a, near_a, count_a) || !near_cells(b, near_b, count_b)) return false;
     for (int i = 0; i < count_a; ++i)

@@ -31,8 +31,10 @@ private:
         std::size_t operator()(const CellPair& k) const noexcept;
     };
     // The grid keys of the cells that can hold a position within the
-    // tolerance of p (one or two per axis); false when there are none.
-    bool near_cells(const Point3& p, std::uint64_t keys[8], int& count) const;
+    // tolerance of p, the cell holding p first; false when there are none.
+    bool near_cells(const Point3& p, std::uint64_t keys[27], int& count) const;
+    // The cell number along one axis, kept within the grid.
+    std::int64_t cell_of(double coordinate, int axis) const noexcept;
     std::uint64_t key_of(const Point3& p) const noexcept;
     bool matches(std::uint32_t edge, const Point3& a, const Point3& b) const noexcept;
 

@@ -1,6 +1,8 @@
 #include "graph/graph_algebra.h"
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "graph/edge_match_index.h"
@@ -14,21 +16,30 @@ namespace {
 
 constexpr std::size_t kGrain = 4096;
 
-// Per vertex of `of`, whether its position matches a vertex of `in`.
-std::vector<std::uint8_t> vertex_matches(const GraphSnapshot& of, const GraphSnapshot& in, double tolerance) {
-    const graph::PositionIndex index(in.positions, tolerance);
-    std::vector<std::uint8_t> out(of.positions.size());
-    parallel::for_each_in_pieces(out.size(), kGrain,
-                                 [&](std::size_t i) { out[i] = index.first_match(of.positions[i]) != graph::kNone; });
+// Both graphs, read side by side.
+std::pair<GraphSnapshot, GraphSnapshot> read_both(const TopologyStore& s, GraphClusters graph1, GraphClusters graph2) {
+    std::pair<GraphSnapshot, GraphSnapshot> out;
+    parallel::both([&] { out.first = read_graph(s, graph1); }, [&] { out.second = read_graph(s, graph2); });
     return out;
 }
 
-// Per edge of `of`, whether it edge-matches an edge of `in`.
-std::vector<std::uint8_t> edge_matches(const GraphSnapshot& of, const GraphSnapshot& in, double tolerance) {
-    const graph::EdgeMatchIndex index(in.end_positions, tolerance);
-    std::vector<std::uint8_t> out(of.edges.size());
-    parallel::for_each_in_pieces(out.size(), kGrain, [&](std::size_t k) {
-        out[k] = index.matches_any(of.end_positions[2 * k], of.end_positions[2 * k + 1]);
+// Per vertex and per edge of `of`, whether it matches a vertex or an edge of
+// `in`; the two indexes are built side by side.
+struct Matches {
+    std::vector<std::uint8_t> vertices, edges;
+};
+
+Matches matches(const GraphSnapshot& of, const GraphSnapshot& in, double tolerance) {
+    std::optional<graph::PositionIndex> vertex_index;
+    std::optional<graph::EdgeMatchIndex> edge_index;
+    parallel::both([&] { vertex_index.emplace(in.positions, tolerance); },
+                   [&] { edge_index.emplace(in.end_positions, tolerance); });
+    Matches out{std::vector<std::uint8_t>(of.positions.size()), std::vector<std::uint8_t>(of.edges.size())};
+    parallel::for_each_in_pieces(out.vertices.size(), kGrain, [&](std::size_t i) {
+        out.vertices[i] = vertex_index->first_match(of.positions[i]) != graph::kNone;
+    });
+    parallel::for_each_in_pieces(out.edges.size(), kGrain, [&](std::size_t k) {
+        out.edges[k] = edge_index->matches_any(of.end_positions[2 * k], of.end_positions[2 * k + 1]);
     });
     return out;
 }
@@ -43,24 +54,24 @@ void append_flagged(std::vector<H>& out, const std::vector<H>& items, const std:
 
 // graph1's items kept by whether they match graph2's.
 GraphClusters filter(TopologyStore& s, GraphClusters graph1, GraphClusters graph2, double tolerance, bool matched) {
-    const GraphSnapshot a = read_graph(s, graph1);
-    const GraphSnapshot b = read_graph(s, graph2);
+    const auto [a, b] = read_both(s, graph1, graph2);
+    const Matches m = matches(a, b, tolerance);
     std::vector<VertexHandle> vertices;
     std::vector<EdgeHandle> edges;
-    append_flagged(vertices, a.vertices, vertex_matches(a, b, tolerance), matched);
-    append_flagged(edges, a.edges, edge_matches(a, b, tolerance), matched);
+    append_flagged(vertices, a.vertices, m.vertices, matched);
+    append_flagged(edges, a.edges, m.edges, matched);
     return make_graph(s, vertices, edges);
 }
 
 }  // namespace
 
 GraphClusters graph_union(TopologyStore& s, GraphClusters graph1, GraphClusters graph2, double tolerance) {
-    const GraphSnapshot a = read_graph(s, graph1);
-    const GraphSnapshot b = read_graph(s, graph2);
+    const auto [a, b] = read_both(s, graph1, graph2);
+    const Matches m = matches(b, a, tolerance);
     std::vector<VertexHandle> vertices = a.vertices;
     std::vector<EdgeHandle> edges = a.edges;
-    append_flagged(vertices, b.vertices, vertex_matches(b, a, tolerance), false);
-    append_flagged(edges, b.edges, edge_matches(b, a, tolerance), false);
+    append_flagged(vertices, b.vertices, m.vertices, false);
+    append_flagged(edges, b.edges, m.edges, false);
     return make_graph(s, vertices, edges);
 }
 
