@@ -182,6 +182,12 @@ TEST(CoincidentCellsTest, RefusesMoreDistinctPairsThanTheLimit) {
     std::vector<std::vector<std::uint32_t>> cells(50, std::vector<std::uint32_t>{0});  // 1225 pairs
     EXPECT_EQ(coincident_cells(boxes, cells, 1e-4, 1225).size(), 1225u);
     EXPECT_THROW(coincident_cells(boxes, cells, 1e-4, 1224), KernelError);
+    // One face held by 50 cells, each listed twice: still 1225 distinct pairs.
+    std::vector<std::vector<std::uint32_t>> doubled = cells;
+    doubled.insert(doubled.end(), cells.begin(), cells.end());
+    EXPECT_EQ(coincident_cells(boxes, doubled, 1e-4, 5000).size(), 4950u);  // 100 positions
+    std::vector<std::vector<std::uint32_t>> within(50, std::vector<std::uint32_t>{0, 0});
+    EXPECT_EQ(coincident_cells(boxes, within, 1e-4, 1225).size(), 1225u);
 }
 
 }  // namespace

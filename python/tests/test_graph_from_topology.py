@@ -172,6 +172,16 @@ class TestArguments:
         assert (g.Order(), g.Size()) == (3, 3)
         assert Graph.ByTopology(wire, direct=np.bool_(False)).Size() == 0
 
+    def test_too_many_key_pairs_are_refused_before_any_record(self):
+        # Tolerance 0 keeps only the signs of the coordinates: every end of
+        # these edges has the key (max, max, max), 15,000 edges make 4.5e8 pairs.
+        edges = [Edge.ByCoordinates(1 + i, 1, 1, 1 + i, 2, 1) for i in range(15000)]
+        wire = Wire.ByEdges(edges)
+        before = vf.store_stats()
+        with pytest.raises(ValueError, match="share keys in at most 100000000 pairs"):
+            Graph.ByTopology(wire, tolerance=0.0)
+        assert vf.store_stats() == before
+
     def test_stale_entity_is_refused(self):
         old = stale(lambda: Wire.ByVertices(points([(0, 0), (1, 0), (1, 1)]), True))
         with pytest.raises(ValueError, match="stale"):

@@ -68,6 +68,7 @@ public:
 
     // Joins every cell holding face a with every other cell holding face b.
     void join(std::uint32_t a, std::uint32_t b) {
+        if (a == b) refuse_crowded(a);
         for (std::uint32_t ca : cells_.of(a))
             for (std::uint32_t cb : cells_.of(b)) {
                 if (ca == cb) continue;
@@ -85,11 +86,24 @@ public:
     }
 
 private:
+    // A face held by k distinct cells joins k(k - 1)/2 distinct pairs: too
+    // many of them are refused at once, before they are listed.
+    void refuse_crowded(std::uint32_t f) const {
+        const std::span<const std::uint32_t> held = cells_.of(f);
+        if (held.size() * (held.size() - 1) / 2 <= limit_) return;
+        std::vector<std::uint32_t> distinct(held.begin(), held.end());
+        std::sort(distinct.begin(), distinct.end());
+        const std::size_t k = static_cast<std::size_t>(std::unique(distinct.begin(), distinct.end()) - distinct.begin());
+        if (k * (k - 1) / 2 > limit_) refuse();
+    }
+    [[noreturn]] void refuse() const {
+        throw KernelError("A dual graph has at most " + std::to_string(limit_) + " edges");
+    }
+
     void fold() {
         std::sort(pairs_.begin(), pairs_.end());
         pairs_.erase(std::unique(pairs_.begin(), pairs_.end()), pairs_.end());
-        if (pairs_.size() > limit_)
-            throw KernelError("A dual graph has at most " + std::to_string(limit_) + " edges");
+        if (pairs_.size() > limit_) refuse();
     }
 
     const FaceCells& cells_;
