@@ -28,6 +28,12 @@ bool scan(const std::vector<Point3>& ends, const Point3& a, const Point3& b, dou
     return false;
 }
 
+std::vector<Point3> ends_of(const GraphUtil::GraphSnapshot& g) {
+    std::vector<Point3> out;
+    for (std::size_t k = 0; k < g.end_refs.size(); ++k) out.push_back(g.end_position(k));
+    return out;
+}
+
 TEST(EdgeMatchIndexTest, AgreesWithAScan) {
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> lattice(0, 6);
@@ -163,7 +169,7 @@ TEST_F(AlgebraTest, LargeGraphsMatchAPairwiseScan) {
     }
     std::vector<EdgeHandle> edges = sa.edges;
     for (std::size_t k = 0; k < sb.edges.size(); ++k)
-        if (!scan(sa.end_positions, sb.end_positions[2 * k], sb.end_positions[2 * k + 1], 0.001))
+        if (!scan(ends_of(sa), sb.end_position(2 * k), sb.end_position(2 * k + 1), 0.001))
             edges.push_back(sb.edges[k]);
     GraphClusters u = GraphUtil::graph_union(s, a, b, 0.001);
     EXPECT_EQ(GraphUtil::vertices(s, u), vertices);

@@ -29,17 +29,24 @@ struct Matches {
     std::vector<std::uint8_t> vertices, edges;
 };
 
+// The start and end position of each edge, two per edge.
+std::vector<Point3> end_positions(const GraphSnapshot& g) {
+    std::vector<Point3> out(g.end_refs.size());
+    for (std::size_t k = 0; k < out.size(); ++k) out[k] = g.end_position(k);
+    return out;
+}
+
 Matches matches(const GraphSnapshot& of, const GraphSnapshot& in, double tolerance) {
     std::optional<graph::PositionIndex> vertex_index;
     std::optional<graph::EdgeMatchIndex> edge_index;
     parallel::both([&] { vertex_index.emplace(in.positions, tolerance); },
-                   [&] { edge_index.emplace(in.end_positions, tolerance); });
+                   [&] { edge_index.emplace(end_positions(in), tolerance); });
     Matches out{std::vector<std::uint8_t>(of.positions.size()), std::vector<std::uint8_t>(of.edges.size())};
     parallel::for_each_in_pieces(out.vertices.size(), kGrain, [&](std::size_t i) {
         out.vertices[i] = vertex_index->first_match(of.positions[i]) != graph::kNone;
     });
     parallel::for_each_in_pieces(out.edges.size(), kGrain, [&](std::size_t k) {
-        out.edges[k] = edge_index->matches_any(of.end_positions[2 * k], of.end_positions[2 * k + 1]);
+        out.edges[k] = edge_index->matches_any(of.end_position(2 * k), of.end_position(2 * k + 1));
     });
     return out;
 }
