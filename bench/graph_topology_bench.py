@@ -55,13 +55,10 @@ def grid_graphs(columns, rows, x0):
 def main():
     print(f"load average {os.getloadavg()[0]:.2f} on {os.cpu_count()} cores")
 
-    if hasattr(CellComplex, "ByCells"):
-        small, large = dual_graph_per_cell(10), dual_graph_per_cell(20)
-        print(f"{'ByTopology, 10^3 cells':<34} {small * 1e6:9.2f} us/cell")
-        print(f"{'ByTopology, 8x10^3 cells':<34} {large * 1e6:9.2f} us/cell   growth {large / small:5.2f}x "
-              f"(target <= 1.25x)")
-    else:
-        print("ByTopology of a cell complex: skipped, this build has no CellComplex.ByCells")
+    small, large = dual_graph_per_cell(10), dual_graph_per_cell(20)
+    print(f"{'ByTopology, 10^3 cells':<34} {small * 1e6:9.2f} us/cell")
+    print(f"{'ByTopology, 8x10^3 cells':<34} {large * 1e6:9.2f} us/cell   growth {large / small:5.2f}x "
+          f"(target <= 1.25x)")
     vf.clear_store()
 
     (g1, n1), (g2, n2) = grid_graphs(100, 100, 0.0), grid_graphs(100, 100, 50.0)

@@ -24,10 +24,6 @@ DOC = "\n".join([
     "For Vertex: Uses the vertex directly",
 ])
 
-needs_by_cells = pytest.mark.skipif(not hasattr(CellComplex, "ByCells"),
-                                    reason="CellComplex.ByCells comes with the Face/CellComplex branch")
-
-
 def test_method_table():
     check_method_table(Graph, [(
         "ByTopology",
@@ -129,7 +125,6 @@ class TestShell:
         assert found == expected and len(found) == g.Size()
 
 
-@needs_by_cells
 class TestCellComplex:
     def test_boxes_in_a_row_and_a_box_touching_along_an_edge(self):
         cells = [Cell.Box(x, 0, 0, 1, 1, 1) for x in range(3)] + [Cell.Box(3, 1, 0, 1, 1, 1)]
