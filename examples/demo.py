@@ -160,3 +160,17 @@ print("doors that must stay open:", [names([e.StartVertex(), e.EndVertex()]) for
       "; rooms that join the plan:", names(plan.CutVertices()))
 print("doors to pass from the hall:", dict(zip(centres, plan.DepthMap(centres["hall"]))),
       "; centre of the plan:", names(plan.Center()))
+
+# The dual graph of a small building: one vertex per room, an edge wherever two
+# rooms share a wall or a floor. Two storeys of four 4 x 3 rooms each, and a
+# loft over half of the upper storey.
+storeys = [Cell.Box(x, y, z, 4.0, 3.0, 3.0) for z in (0.0, 3.0) for y in (0.0, 3.0) for x in (0.0, 4.0)]
+building = vf.CellComplex.ByCells(storeys + [Cell.Box(0.0, 0.0, 6.0, 8.0, 3.0, 2.0)])
+rooms_graph = Graph.ByTopology(building)
+room_centres = rooms_graph.Vertices()
+print("building graph:", rooms_graph, "degrees:", [rooms_graph.VertexDegree(v) for v in room_centres])
+stairs = rooms_graph.Path(room_centres[0], room_centres[-1])
+print("from the first ground-floor room to the loft:", [v.Coordinates() for v in stairs.Vertices()],
+      "(", rooms_graph.Distance(room_centres[0], room_centres[-1]), "steps )")
+tree = rooms_graph.Reshape("tree", root_vertex=room_centres[0])
+print("rooms drawn as a tree from the first room:", [v.Coordinates(mantissa=2) for v in tree.Vertices()])

@@ -1,6 +1,7 @@
 // The Graph class: a graph held as two clusters in the store, built from
 // vertices and edges or an adjacency matrix, edited into new graphs, and asked
 // for degrees, connectivity, distances and paths.
+#include <optional>
 #include <string>
 
 #include "binding/graph_object.h"
@@ -11,6 +12,9 @@
 #include "graph/graph_distance.h"
 #include "graph/graph_edit.h"
 #include "graph/graph_store.h"
+#include "graph/graph_algebra.h"
+#include "graph/graph_from_topology.h"
+#include "graph/graph_reshape.h"
 
 namespace vf::py {
 namespace {
@@ -20,6 +24,22 @@ std::string repr(GraphClusters g) {
         return "Graph(vertices=" + std::to_string(GraphUtil::order(s, g)) +
                ", edges=" + std::to_string(GraphUtil::size(s, g)) + ")";
     });
+}
+
+// The dual graph of any entity; the two flags after `direct` are accepted and
+// have no effect.
+GraphClusters by_topology(Any topology, bool direct, bool, bool, double tolerance) {
+    const std::optional<AnyHandle> h = entity_handle(topology.obj);
+    if (!h) value_error("Unsupported topology type for Graph.ByTopology");
+    return with_store([&](TopologyStore& s) { return GraphUtil::by_topology(s, *h, direct, tolerance); });
+}
+
+GraphClusters reshape(GraphClusters g, std::string shape, std::optional<double> k, std::optional<Count> iterations,
+                      std::optional<VertexHandle> root_vertex, double tolerance) {
+    std::optional<std::uint64_t> count;
+    if (iterations) count = iterations->value;
+    return with_store(
+        [&](TopologyStore& s) { return GraphUtil::reshape(s, g, shape, k, count, root_vertex, tolerance); });
 }
 
 }  // namespace
@@ -88,6 +108,30 @@ const ClassSpec& graph_class() {
                 method<kernel<&center>>("Center($self, tolerance=0.001)", "Get the center vertices"),
                 method<kernel<&periphery>>("Periphery($self, tolerance=0.001)", "Get the periphery vertices"),
                 method<kernel<&path>>("Path($self, start, end, tolerance=0.001)", "Find shortest path as wire"),
+                // From topology.
+                static_method<by_topology>(
+                    "ByTopology(topology, direct=True, via_shared_topologies=False, to_exterior_topologies=False, "
+                    "tolerance=0.0001)",
+                    "Create a graph from a topology (dual graph)\n"
+                    "For CellComplex: Creates a vertex for each Cell, edges between Cells that share a Face\n"
+                    "For Cell: Creates a single vertex at the Cell's centroid\n"
+                    "For Shell: Creates a vertex for each Face, edges between Faces that share an Edge\n"
+                    "For Face: Creates a single vertex at the Face's centroid\n"
+                    "For Wire: Creates a vertex for each Edge, edges between Edges that share a Vertex\n"
+                    "For Edge: Creates a single vertex at the Edge's midpoint\n"
+                    "For Vertex: Uses the vertex directly"),
+                // Algebra.
+                static_method<kernel<&graph_union>>("Union(graph1, graph2, tolerance=0.001)", "Union of two graphs"),
+                static_method<kernel<&intersection>>("Intersect(graph1, graph2, tolerance=0.001)",
+                                                     "Intersection of two graphs"),
+                static_method<kernel<&difference>>("Difference(graph1, graph2, tolerance=0.001)",
+                                                   "Difference of two graphs (graph1 - graph2)"),
+                static_method<kernel<&symmetric_difference>>("SymmetricDifference(graph1, graph2, tolerance=0.001)",
+                                                             "Symmetric difference of two graphs (XOR)"),
+                // Layouts.
+                method<reshape>(
+                    "Reshape($self, shape=\"spring 2d\", k=None, iterations=None, root_vertex=None, tolerance=0.001)",
+                    "Reshape graph using force-directed or other layout algorithms"),
             },
     };
     return spec;
