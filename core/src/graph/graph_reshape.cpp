@@ -6,6 +6,7 @@
 #include "graph/graph_layout.h"
 #include "graph/graph_store.h"
 #include "topology/vertex.h"
+#include "utilities/ascii_case.h"
 
 namespace vf::GraphUtil {
 
@@ -16,9 +17,8 @@ enum class Layout { Spring2d, Spring3d, Circular, Grid, Tree };
 // Only ASCII letters need folding: the names of the table are ASCII, and no
 // other character lower-cases to one of their letters, so full Unicode
 // lower-casing would select the same layouts.
-Layout layout_named(std::string name) {
-    for (char& c : name)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+Layout layout_named(const std::string& shape) {
+    const std::string name = ascii_lower(shape);
     if (name == "spring 3d" || name == "spring3d") return Layout::Spring3d;
     if (name == "circular" || name == "circle") return Layout::Circular;
     if (name == "grid") return Layout::Grid;
