@@ -169,10 +169,13 @@ TEST(Centrality, AgreeBitForBitWithOneThreadForms) {
         vf::parallel::WorkerLimit one(1);
         EXPECT_EQ(betweenness(a, trial % 2 == 0), expected) << trial;
     }
-    // Large enough for several blocks of sources on several workers.
+    // Large enough for several blocks of sources, and pieces of values, on
+    // several workers.
     std::mt19937 big(11);
     const Adjacency a = random_graph(big, 1500, 4000);
     EXPECT_EQ(betweenness(a, true), reference_betweenness(a, true));
+    const Adjacency wide = random_graph(big, 20000, 30000);
+    EXPECT_EQ(pagerank(wide, 0.85, 30, -1.0), reference_pagerank(wide, 0.85, 30, -1.0));
 }
 
 }  // namespace

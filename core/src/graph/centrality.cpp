@@ -14,58 +14,47 @@ std::vector<double> pagerank(const Adjacency& a, double damping, std::uint64_t m
     const std::size_t n = a.vertex_count();
     if (n == 0) return {};
     const double count = static_cast<double>(n);
-    std::vector<double> rank(n, 1.0 / count), next(n);
-    bool dangling = false;
-    for (std::uint32_t u = 0; u < n && !dangling; ++u) dangling = a.degree(u) == 0;
-    // A dangling vertex adds its share to every value. Values that have had
-    // only such shares so far are all equal, so they are kept as one running
-    // base; a value leaves the base at its first share from a neighbour and
-    // from then on takes each later dangling share itself when it is next
-    // touched. Every value thus gets its additions one by one in vertex order,
-    // at a cost per step of the entries plus the dangling shares that values
-    // off the base take.
-    std::vector<double> shares;         // this step's dangling shares, in vertex order
-    std::vector<double> bases;          // bases[j]: the base after the first j shares
-    std::vector<std::size_t> taken;     // dangling shares a value off the base has added
-    std::vector<std::uint8_t> off_base;
-    if (dangling) taken.resize(n), off_base.resize(n);
-    auto catch_up = [&](std::uint32_t w) {
-        if (!off_base[w]) {
-            off_base[w] = 1;
-            next[w] = bases.back();
-        } else {
-            for (std::size_t j = taken[w]; j < shares.size(); ++j) next[w] += shares[j];
-        }
-        taken[w] = shares.size();
-    };
-    auto spread = [&](const auto& touch) {
-        for (std::uint32_t u = 0; u < n; ++u) {
-            const std::size_t degree = a.degree(u);
-            if (degree == 0) {
-                const double share = (rank[u] * damping) / count;
-                shares.push_back(share);
-                bases.push_back(bases.back() + share);
-                continue;
-            }
-            const double share = (rank[u] * damping) / static_cast<double>(degree);
-            for (std::uint32_t w : a.row(u)) {
-                touch(w);
-                next[w] += share;
-            }
-        }
-    };
+    // Each value gathers its additions in the order in which the vertices
+    // would hand them out one by one: its neighbours' shares in vertex order
+    // (rows sorted, a neighbour listed twice giving twice), and between them
+    // the shares of the dangling vertices (empty rows), which go to every
+    // value. The dangling shares ahead of a value's first neighbour are the
+    // same for every value, so they are summed once as a running base. Values
+    // are gathered side by side; each is its own.
+    std::vector<std::uint32_t> sorted(a.targets);
+    std::vector<std::uint32_t> dangling;
+    std::vector<std::size_t> dangling_before(n);
+    for (std::uint32_t v = 0; v < n; ++v) {
+        std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(a.offsets[v]),
+                  sorted.begin() + static_cast<std::ptrdiff_t>(a.offsets[v + 1]));
+        dangling_before[v] = dangling.size();
+        if (a.degree(v) == 0) dangling.push_back(v);
+    }
+    std::vector<double> rank(n, 1.0 / count), next(n), share(n), bases(dangling.size() + 1);
+    constexpr std::size_t kGrain = 2048;
     for (std::uint64_t step = 0; step < max_iterations; ++step) {
-        const double base = (1.0 - damping) / count;
-        if (dangling) {
-            shares.clear();
-            bases.assign(1, base);
-            std::fill(off_base.begin(), off_base.end(), 0);
-            spread(catch_up);
-            for (std::uint32_t w = 0; w < n; ++w) catch_up(w);
-        } else {
-            std::fill(next.begin(), next.end(), base);
-            spread([](std::uint32_t) {});
-        }
+        parallel::for_each_in_pieces(n, kGrain, [&](std::size_t u) {
+            const std::size_t degree = a.degree(static_cast<std::uint32_t>(u));
+            share[u] = (rank[u] * damping) / (degree ? static_cast<double>(degree) : count);
+        });
+        bases[0] = (1.0 - damping) / count;
+        for (std::size_t j = 0; j < dangling.size(); ++j) bases[j + 1] = bases[j] + share[dangling[j]];
+        parallel::for_each_in_pieces(n, kGrain, [&](std::size_t w) {
+            const std::size_t begin = a.offsets[w], end = a.offsets[w + 1];
+            if (begin == end) {
+                next[w] = bases.back();
+                return;
+            }
+            std::size_t j = dangling_before[sorted[begin]];
+            double value = bases[j];
+            for (std::size_t k = begin; k < end; ++k) {
+                const std::uint32_t u = sorted[k];
+                for (; j < dangling_before[u]; ++j) value += share[dangling[j]];
+                value += share[u];
+            }
+            for (; j < dangling.size(); ++j) value += share[dangling[j]];
+            next[w] = value;
+        });
         double change = 0.0;
         for (std::uint32_t w = 0; w < n; ++w) change += std::fabs(rank[w] - next[w]);
         rank.swap(next);

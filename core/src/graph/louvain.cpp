@@ -108,7 +108,8 @@ double modularity(const Adjacency& a, const std::vector<std::uint64_t>& labels) 
         const double* t = total.find(labels[i]);
         total.insert_or_assign(labels[i], (t ? *t : 0.0) + k[i]);
     }
-    // Whole numbers below 2^53: the sum of squares is exact in any order.
+    // Whole numbers: below 2^53 (graphs of fewer than 2^25 joins) the sum of
+    // squares is exact, so it does not depend on the map's order.
     double squares = 0.0;
     total.for_each_key([&](std::uint64_t label) {
         const double t = *total.find(label);
