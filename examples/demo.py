@@ -1,7 +1,7 @@
 """A short tour of vornalith_fast: the library's main job end to end, from vertices and wires to a house of
 cells, its measures, Booleans and meshes, and the tools built on them. Each block prints what it made."""
 import vornalith_fast as vf
-from vornalith_fast import Cell, Cluster, Edge, Face, Grid, Mesh, Shell, Topology, Vector, Vertex, Wire
+from vornalith_fast import Cell, Cluster, Edge, Face, Graph, Grid, Mesh, Shell, Topology, Vector, Vertex, Wire
 
 vf.clear_store()
 
@@ -89,3 +89,25 @@ house_cluster = Cluster.ByCells([with_window, roof])
 house_vertices = house_cluster.Vertices()
 print(house_cluster, "holds", len(house_vertices), "vertices; bounding box:", house_cluster.BoundingBox())
 print("k-means labels of the house's vertices (k=3):", Cluster.KMeans(house_vertices, 3))
+
+# A plan of five rooms as a graph: a vertex at each room's centre, an edge for
+# each door. The way from the hall to the study, which doors cannot be closed
+# without cutting a room off, and how far the rooms are apart.
+rooms = {name: Vertex.ByCoordinates(x, y, 0.0) for name, (x, y) in
+         {"hall": (0, 0), "kitchen": (4, 0), "living": (0, 4), "dining": (4, 4), "study": (8, 4)}.items()}
+doors = [("hall", "kitchen"), ("hall", "living"), ("kitchen", "dining"), ("living", "dining"), ("dining", "study")]
+plan = Graph.ByVerticesEdges(list(rooms.values()),
+                             [Edge.ByStartVertexEndVertex(rooms[a], rooms[b]) for a, b in doors])
+room_at = {tuple(v.Coordinates()): name for name, v in rooms.items()}
+
+
+def names(vertices):
+    return [room_at[tuple(v.Coordinates())] for v in vertices]
+
+
+route = plan.Path(rooms["hall"], rooms["study"])
+print(plan, "hall -> study:", names(route.Vertices()), len(route.Edges()), "doors,", route.Length(), "long")
+print("doors that must stay open:", [names([e.StartVertex(), e.EndVertex()]) for e in plan.Bridges()],
+      "; rooms that join the plan:", names(plan.CutVertices()))
+print("doors to pass from the hall:", dict(zip(rooms, plan.DepthMap(rooms["hall"]))),
+      "; centre of the plan:", names(plan.Center()))

@@ -80,6 +80,13 @@ TEST(BreadthFirst, LargestEccentricityIsExactOnRandomGraphs) {
     Positions every(w * w);
     for (std::uint32_t i = 0; i < w * w; ++i) every[i] = i;
     EXPECT_EQ(largest_eccentricity(from_edges(w * w, grid), every), 2 * (static_cast<std::int32_t>(w) - 1));
+    // A long cycle, where bounds rule nothing out and every vertex is searched.
+    const std::uint32_t c = 5001;
+    Pairs cycle;
+    for (std::uint32_t i = 0; i < c; ++i) cycle.emplace_back(i, (i + 1) % c);
+    Positions around(c);
+    for (std::uint32_t i = 0; i < c; ++i) around[i] = i;
+    EXPECT_EQ(largest_eccentricity(from_edges(c, cycle), around), 2500);
 }
 
 TEST(BreadthFirst, PathsKeepTheFirstParent) {

@@ -29,6 +29,11 @@ TEST(PositionIndex, FirstInListOrderNotNearest) {
     EXPECT_EQ(index.first_match({1.4, 0, 0}), 1u);
     EXPECT_EQ(index.first_match({1.0, 0, 0}), 1u);  // at distance exactly 1 from the first: no match
     EXPECT_EQ(index.first_match({5, 0, 0}), kNone);
+    EXPECT_EQ(index.first_matches(), (std::vector<std::uint32_t>{0, 0, 0}));
+    // Non-finite points, and every point under a tolerance that matches nothing.
+    const std::vector<Point3> odd{{kNaN, 0, 0}, {1, 2, 3}, {1, 2, 3}};
+    EXPECT_EQ(PositionIndex(odd, 0.1).first_matches(), (std::vector<std::uint32_t>{kNone, 1, 1}));
+    EXPECT_EQ(PositionIndex(odd, 0.0).first_matches(), (std::vector<std::uint32_t>(3, kNone)));
 }
 
 struct ToleranceCase {
@@ -62,7 +67,8 @@ TEST(PositionIndex, NonFiniteCoordinatesNeverMatchAFiniteTolerance) {
     EXPECT_EQ(everything.first_match({1e300, 0, 0}), kNone);  // the squared distance overflows
     EXPECT_EQ(everything.first_match({kInf, 0, 0}), kNone);
     // Spans beyond the largest float, where no grid can be laid.
-    PositionIndex wide({{-1e308, 0, 0}, {1e308, 0, 0}, {1e308, 1, 0}}, 2.0);
+    const std::vector<Point3> far_apart{{-1e308, 0, 0}, {1e308, 0, 0}, {1e308, 1, 0}};
+    PositionIndex wide(far_apart, 2.0);
     EXPECT_EQ(wide.first_match({1e308, 1.5, 0}), 1u);
 }
 
@@ -78,7 +84,9 @@ TEST(PositionIndex, AgreesWithAScanOnRandomClouds) {
                 points.push_back(p);
             }
             PositionIndex index(points, tolerance);
+            const std::vector<std::uint32_t> own = index.first_matches();
             for (int k = 0; k < 400; ++k) {
+                ASSERT_EQ(own[static_cast<std::size_t>(k)], scan(points, points[static_cast<std::size_t>(k)], tolerance));
                 Point3 q = points[static_cast<std::size_t>(k)];
                 q.x += coord(rng) * 1e-3;
                 ASSERT_EQ(index.first_match(q), scan(points, q, tolerance)) << tolerance << " " << spread;
@@ -102,6 +110,25 @@ TEST(PositionIndex, CellBoundariesAtTheTolerance) {
         }
 }
 
+TEST(PositionIndex, CrowdedLatticeAgreesWithAScan) {
+    // Points spaced just beyond the tolerance crowd the wide cells; the
+    // narrow ones must answer the same.
+    const double t = 1.0;
+    std::vector<Point3> points;
+    for (int x = 0; x < 12; ++x)
+        for (int y = 0; y < 12; ++y)
+            for (int z = 0; z < 12; ++z) points.push_back({x * 1.1, y * 1.1, z * 1.1});
+    PositionIndex index(points, t);
+    const std::vector<std::uint32_t> own = index.first_matches();
+    for (std::uint32_t i = 0; i < points.size(); ++i) ASSERT_EQ(own[i], i);
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> coord(-1.0, 14.0);
+    for (int k = 0; k < 3000; ++k) {
+        const Point3 q{coord(rng), coord(rng), coord(rng)};
+        ASSERT_EQ(index.first_match(q), scan(points, q, t));
+    }
+}
+
 TEST(PositionIndex, ForEachMatchVisitsEveryPointWithin) {
     const std::vector<Point3> points{{0, 0, 0}, {0.3, 0, 0}, {2, 0, 0}, {0, 0.3, 0}};
     PositionIndex index(points, 0.5);
@@ -112,7 +139,7 @@ TEST(PositionIndex, ForEachMatchVisitsEveryPointWithin) {
 }
 
 TEST(PositionIndex, EmptyListMatchesNothing) {
-    PositionIndex index({}, 1.0);
+    PositionIndex index(std::span<const Point3>{}, 1.0);
     EXPECT_EQ(index.first_match({0, 0, 0}), kNone);
 }
 

@@ -39,7 +39,9 @@ TEST_F(GraphStoreTest, SnapshotDropsRepeatsAndLocatesEndsByPosition) {
     GraphUtil::LocatedGraph located = GraphUtil::read_located(s, g, 0.001);
     EXPECT_EQ(located.snapshot.vertices, v);
     EXPECT_EQ(located.snapshot.edges, (std::vector<EdgeHandle>{e0, e1, e2}));
-    EXPECT_EQ(located.snapshot.end_vertices, (std::vector<std::uint32_t>{0, kNone, 2, 0, 0, kNone}));
+    // Ends outside the vertex list are numbered from the vertex count on.
+    EXPECT_EQ(located.snapshot.end_refs, (std::vector<std::uint32_t>{0, 3, 2, 0, 0, 4}));
+    EXPECT_EQ(located.snapshot.end_position(1), (Point3{1.0001, 0, 0}));
     // v[2] lies within the tolerance of v[1], so it is located there.
     EXPECT_EQ(located.sources, (std::vector<std::uint32_t>{0, 1, 1}));
     EXPECT_EQ(located.ends, (std::vector<std::uint32_t>{0, 1, 1, 0, 0, kNone}));
@@ -113,6 +115,17 @@ TEST_F(GraphStoreTest, BridgesAreTheFirstEdgesMatchingTheirEndsPositions) {
     EXPECT_EQ(GraphUtil::bridges(s, with_copy, 0.001), (std::vector<EdgeHandle>{ab}));
     GraphClusters copy_only = GraphUtil::by_vertices_edges(s, v, {ab, copy});
     EXPECT_EQ(GraphUtil::bridges(s, copy_only, 0.001), (std::vector<EdgeHandle>{copy, ab}));
+}
+
+TEST_F(GraphStoreTest, BridgeEdgesMatchByPositionNotByWhereTheyWereLocated) {
+    // Tolerance 0.5: the start of e1 (at 0.3) is located at x but lies near a
+    // too, so e1 is the first edge matching the bridge a-b as well as x-b.
+    std::vector<VertexHandle> v = vertices_at(s, {{0, 0, 0}, {0.6, 0, 0}, {5, 0, 0}});
+    EdgeHandle e1 = s.add_edge(s.add_vertex(0.3, 0, 0), v[2]);
+    EdgeHandle e2 = s.add_edge(v[1], v[2]);
+    GraphClusters g = GraphUtil::by_vertices_edges(s, v, {e1, e2});
+    EXPECT_EQ(GraphUtil::adjacency_list(s, g, 0.5), (std::vector<std::vector<std::uint64_t>>{{2}, {2}, {0, 1}}));
+    EXPECT_EQ(GraphUtil::bridges(s, g, 0.5), (std::vector<EdgeHandle>{e1, e1}));
 }
 
 TEST_F(GraphStoreTest, PathIsAWireThroughTheGraphsOwnVertices) {

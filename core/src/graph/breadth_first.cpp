@@ -78,20 +78,28 @@ public:
     std::int32_t best() const noexcept { return best_; }
 
     // The largest eccentricity among the sources of the component that the
-    // search `first` (already run) reached.
+    // search `first` (already run) reached. One search per round while the
+    // bounds rule vertices out; where a round rules out none but its own
+    // picks (a cycle, say), the rounds grow to several searches side by side.
     void component(BreadthFirst& first, std::vector<BreadthFirst>& searches) {
         active_.clear();
         for (std::uint32_t v : first.visited())
             if (is_source_[v]) active_.push_back(v);
+        const std::size_t n = a_.vertex_count();
+        const std::size_t most = first.visited().size() > 4096 ? parallel::worker_count() : 1;
         absorb(first);
         bool by_upper = true;
+        std::size_t batch = 1;
         while (!active_.empty()) {
-            const std::size_t k = std::min(searches.size(), active_.size());
+            const std::size_t k = std::min(batch, active_.size());
+            while (searches.size() < k) searches.emplace_back(n);
             std::partial_sort(active_.begin(), active_.begin() + static_cast<std::ptrdiff_t>(k), active_.end(),
                               [&](std::uint32_t u, std::uint32_t v) { return preferred(u, v, by_upper); });
             picks_.assign(active_.begin(), active_.begin() + static_cast<std::ptrdiff_t>(k));
             parallel::for_each_in_pieces(k, 1, [&](std::size_t i) { searches[i].run(a_, picks_[i]); });
+            const std::size_t before = active_.size();
             for (std::size_t i = 0; i < k; ++i) absorb(searches[i]);
+            batch = before - active_.size() > k ? 1 : std::min(2 * batch, most);
             by_upper = !by_upper;
         }
     }
@@ -135,16 +143,12 @@ std::int32_t largest_eccentricity(const Adjacency& a, const std::vector<std::uin
         if (s != kNone) is_source[s] = 1;
     EccentricityBounds bounds(a, is_source);
     std::vector<BreadthFirst> searches;
-    searches.emplace_back(n);
     BreadthFirst first(n);
     std::vector<std::uint8_t> seen(n, 0);
     for (std::uint32_t v = 0; v < n; ++v) {
         if (!is_source[v] || seen[v] || a.degree(v) == 0) continue;  // a lone vertex has eccentricity 0
         first.run(a, v);
         for (std::uint32_t w : first.visited()) seen[w] = 1;
-        // Several searches side by side only where the component is large enough to pay for them.
-        if (first.visited().size() > 4096)
-            while (searches.size() < parallel::worker_count()) searches.emplace_back(n);
         bounds.component(first, searches);
     }
     return bounds.best();

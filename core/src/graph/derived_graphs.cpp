@@ -78,7 +78,8 @@ GraphClusters line_graph(TopologyStore& s, GraphClusters g, double tolerance) {
     const std::size_t m = snap.edges.size();
     if (m == 0) return new_graph(s, {}, {});
     if (m > graph::kMaxVertices) throw KernelError("A line graph has at most 2147483647 vertices");
-    const std::vector<Point3>& ends = snap.end_positions;  // start and end of edge i at 2i and 2i + 1
+    std::vector<Point3> ends(2 * m);  // start and end of edge i at 2i and 2i + 1
+    for (std::size_t k = 0; k < ends.size(); ++k) ends[k] = snap.end_position(k);
     const graph::PositionIndex index(ends, tolerance);
     // The later edges that edge i meets, ascending. Pieces of edges are
     // searched side by side and joined in edge order; the count is watched

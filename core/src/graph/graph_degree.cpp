@@ -80,8 +80,8 @@ std::vector<VertexHandle> adjacent_vertices(const TopologyStore& s, GraphCluster
     const graph::PositionIndex index(snap.positions, tolerance);
     std::vector<VertexHandle> out;
     for (std::size_t k = 0; k < snap.edges.size(); ++k) {
-        const Point3& start = snap.end_positions[2 * k];
-        const Point3& end = snap.end_positions[2 * k + 1];
+        const Point3& start = snap.end_position(2 * k);
+        const Point3& end = snap.end_position(2 * k + 1);
         // The end is not compared once the start lies near.
         const Point3* far = graph::within(start, p, tolerance) ? &end : graph::within(end, p, tolerance) ? &start : nullptr;
         if (!far) continue;

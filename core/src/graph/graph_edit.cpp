@@ -84,8 +84,8 @@ GraphClusters remove_vertex(TopologyStore& s, GraphClusters g, VertexHandle vert
         if (match_distance(snap.positions[i], q) >= tolerance) v.push_back(snap.vertices[i]);
     std::vector<EdgeHandle> e;
     for (std::size_t k = 0; k < snap.edges.size(); ++k)
-        if (match_distance(snap.end_positions[2 * k], q) >= tolerance &&
-            match_distance(snap.end_positions[2 * k + 1], q) >= tolerance)
+        if (match_distance(snap.end_position(2 * k), q) >= tolerance &&
+            match_distance(snap.end_position(2 * k + 1), q) >= tolerance)
             e.push_back(snap.edges[k]);
     return make_graph(s, v, e);
 }
@@ -95,7 +95,7 @@ GraphClusters remove_edge(TopologyStore& s, GraphClusters g, EdgeHandle edge, do
     const GraphSnapshot snap = read_graph(s, g);
     std::vector<EdgeHandle> e;
     for (std::size_t k = 0; k < snap.edges.size(); ++k)
-        if (!graph::edge_match(snap.end_positions[2 * k], snap.end_positions[2 * k + 1], a, b, tolerance))
+        if (!graph::edge_match(snap.end_position(2 * k), snap.end_position(2 * k + 1), a, b, tolerance))
             e.push_back(snap.edges[k]);
     return make_graph(s, snap.vertices, e);
 }
@@ -112,7 +112,7 @@ bool contains_edge(const TopologyStore& s, GraphClusters g, EdgeHandle edge, dou
     const auto [a, b] = edge_positions(s, edge);
     const GraphSnapshot snap = read_graph(s, g);
     for (std::size_t k = 0; k < snap.edges.size(); ++k)
-        if (graph::edge_match(snap.end_positions[2 * k], snap.end_positions[2 * k + 1], a, b, tolerance)) return true;
+        if (graph::edge_match(snap.end_position(2 * k), snap.end_position(2 * k + 1), a, b, tolerance)) return true;
     return false;
 }
 

@@ -109,57 +109,77 @@ GraphSnapshot read_vertices(const TopologyStore& s, GraphClusters g) {
     return out;
 }
 
+namespace {
+
+// The edge list and where each end is: its own record's place in the vertex
+// list, or a place in `outside` with its position.
+void read_edge_ends(const TopologyStore& s, GraphClusters g, const MemberList<TopologyKind::Vertex>& vertices,
+                    GraphSnapshot& out) {
+    out.edges = edges(s, g);
+    const std::size_t n = vertices.list.size();
+    if (n + 2 * out.edges.size() >= kNone) throw KernelError("A graph has at most 4294967294 vertices and edge ends");
+    out.end_refs.reserve(2 * out.edges.size());
+    // Edges, then vertices: the store's lock order, both held for one pass.
+    ReadGuard edge_guard(s.edges.lock);
+    ReadGuard vertex_guard(s.vertices.lock);
+    for (EdgeHandle e : out.edges) {
+        const EdgeRecord& r = s.edges.at(e);
+        for (VertexHandle end : {r.start, r.end}) {
+            const std::uint32_t i = vertices.positions.find(end.index);
+            if (i != kNone && vertices.list[i] == end) {
+                out.end_refs.push_back(i);
+            } else {
+                const VertexRecord& v = s.vertices.at(end);
+                out.end_refs.push_back(static_cast<std::uint32_t>(n + out.outside.size()));
+                out.outside.push_back({v.x, v.y, v.z});
+            }
+        }
+    }
+}
+
+// Graphs with fewer vertices and edges than this are read on one thread.
+constexpr std::size_t kSideBySide = 16384;
+
+}  // namespace
+
 GraphSnapshot read_graph(const TopologyStore& s, GraphClusters g) {
     GraphSnapshot out;
     MemberList<TopologyKind::Vertex> vertices = member_list<TopologyKind::Vertex>(s, g.vertices);
+    read_edge_ends(s, g, vertices, out);
     out.vertices = std::move(vertices.list);
-    out.edges = edges(s, g);
-    std::vector<VertexHandle> ends;
-    ends.reserve(2 * out.edges.size());
-    {
-        ReadGuard guard(s.edges.lock);
-        for (EdgeHandle e : out.edges) {
-            const EdgeRecord& r = s.edges.at(e);
-            ends.push_back(r.start);
-            ends.push_back(r.end);
-        }
-    }
     read_positions(s, out);
-    out.end_positions.resize(ends.size());
-    out.end_vertices.resize(ends.size());
-    ReadGuard guard(s.vertices.lock);
-    for (std::size_t k = 0; k < ends.size(); ++k) {
-        std::uint32_t i = vertices.positions.find(ends[k].index);
-        if (i != kNone && !(out.vertices[i] == ends[k])) i = kNone;
-        out.end_vertices[k] = i;
-        if (i != kNone) {
-            out.end_positions[k] = out.positions[i];
-        } else {
-            const VertexRecord& r = s.vertices.at(ends[k]);
-            out.end_positions[k] = {r.x, r.y, r.z};
-        }
-    }
     return out;
 }
 
 LocatedGraph read_located(const TopologyStore& s, GraphClusters g, double tolerance) {
     LocatedGraph out;
-    out.snapshot = read_graph(s, g);
-    const GraphSnapshot& snap = out.snapshot;
-    if (snap.vertices.size() > graph::kMaxVertices) throw KernelError("A graph has at most 2147483647 vertices");
-    out.index = graph::PositionIndex(snap.positions, tolerance);
-    out.sources.resize(snap.positions.size());
-    constexpr std::size_t kGrain = 4096;
-    parallel::for_each_in_pieces(snap.positions.size(), kGrain,
-                                 [&](std::size_t i) { out.sources[i] = out.index.first_match(snap.positions[i]); });
+    GraphSnapshot& snap = out.snapshot;
+    MemberList<TopologyKind::Vertex> vertices = member_list<TopologyKind::Vertex>(s, g.vertices);
+    const std::size_t n = vertices.list.size();
+    if (n > graph::kMaxVertices) throw KernelError("A graph has at most 2147483647 vertices");
+    snap.vertices = vertices.list;
+    // The vertices' positions and where they are located, beside the edges'
+    // ends: the two read different records.
+    auto locate_vertices = [&] {
+        read_positions(s, snap);
+        out.index = graph::PositionIndex(snap.positions, tolerance);
+        out.sources = out.index.first_matches();
+    };
+    auto read_ends = [&] { read_edge_ends(s, g, vertices, snap); };
+    if (n + Cluster::size(s, g.edges) < kSideBySide) {
+        locate_vertices();
+        read_ends();
+    } else {
+        parallel::both(locate_vertices, read_ends);
+    }
     // An end whose own record is a graph vertex sits exactly at that vertex's
     // position, so it is located where that vertex is.
-    out.ends.resize(snap.end_positions.size());
-    parallel::for_each_in_pieces(snap.end_positions.size(), kGrain, [&](std::size_t k) {
-        const std::uint32_t own = snap.end_vertices[k];
-        out.ends[k] = own != kNone ? out.sources[own] : out.index.first_match(snap.end_positions[k]);
-    });
-    out.adjacency = graph::build_adjacency(snap.vertices.size(), out.ends);
+    out.ends.resize(snap.end_refs.size());
+    for (std::size_t k = 0; k < out.ends.size(); ++k) {
+        const std::uint32_t r = snap.end_refs[k];
+        out.ends[k] = r < n ? out.sources[r] : out.index.first_match(snap.outside[r - n]);
+    }
+    out.adjacency = graph::build_adjacency(n, out.ends);
     return out;
 }
 

@@ -23,10 +23,16 @@ struct GraphSnapshot {
     std::vector<VertexHandle> vertices;  // the vertex list: members in order, repeats dropped
     std::vector<Point3> positions;       // one per vertex-list entry
     std::vector<EdgeHandle> edges;       // the edge list
-    std::vector<Point3> end_positions;   // start and end of each edge
-    // The vertex-list position of each end's own vertex record, kNone when
-    // that record is not in the vertex list.
-    std::vector<std::uint32_t> end_vertices;
+    // Two per edge (start, end): the vertex-list position of the end's own
+    // vertex record, or, for a record outside the list, the vertex count plus
+    // the end's place in `outside`.
+    std::vector<std::uint32_t> end_refs;
+    std::vector<Point3> outside;  // positions of the ends outside the vertex list
+
+    const Point3& end_position(std::size_t k) const noexcept {
+        const std::uint32_t r = end_refs[k];
+        return r < positions.size() ? positions[r] : outside[r - positions.size()];
+    }
 };
 
 // The vertex list and the edge list: members in order, repeats dropped.
@@ -38,7 +44,12 @@ GraphSnapshot read_vertices(const TopologyStore& s, GraphClusters g);
 GraphSnapshot read_graph(const TopologyStore& s, GraphClusters g);
 
 // A snapshot with its vertices and edge ends located under one tolerance.
+// Moved, never copied: the index refers to the snapshot's positions.
 struct LocatedGraph {
+    LocatedGraph() = default;
+    LocatedGraph(LocatedGraph&&) = default;
+    LocatedGraph(const LocatedGraph&) = delete;
+
     GraphSnapshot snapshot;
     graph::PositionIndex index;          // over the vertex positions
     std::vector<std::uint32_t> sources;  // where each vertex's own position is located, or kNone

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "utilities/point3.h"
@@ -35,21 +36,26 @@ inline bool edge_match(const Point3& a, const Point3& b, const Point3& c, const 
     return (within(a, c, tolerance) && within(b, d, tolerance)) || (within(a, d, tolerance) && within(b, c, tolerance));
 }
 
-// A hash of grid cells over a copy of the points. Cells are at least 2.25
-// tolerances wide, so the points that can match a query lie in the 2x2x2 block
-// of cells nearest to it; within a cell the points keep their list order, so a
-// search stops at a cell's first match. Answers are exactly those of a scan of
-// the list in order: the grid only skips points that cannot match. Points with
-// a non-finite coordinate never match a finite tolerance and stay out of the
-// grid; an infinite tolerance (where a finite distance matches) is answered by
-// the scan itself.
+// A hash of grid cells over a list of points, answering exactly what a
+// scan of the list in order answers: the grid only skips points that cannot
+// match. A query looks at its own cell and at the neighbouring cells it lies
+// within a tolerance of (within a cell the points keep their list order, so a
+// search stops at a cell's first match). Cells are 16 tolerances wide, so most
+// queries look at one cell, unless that crowds a cell with more than 32 points
+// (points spaced near the tolerance), when they are 2.25 tolerances wide.
+// Points with a non-finite coordinate never match a finite tolerance and stay
+// out of the grid; an infinite tolerance (where any finite distance matches)
+// is answered by the scan itself.
 class PositionIndex {
 public:
     PositionIndex() = default;
-    PositionIndex(std::vector<Point3> points, double tolerance);
+    // The points are not copied: they must outlive the index and stay as they are.
+    PositionIndex(std::span<const Point3> points, double tolerance);
 
     // Index of the first point within the tolerance of q, or kNone.
     std::uint32_t first_match(const Point3& q) const;
+    // first_match of every indexed point's own position, in list order.
+    std::vector<std::uint32_t> first_matches() const;
 
     // f(index) for every point within the tolerance of q, in no fixed order.
     template <class F>
@@ -60,7 +66,7 @@ public:
         });
     }
 
-    const std::vector<Point3>& points() const noexcept { return points_; }
+    std::span<const Point3> points() const noexcept { return points_; }
     double tolerance() const noexcept { return tolerance_; }
 
 private:
@@ -77,15 +83,22 @@ private:
     template <class Visit>
     void visit_candidates(const Point3& q, Visit&& visit) const;
     bool cell_span(double coordinate, int axis, std::int64_t span[2]) const;
+    // The first point of the cell [begin, end) of order_ within the tolerance
+    // of q and below `best`, else `best`.
+    std::uint32_t first_in_cell(std::uint32_t begin, std::uint32_t end, const Point3& q, std::uint32_t best) const;
     const Bucket* find(std::uint64_t key) const noexcept;
+    // Lays the grid with cells `cell` wide; returns the most points in one cell.
+    std::uint32_t lay_grid(double cell, const double lo[3], const double hi[3], std::size_t finite_count);
 
-    std::vector<Point3> points_;
+    std::span<const Point3> points_;
     double tolerance_ = 0.0;
     Mode mode_ = Mode::Nothing;
     double origin_[3] = {0.0, 0.0, 0.0};
-    double cell_ = 1.0;
+    double per_cell_ = 1.0;  // cells per unit length
+    double reach_ = 0.0;  // the tolerance in cell widths, with a margin for rounding
     std::int64_t last_cell_[3] = {0, 0, 0};
     std::vector<std::uint32_t> order_;  // point indices grouped by cell
+    std::vector<std::uint8_t> near_side_;  // per point: within the tolerance of a side of its cell
     std::vector<Bucket> buckets_;       // open addressing, power-of-two size
 };
 
