@@ -3,6 +3,8 @@
 // the store's writer of many edges.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "builders.h"
 #include "graph/derived_graphs.h"
 #include "graph/graph_centrality.h"
@@ -109,6 +111,14 @@ TEST_F(DerivedGraphTest, LineGraphRefusesTooManyJoinsBeforeMakingAnything) {
     const auto before = s.stats();
     EXPECT_THROW(GraphUtil::line_graph(s, star, 0.001), KernelError);
     EXPECT_EQ(s.stats(), before);
+    // Separate edges that an infinite tolerance joins all: refused while the
+    // edges met at each end are still being listed.
+    std::vector<EdgeHandle> apart;
+    for (int i = 0; i < 7000; ++i) apart.push_back(s.add_edge(s.add_vertex(i, 0, 0), s.add_vertex(i, 1, 0)));
+    const GraphClusters all = GraphUtil::by_vertices_edges(s, {}, apart);
+    const auto made = s.stats();
+    EXPECT_THROW(GraphUtil::line_graph(s, all, INFINITY), KernelError);
+    EXPECT_EQ(s.stats(), made);
 }
 
 TEST_F(DerivedGraphTest, AnalyticsLocateByPositionAndRefuseLongLoops) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <string>
 
 #include "graph/adjacency.h"
@@ -31,6 +32,10 @@ std::size_t part_count(const std::vector<std::uint64_t>& partition) {
         throw KernelError("A quotient has at most " + std::to_string(limit) + " parts; the largest label is " +
                           std::to_string(largest));
     return static_cast<std::size_t>(largest) + 1;
+}
+
+[[noreturn]] void too_many_joins() {
+    throw KernelError("A line graph has at most " + std::to_string(kMaxLineGraphEdges) + " edges");
 }
 
 }  // namespace
@@ -81,28 +86,48 @@ GraphClusters line_graph(TopologyStore& s, GraphClusters g, double tolerance) {
     std::vector<Point3> ends(2 * m);  // start and end of edge i at 2i and 2i + 1
     for (std::size_t k = 0; k < ends.size(); ++k) ends[k] = snap.end_position(k);
     const graph::PositionIndex index(ends, tolerance);
-    // The later edges that edge i meets, ascending. Pieces of edges are
-    // searched side by side and joined in edge order; the count is watched
-    // as it grows, so that a graph with too many joins is refused early.
+    // Ends at one vertex record lie at one position and meet the same edges,
+    // so each record's edges are found once: ascending, repeats dropped.
+    // Every edge met at a record's position joins every edge ending there,
+    // so these lists hold at most 4 joins + 2 m entries in all, and a longer
+    // total is refused as early as a count of joins would be.
+    const std::uint64_t most_met = 4 * kMaxLineGraphEdges + 2 * std::uint64_t{m};
+    std::vector<std::size_t> first_end;  // per record used, the first end at it
+    std::vector<std::uint32_t> slot(snap.positions.size() + snap.outside.size(), graph::kNone);
+    for (std::size_t k = 0; k < ends.size(); ++k) {
+        std::uint32_t& at = slot[snap.end_refs[k]];
+        if (at == graph::kNone) at = static_cast<std::uint32_t>(first_end.size()), first_end.push_back(k);
+    }
+    std::vector<std::vector<std::uint32_t>> met(first_end.size());
+    std::atomic<std::uint64_t> listed{0};
+    parallel::for_each_in_pieces(first_end.size(), 64, [&](std::size_t k) {
+        std::vector<std::uint32_t>& edges = met[k];
+        index.for_each_match(ends[first_end[k]], [&](std::uint32_t point) { edges.push_back(point / 2); });
+        std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+        if (listed.fetch_add(edges.size(), std::memory_order_relaxed) + edges.size() > most_met) too_many_joins();
+    });
+    // The later edges that edge i meets, ascending, from the lists of its two
+    // ends. Pieces of edges are merged side by side and joined in edge order;
+    // the count is watched as it grows.
     std::atomic<std::uint64_t> found{0};
     using Pairs = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
     Pairs joins = parallel::reduce_in_pieces(
         m, 256,
         [&](std::size_t begin, std::size_t end) {
             Pairs out;
-            std::vector<std::uint32_t> met;
+            std::vector<std::uint32_t> later;
             for (std::size_t i = begin; i < end; ++i) {
-                met.clear();
-                auto later = [&](std::uint32_t point) {
-                    if (point / 2 > i) met.push_back(point / 2);
+                const std::vector<std::uint32_t>& a = met[slot[snap.end_refs[2 * i]]];
+                const std::vector<std::uint32_t>& b = met[slot[snap.end_refs[2 * i + 1]]];
+                auto after = [&](const std::vector<std::uint32_t>& v) {
+                    return std::upper_bound(v.begin(), v.end(), static_cast<std::uint32_t>(i));
                 };
-                index.for_each_match(ends[2 * i], later);
-                index.for_each_match(ends[2 * i + 1], later);
-                std::sort(met.begin(), met.end());
-                met.erase(std::unique(met.begin(), met.end()), met.end());
-                if (found.fetch_add(met.size(), std::memory_order_relaxed) + met.size() > kMaxLineGraphEdges)
-                    throw KernelError("A line graph has at most " + std::to_string(kMaxLineGraphEdges) + " edges");
-                for (std::uint32_t j : met) out.emplace_back(static_cast<std::uint32_t>(i), j);
+                later.clear();
+                std::set_union(after(a), a.end(), after(b), b.end(), std::back_inserter(later));
+                if (found.fetch_add(later.size(), std::memory_order_relaxed) + later.size() > kMaxLineGraphEdges)
+                    too_many_joins();
+                for (std::uint32_t j : later) out.emplace_back(static_cast<std::uint32_t>(i), j);
             }
             return out;
         },
