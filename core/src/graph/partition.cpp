@@ -113,12 +113,9 @@ struct NeighbourSets {
         for (std::uint32_t v = 0; v < n; ++v)
             for (std::size_t e = offsets[v]; e < offsets[v + 1]; ++e) {
                 const std::uint32_t w = targets[e];
-                auto row_w = targets.begin() + static_cast<std::ptrdiff_t>(offsets[w]);
-                partner[e] = offsets[w] + static_cast<std::size_t>(
-                                              std::lower_bound(row_w, targets.begin() + static_cast<std::ptrdiff_t>(
-                                                                                            offsets[w + 1]),
-                                                               v) -
-                                              row_w);
+                const auto first = targets.begin() + static_cast<std::ptrdiff_t>(offsets[w]);
+                const auto last = targets.begin() + static_cast<std::ptrdiff_t>(offsets[w + 1]);
+                partner[e] = offsets[w] + static_cast<std::size_t>(std::lower_bound(first, last, v) - first);
             }
         alive.assign(targets.size(), 1);
     }

@@ -29,7 +29,8 @@ std::string repr(GraphClusters g) {
     });
 }
 
-// Bodies of the methods that take counts (unsigned 64-bit integers).
+// Bodies of the methods whose arguments take a step between the binding's
+// kinds and the kernel's: counts, labellings and the method name's default.
 namespace analytics {
 
 std::vector<double> pagerank(GraphClusters g, double tolerance, double damping, Count max_iterations,
