@@ -348,6 +348,7 @@ def test_centralities_against_networkx(seed):
         assert g.BetweennessCentrality(normalized=normalized) == pytest.approx(
             in_order(nx.betweenness_centrality(peer, normalized=normalized), n), abs=1e-9)
     assert g.ClosenessCentrality() == pytest.approx(in_order(nx.closeness_centrality(peer), n), abs=1e-12)
+    pytest.importorskip("scipy")  # networkx's pagerank
     ours = g.PageRank(max_iterations=1000, convergence=1e-14)
     assert ours == pytest.approx(in_order(nx.pagerank(peer, tol=1e-14, max_iter=1000), n), abs=1e-9)
 
