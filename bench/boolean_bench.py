@@ -1,10 +1,13 @@
 """Boolean union and difference of two overlapping sphere cells, against
 manifold3d on the same triangles, in one run: times, their ratio and both
-results' volumes; then the parallel speedup of the clipping (the C++ benchmark
-boolean_clip_bench, when built with -DVF_BUILD_BENCH=ON).
+results' volumes, at 1,024 to 65,536 faces per sphere, with the growth of our
+time from one size to the next beside that of n log n; then the parallel
+speedup of the clipping (the C++ benchmark boolean_clip_bench, when built with
+-DVF_BUILD_BENCH=ON).
 
     python bench/boolean_bench.py [path/to/boolean_clip_bench]
 """
+import math
 import os
 import subprocess
 import sys
@@ -16,7 +19,7 @@ import manifold3d
 import vornalith_fast as vf
 from vornalith_fast import Cell, Topology
 
-SIZES = [(64, 32), (128, 64)]  # 2,048 and 8,192 faces per sphere
+SIZES = [(32, 32), (64, 64), (128, 128), (256, 256)]  # 1,024 to 65,536 faces per sphere
 REPEATS = 5
 
 
@@ -50,21 +53,32 @@ def best(f):
 
 
 def main():
-    print(f"{'faces':>6} {'op':<10} {'ours ms':>9} {'manifold ms':>12} {'ratio':>7} "
+    print(f"load average {os.getloadavg()[0]:.2f}")
+    print(f"{'faces':>6} {'op':<10} {'ours ms':>9} {'manifold ms':>12} {'ratio':>7} {'growth':>7} {'n log n':>8} "
           f"{'our volume':>14} {'manifold volume':>16}")
+    previous = {}
     for u, v in SIZES:
         vf.clear_store()
         a = Cell.Sphere(0.0, 0.0, 0.0, 1.0, u, v)
         b = Cell.Sphere(0.5, 0.3, 0.2, 1.0, u, v)
         ma, mb = to_manifold(a), to_manifold(b)
+        n = u * v
         for name, ours, theirs in [("Union", Topology.Union, lambda: (ma + mb).volume()),
                                    ("Difference", Topology.Difference, lambda: (ma - mb).volume())]:
             t_ours, r = best(lambda: ours(a, b))
             t_theirs, their_volume = best(theirs)
-            print(f"{u * v:>6} {name:<10} {t_ours * 1e3:>9.1f} {t_theirs * 1e3:>12.1f} "
-                  f"{t_ours / t_theirs:>7.1f} {r.Volume(mantissa=None):>14.10f} {their_volume:>16.10f}")
+            growth, nlogn = "", ""
+            if name in previous:
+                m, t = previous[name]
+                growth = f"{t_ours / t:.2f}"
+                nlogn = f"{n * math.log(n) / (m * math.log(m)):.2f}"
+            previous[name] = (n, t_ours)
+            print(f"{n:>6} {name:<10} {t_ours * 1e3:>9.1f} {t_theirs * 1e3:>12.1f} "
+                  f"{t_ours / t_theirs:>7.2f} {growth:>7} {nlogn:>8} "
+                  f"{r.Volume(mantissa=None):>14.10f} {their_volume:>16.10f}")
     vf.clear_store()
-    print("targets: within 5x of manifold3d at 8,192 faces")
+    print("targets: at most 2.5x manifold3d at every size, growth no faster than n log n")
+    print(f"load average {os.getloadavg()[0]:.2f}")
 
     default = os.path.join(os.path.dirname(__file__), "..", "build", "bench", "bench", "boolean_clip_bench")
     clip_bench = sys.argv[1] if len(sys.argv) > 1 else default

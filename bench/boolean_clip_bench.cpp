@@ -14,7 +14,8 @@
 #include <utility>
 
 #include "boolean/boolean.h"
-#include "boolean/bsp.h"
+#include "boolean/clipping.h"
+#include "boolean/face_polygons.h"
 #include "boolean/result_assembly.h"
 #include "boolean_solids.h"
 #include "topology/cell.h"
@@ -51,8 +52,8 @@ int main(int argc, char** argv) {
     TopologyStore s;
     const CellHandle a = testing::uv_sphere(s, {0, 0, 0}, 1.0, segments, rings);
     const CellHandle b = testing::uv_sphere(s, {0.5, 0.3, 0.2}, 1.0, segments, rings);
-    const auto pa = Boolean::face_polygons(s, Cell::faces(s, a));
-    const auto pb = Boolean::face_polygons(s, Cell::faces(s, b));
+    const auto pa = Boolean::face_polygons(s, Cell::faces(s, a)).polygons;
+    const auto pb = Boolean::face_polygons(s, Cell::faces(s, b)).polygons;
     const BspTree ta = Bsp::build(pa), tb = Bsp::build(pb);
     // Both cells' faces side by side, as the operation clips them.
     auto clip = [&] {
@@ -74,15 +75,13 @@ int main(int argc, char** argv) {
     auto kb = Boolean::clip_faces_to_bsp(pb, ta, true, {false, false});
     kept.insert(kept.end(), kb.begin(), kb.end());
     const double weld = best_ms(repeats, [&] { Boolean::weld_polygons(kept); });
-    const double assemble = best_ms(1, [&] { Boolean::assemble_cell(s, kept); });
     const double whole = best_ms(1, [&] { Boolean::perform_operation(s, a, b, BooleanOperation::Union); });
 
     std::printf("spheres of %d faces each, union\n", segments * rings);
     std::printf("clipping, 1 worker:   %8.1f ms\n", one);
-    std::printf("clipping, %2zu workers: %8.1f ms   speedup %.2f = %.2f x cores (target >= 0.6 x cores)\n", cores,
+    std::printf("clipping, %2zu workers: %8.1f ms   speedup %.2f = %.2f x cores (target >= 0.7 x cores)\n", cores,
                 all, one / all, one / all / double(cores));
-    std::printf("phases: face polygons %.1f ms per cell, one tree %.1f ms, weld %.1f ms, records and cell %.1f ms, "
-                "whole union %.1f ms\n",
-                polygons, build, weld, assemble, whole);
+    std::printf("phases: face polygons %.1f ms per cell, one tree %.1f ms, weld %.1f ms, whole union %.1f ms\n",
+                polygons, build, weld, whole);
     return 0;
 }

@@ -89,25 +89,74 @@ house_cluster = Cluster.ByCells([with_window, roof])
 house_vertices = house_cluster.Vertices()
 print(house_cluster, "holds", len(house_vertices), "vertices; bounding box:", house_cluster.BoundingBox())
 print("k-means labels of the house's vertices (k=3):", Cluster.KMeans(house_vertices, 3))
+# The floor outline of an L-shaped room with its corners rounded by arcs of
+# 0.5 (eight segments each); the straight sides get shorter, the corners longer.
+floor = Wire.LShape(width=6.0, length=4.0, a=2.0, b=1.5, placement="lowerleft")
+rounded = floor.Fillet(0.5)
+print("floor outline:", floor, "rounded:", rounded, "vertices:", len(rounded.Vertices()))
+print("rounded floor outline length:", rounded.Length())
+
+# The house drawn through plotly (an optional dependency: `pip install .[plot]`)
+# and written as an HTML page with the figure's write_html, to the path given on
+# the command line or into a new temporary folder. Show hands the figure to a
+# plotly renderer; one that draws nothing keeps the demo from opening a browser.
+import os
+import sys
+import tempfile
+
+try:
+    import plotly.io as pio
+    from plotly.io.base_renderers import ExternalRenderer
+except ImportError:
+    print("plotly is not installed (pip install .[plot]): the house is not drawn")
+else:
+    class NoWindow(ExternalRenderer):
+        def render(self, fig_dict):
+            pass
+
+    pio.renderers["no_window"] = NoWindow()
+    figure = Topology.Show(with_window, renderer="no_window", face_color="tan")
+    figure.add_traces(Topology.Show(roof, renderer="no_window", face_color="firebrick").data)
+    page = sys.argv[1] if len(sys.argv) > 1 else os.path.join(tempfile.mkdtemp(prefix="vornalith_demo_"), "house.html")
+    figure.write_html(page)
+    print("the house in", len(figure.data), "plotly traces, written to", page)
+# Two rooms side by side as one cell complex: the wall between them becomes a
+# single face that both rooms share, so it counts once in the faces and not at
+# all in the outer area. A floor face of the first room is measured, shrunk
+# inwards to a carpet of 8 square units, and projected up onto the ceiling.
+kitchen = Cell.Box(0.0, 0.0, 0.0, 4.0, 3.0, 2.5)
+dining = Cell.Box(4.0, 0.0, 0.0, 3.0, 3.0, 2.5)
+rooms = vf.CellComplex.ByCells([kitchen, dining])
+print(rooms, "cells:", rooms.Cells())
+print("faces:", len(rooms.Faces()), "volume:", rooms.Volume(), "outer area:", rooms.Area())
+shared = [f for f in rooms.Faces() if len(f.Cells()) == 2]
+print("shared wall:", shared, "normal:", shared[0].Normal())
+floor = min(kitchen.Faces(), key=lambda f: f.CenterOfMass()[2])
+print("kitchen floor:", floor, "perimeter:", floor.Perimeter(), "corners:", floor.InteriorAngles(),
+      "holds (1, 1, 0):", floor.ContainsPoint(1.0, 1.0, 0.0))
+carpet = Face.ByOffsetArea(floor, 8.0)
+print("carpet:", carpet, "inside", carpet.BoundingBox())
+ceiling = max(kitchen.Faces(), key=lambda f: f.CenterOfMass()[2])
+print("carpet projected onto the ceiling:", carpet.Project(ceiling).BoundingBox())
 
 # A plan of five rooms as a graph: a vertex at each room's centre, an edge for
 # each door. The way from the hall to the study, which doors cannot be closed
 # without cutting a room off, and how far the rooms are apart.
-rooms = {name: Vertex.ByCoordinates(x, y, 0.0) for name, (x, y) in
-         {"hall": (0, 0), "kitchen": (4, 0), "living": (0, 4), "dining": (4, 4), "study": (8, 4)}.items()}
+centres = {name: Vertex.ByCoordinates(x, y, 0.0) for name, (x, y) in
+           {"hall": (0, 0), "kitchen": (4, 0), "living": (0, 4), "dining": (4, 4), "study": (8, 4)}.items()}
 doors = [("hall", "kitchen"), ("hall", "living"), ("kitchen", "dining"), ("living", "dining"), ("dining", "study")]
-plan = Graph.ByVerticesEdges(list(rooms.values()),
-                             [Edge.ByStartVertexEndVertex(rooms[a], rooms[b]) for a, b in doors])
-room_at = {tuple(v.Coordinates()): name for name, v in rooms.items()}
+plan = Graph.ByVerticesEdges(list(centres.values()),
+                             [Edge.ByStartVertexEndVertex(centres[a], centres[b]) for a, b in doors])
+room_at = {tuple(v.Coordinates()): name for name, v in centres.items()}
 
 
 def names(vertices):
     return [room_at[tuple(v.Coordinates())] for v in vertices]
 
 
-route = plan.Path(rooms["hall"], rooms["study"])
+route = plan.Path(centres["hall"], centres["study"])
 print(plan, "hall -> study:", names(route.Vertices()), len(route.Edges()), "doors,", route.Length(), "long")
 print("doors that must stay open:", [names([e.StartVertex(), e.EndVertex()]) for e in plan.Bridges()],
       "; rooms that join the plan:", names(plan.CutVertices()))
-print("doors to pass from the hall:", dict(zip(rooms, plan.DepthMap(rooms["hall"]))),
+print("doors to pass from the hall:", dict(zip(centres, plan.DepthMap(centres["hall"]))),
       "; centre of the plan:", names(plan.Center()))

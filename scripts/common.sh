@@ -4,7 +4,8 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
 
-APT_PACKAGES="build-essential cmake ninja-build ccache libtbb-dev libgtest-dev libgmock-dev libbenchmark-dev"
+# chromium: the tests render the demo's plotly page headless.
+APT_PACKAGES="build-essential cmake ninja-build ccache libtbb-dev libgtest-dev libgmock-dev libbenchmark-dev chromium"
 
 install_system_packages() {
     local missing=""

@@ -1,12 +1,15 @@
 // Solids with known volumes for the Boolean tests, built from the store's
-// writers, and exact areas of plane sections to check them against.
+// writers, polygons for the tree tests, and exact areas of plane sections to
+// check them against.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
+#include "boolean/polygon_plane.h"
 #include "builders.h"
 
 namespace vf::testing {
@@ -66,6 +69,22 @@ inline CellHandle pyramid(TopologyStore& s, const Profile& base, double z0, doub
     return s.add_cell(Shell::by_faces(s, faces), {});
 }
 
+// p turned by `radians` about the axis through the origin (right-handed).
+inline Point3 rotated(Point3 p, Point3 axis, double radians) {
+    const Point3 k = vec::normalize_or_zero(axis);
+    const double c = std::cos(radians), s = std::sin(radians);
+    return vec::add(vec::add(vec::scale(p, c), vec::scale(vec::cross(k, p), s)), vec::scale(k, vec::dot(k, p) * (1 - c)));
+}
+
+// The unit box [0, 1]^3 scaled by `size`, turned about `axis` and moved by
+// `shift`: a hexahedron from its eight corners.
+inline CellHandle rotated_box(TopologyStore& s, Point3 axis, double radians, Point3 shift, double size = 1.0) {
+    Corners c;
+    for (int i = 0; i < 8; ++i)
+        c[i] = vec::add(shift, rotated({i & 1 ? size : 0.0, i & 2 ? size : 0.0, i & 4 ? size : 0.0}, axis, radians));
+    return hexahedron(s, c);
+}
+
 // UV sphere, poles on the z axis; with an even `rings` count one ring of
 // corners lies on the plane through the centre.
 inline CellHandle uv_sphere(TopologyStore& s, Point3 c, double r, int segments, int rings) {
@@ -89,6 +108,14 @@ inline CellHandle uv_sphere(TopologyStore& s, Point3 c, double r, int segments, 
         face({band[rings - 2][i], south, band[rings - 2][k]});
     }
     return s.add_cell(Shell::by_faces(s, faces), {});
+}
+
+// The unit square [x0, x1] x [0, 1] at height z as a polygon facing up or
+// down, for the tree and clipping tests.
+inline ClipPolygon square_at(double z, Point3 normal, std::uint32_t source, double x0 = 0, double x1 = 1) {
+    std::vector<Point3> pts{{x0, 0, z}, {x1, 0, z}, {x1, 1, z}, {x0, 1, z}};
+    if (normal.z < 0) std::reverse(pts.begin(), pts.end());
+    return {pts, {x0, 0, z}, normal, source};
 }
 
 inline Profile kUnitSquare() { return rectangle(1.0, 1.0); }

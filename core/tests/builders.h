@@ -2,6 +2,7 @@
 // kernel tests.
 #pragma once
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -56,6 +57,16 @@ inline Profile rectangle(double w, double h) { return {{0, 0}, {w, 0}, {w, h}, {
 // Faces in the order bottom, top, y-min, x-max, y-max, x-min.
 inline CellHandle box(TopologyStore& s, Point3 at, double size = 1.0) {
     return prism(s, rectangle(size, size), size, at);
+}
+
+// A unit box and one part of each kind down its first face: vertex to cell in kind order.
+inline std::array<AnyHandle, 6> box_parts(TopologyStore& s) {
+    CellHandle c = box(s, {0, 0, 0});
+    ShellHandle sh = Cell::outer_shell(s, c);
+    FaceHandle f = Shell::faces(s, sh)[0];
+    WireHandle w = Face::outer_wire(s, f);
+    EdgeHandle e = Wire::edges(s, w)[0];
+    return {Wire::vertices(s, w)[0], e, w, f, sh, c};
 }
 
 }  // namespace vf::testing

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "boolean_solids.h"
 #include "builders.h"
 #include "topology/cluster.h"
 #include "topology/transform.h"
@@ -195,6 +196,24 @@ INSTANTIATE_TEST_SUITE_P(
                     0.625},
         ProfileCase{"UNotch", {{0, 0}, {3, 0}, {3, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 5.0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A sheared box whose corners are short binary fractions, so that it is
+// stored exactly wherever it stands: far from the origin its volume must not
+// lose the digits that its position takes.
+class FarVolume : public MeasuresTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(FarVolume, IsMeasuredFromAPointOfTheShell) {
+    const Point3 e1{1, 0.25, 0}, e2{-0.125, 1, 0.25}, e3{0.0625, -0.25, 1};
+    const Point3 at{GetParam(), -0.5 * GetParam(), 0.25 * GetParam()};
+    Corners c;
+    for (int i = 0; i < 8; ++i)
+        c[i] = vec::add(at, vec::add(vec::scale(e1, i & 1), vec::add(vec::scale(e2, (i >> 1) & 1),
+                                                                     vec::scale(e3, (i >> 2) & 1))));
+    const double exact = vec::dot(e1, vec::cross(e2, e3));
+    EXPECT_NEAR(Cell::volume(s, hexahedron(s, c)), exact, 1e-9 * exact);
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, FarVolume, ::testing::Values(0.0, 1e3, 1e8, 1e10, -4e12));
 
 TEST_F(MeasuresTest, LPrismOfHeightOneHasItsProfileArea) {
     CellHandle cell = prism(s, {{0, 0}, {1, 0}, {1, 0.25}, {0.25, 0.25}, {0.25, 1}, {0, 1}}, 1.0);

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "mesh/polygon_triangulation.h"
+#include "utilities/ring_geometry.h"
 #include "utilities/vec3.h"
 
 namespace vf {
@@ -20,7 +21,9 @@ std::vector<Point3> xy(std::initializer_list<std::pair<double, double>> pts) {
 }
 
 // The plain algorithm, transcribed step by step: restart at position 0 after
-// every ear, stop after a pass without one. The clipper must cut the same ears.
+// every ear, stop after a pass without one; a corner within 1e-12 (in the
+// triangle's own coordinates) of a side blocks, as one on it does. The
+// clipper must cut the same ears.
 std::vector<Corner> restarting_ear_clip(const std::vector<Point3>& p, const Point3& normal) {
     std::vector<std::uint32_t> w(p.size());
     for (std::uint32_t i = 0; i < w.size(); ++i) w[i] = i;
@@ -42,7 +45,7 @@ std::vector<Corner> restarting_ear_clip(const std::vector<Point3>& p, const Poin
                 Point3 q = vec::sub(p[w[j]], a);
                 double d1 = vec::dot(e1, q), d2 = vec::dot(e2, q);
                 double u = (d22 * d1 - d12 * d2) * inv, v = (d11 * d2 - d12 * d1) * inv;
-                inside = u >= 0.0 && v >= 0.0 && u + v <= 1.0;
+                inside = u >= -1e-12 && v >= -1e-12 && u + v <= 1.0 + 1e-12;
             }
             if (inside) continue;
             r.push_back({w[prev], w[i], w[next]});
@@ -190,6 +193,31 @@ TEST_P(EarClipLayouts, LatticeRingsKeepThePlainPrefix) {
         ASSERT_GE(ours.size(), plain.size());
         ASSERT_TRUE(std::equal(plain.begin(), plain.end(), ours.begin())) << "round " << round;
     }
+}
+
+// A ring from a Boolean result whose corner 6 lies on the chord from corner
+// 0 to corner 5 (all three on one cut line), but rounds to just outside the
+// candidate ear (8, 0, 5): the ear must still count as blocked, or the last
+// triangle comes out folded over and the triangles overlap.
+TEST(EarClip, ACornerOnTheChordBlocksTheEar) {
+    const std::vector<Point3> ring = {
+        {0.2439170900227704, 0.37692258551562718, -0.066323010108213398},
+        {0.67404761171714866, 0.88790590753976262, -0.023626274612029485},
+        {0.72099076493702041, 0.94367309254232268, -0.018966481141688751},
+        {1.1885596416414153, 0.48685368318855105, 0.73779991133029599},
+        {1.0518250219556864, 0.32441668632655035, 0.72422700358383985},
+        {0.88219220265822273, 0.57743939929865196, 0.38841957687425155},
+        {0.64949373300096758, 0.50433619539148622, 0.22263228236126908},
+        {0.30378348322547322, -0.040089226583071957, 0.28215955029753642},
+        {0.078316795012374651, 0.18019395407776462, -0.082761257657576581}};
+    const Point3 normal = newell_normal(ring);
+    double area = 0.0;
+    for (const Corner& t : polygon::ear_clip(ring, normal)) {
+        const Point3 c = vec::cross(vec::sub(ring[t[1]], ring[t[0]]), vec::sub(ring[t[2]], ring[t[0]]));
+        EXPECT_GE(vec::dot(c, normal), 0.0);
+        area += 0.5 * vec::length(c);
+    }
+    EXPECT_NEAR(area, Ring::enclosed_area(ring), 1e-12);
 }
 
 std::string lay_name(const ::testing::TestParamInfo<Lay>& info) {

@@ -36,6 +36,22 @@ inline std::vector<Point3> points(const TopologyStore& s, const std::vector<Vert
     return out;
 }
 
+// A wire through new vertices at the points.
+inline WireHandle polyline(TopologyStore& s, const std::vector<Point3>& pts, bool closed) {
+    std::vector<VertexHandle> vs;
+    for (const Point3& p : pts) vs.push_back(s.add_vertex(p.x, p.y, p.z));
+    return Wire::by_vertices(s, vs, closed);
+}
+
+// The closed unit square in the plane z = 0, counter-clockwise from the origin.
+inline WireHandle unit_square(TopologyStore& s) {
+    return polyline(s, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true);
+}
+
+inline void expect_finite(const std::vector<Point3>& p) {
+    for (const Point3& q : p) EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z));
+}
+
 inline std::vector<Point3> wire_points(const TopologyStore& s, WireHandle w) {
     return points(s, Wire::vertices(s, w));
 }

@@ -14,15 +14,8 @@ namespace {
 
 struct OffsetTest : ::testing::Test {
     TopologyStore s;
-    WireHandle polyline(std::vector<Point3> pts, bool closed) {
-        std::vector<VertexHandle> vs;
-        for (const Point3& p : pts) vs.push_back(s.add_vertex(p.x, p.y, p.z));
-        return Wire::by_vertices(s, vs, closed);
-    }
-    WireHandle unit_square() { return polyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true); }
-    static void expect_finite(const std::vector<Point3>& p) {
-        for (const Point3& q : p) EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z));
-    }
+    WireHandle polyline(const std::vector<Point3>& pts, bool closed) { return test::polyline(s, pts, closed); }
+    WireHandle unit_square() { return test::unit_square(s); }
 };
 
 TEST_F(OffsetTest, SquareShrinksInwardsWithMitredCorners) {
@@ -112,6 +105,8 @@ TEST_F(OffsetTest, ProjectionRefusesAParallelDirectionAndShortWiresBeforeAnyReco
     EXPECT_THROW(Wire::project(s, src, floor, {1, 0, 0}), KernelError);
     EXPECT_THROW(Wire::project(s, src, floor, {1, 1, 1e-11}), KernelError);
     EXPECT_THROW(Wire::project(s, loop, floor, {0, 0, 1}), KernelError);
+    EXPECT_THROW(Wire::project(s, src, floor, {std::nan(""), 0, 1}), KernelError);
+    EXPECT_THROW(Wire::project(s, src, floor, {0, 0, -INFINITY}), KernelError);
     EXPECT_EQ(s.stats(), before);
 }
 

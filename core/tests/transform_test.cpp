@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "builders.h"
+#include "topology/cell_complex.h"
 #include "topology/edge.h"
+#include "topology/navigation.h"
 #include "topology/transform.h"
 #include "topology/vertex.h"
 
@@ -126,6 +128,61 @@ TEST_F(TransformTest, RefusalsAppendNothing) {
     EXPECT_THROW(TopologyTransform::transform_shell(s, sh, move), KernelError);
     EXPECT_THROW(TopologyTransform::transform_vertex(s, VertexHandle{1, 999}, move), StaleHandleError);
     EXPECT_THROW(TopologyTransform::transform_cell(s, CellHandle{1, 0}, move), StaleHandleError);
+    EXPECT_EQ(s.stats(), before);
+}
+
+TEST_F(TransformTest, AnyKindButAClusterKeepsItsKind) {
+    const std::array<AnyHandle, 6> parts = box_parts(s);
+    for (AnyHandle h : parts) {
+        AnyHandle copy = TopologyTransform::transform(s, h, move);
+        EXPECT_EQ(copy.kind, h.kind);
+        EXPECT_NE(copy.id, h.id);
+        std::vector<VertexHandle> a = Navigate::vertices(s, h), b = Navigate::vertices(s, copy);
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            Point3 p = Vertex::point(s, a[i]);
+            EXPECT_EQ(Vertex::point(s, b[i]), (Point3{p.x + 1, p.y + 2, p.z + 3}));
+        }
+    }
+    auto before = s.stats();
+    EXPECT_THROW(TopologyTransform::transform(s, s.add_cluster({parts[5]}), move), KernelError);
+    before[7] += 1;
+    EXPECT_EQ(s.stats(), before);
+}
+
+TEST_F(TransformTest, CellComplexIsCopiedCellByCellAndGluedAgain) {
+    CellHandle a = box(s, {0, 0, 0}), b = box(s, {1, 0, 0});
+    CellComplexHandle cc = CellComplex::by_cells(s, {a, b});
+    auto before = s.stats();
+    CellComplexHandle copy = TopologyTransform::transform_cell_complex(s, cc, move);
+    auto after = s.stats();
+    std::vector<CellHandle> cells = CellComplex::cells(s, copy);
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(after[5] - before[5], 2u);
+    EXPECT_EQ(after[6] - before[6], 1u);
+    // The copies' shared face and corners are merged again: 12 corners, 11 faces.
+    EXPECT_EQ(CellComplex::vertices(s, copy).size(), CellComplex::vertices(s, cc).size());
+    EXPECT_EQ(CellComplex::faces(s, copy).size(), CellComplex::faces(s, cc).size());
+    EXPECT_DOUBLE_EQ(Cell::volume(s, cells[0]) + Cell::volume(s, cells[1]), 2.0);
+    EXPECT_EQ(Cell::bounding_box(s, cells[1]), (BoundingBox{2, 2, 3, 3, 3, 4}));
+    for (VertexHandle v : CellComplex::vertices(s, copy)) EXPECT_GE(v.index, before[0]);
+
+    CellComplexHandle none = TopologyTransform::transform_cell_complex(s, CellComplex::by_cells(s, {}), move);
+    EXPECT_TRUE(CellComplex::cells(s, none).empty());
+}
+
+TEST_F(TransformTest, ABrokenPartAnywhereAppendsNothing) {
+    // A cavity with a face over an empty wire, and a complex holding such a cell last.
+    ShellHandle outer = Shell::by_faces(s, prism_faces(s, rectangle(4, 4), 4.0));
+    FaceHandle broken = s.add_face(Wire::by_edges(s, {}), {});
+    ShellHandle cavity = Shell::by_faces(s, {polygon(s, {{1, 1, 1}, {2, 1, 1}, {1, 2, 1}}), broken});
+    CellHandle with_cavity = s.add_cell(outer, {cavity});
+    CellHandle bad = s.add_cell(Shell::by_faces(s, {broken}), {});
+    CellComplexHandle cc = s.add_cell_complex({box(s, {9, 9, 9}), bad});
+    auto before = s.stats();
+    EXPECT_THROW(TopologyTransform::transform_cell(s, with_cavity, move), KernelError);
+    EXPECT_THROW(TopologyTransform::transform_cell_complex(s, cc, move), KernelError);
+    EXPECT_THROW(TopologyTransform::transform(s, CellComplexHandle{cc.id + 1000, cc.index}, move), StaleHandleError);
     EXPECT_EQ(s.stats(), before);
 }
 

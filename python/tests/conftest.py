@@ -50,3 +50,12 @@ def check_method_table(cls, table):
         assert method.__doc__ == summary, name
     order = [k for k in vars(cls) if k in {name for name, _, _ in table}]
     assert order == [name for name, _, _ in table]
+
+
+def refused(call, error, match=None):
+    """call() raises `error` (its text matching `match`) and leaves every record count as it was."""
+    before = vf.store_stats()
+    with pytest.raises(error, match=match) as caught:
+        call()
+    assert vf.store_stats() == before
+    return caught

@@ -3,7 +3,8 @@ import numpy as np
 import pytest
 
 import vornalith_fast as vf
-from vornalith_fast import Topology, Vertex, Wire
+from conftest import uuids
+from vornalith_fast import Face, Topology, Vertex, Wire
 
 
 class Indexable:
@@ -144,3 +145,50 @@ def test_integer_parameters_accept_index_objects(v):
 def test_keyword_arguments_fill_by_name(fresh):
     v = Vertex.ByCoordinates(z=3, x=1)
     assert v.Coordinates() == [1.0, 0.0, 3.0]
+
+
+# Methods that share one C++ body: each keeps its own name and parameters in
+# its texts, whichever of them was registered first.
+SHARED_BODY_ERRORS = [
+    (lambda c, f, w, v: Face.ByWire(), "Face.ByWire() missing 1 required positional argument: 'wire'"),
+    (lambda c, f, w, v: Face.ByExternalBoundary(),
+     "Face.ByExternalBoundary() missing 1 required positional argument: 'wire'"),
+    (lambda c, f, w, v: Face.ByExternalBoundary(w, w),
+     "Face.ByExternalBoundary() takes 1 positional arguments but 2 were given"),
+    (lambda c, f, w, v: Topology.ExplodeCellToVertices(c, c),
+     "Topology.ExplodeCellToVertices() takes 1 positional arguments but 2 were given"),
+    (lambda c, f, w, v: Topology.ExplodeCellToVertices(topology=c),
+     "Topology.ExplodeCellToVertices() got an unexpected keyword argument 'topology'"),
+    (lambda c, f, w, v: c.Vertices(c), "Cell.Vertices() takes no arguments (1 given)"),
+    (lambda c, f, w, v: Topology.ExplodeFaceToVertices(face=w),
+     "argument 'face': 'Wire' object cannot be converted to 'Face'"),
+    (lambda c, f, w, v: f.Vertices(x=1), "Face.Vertices() takes no keyword arguments"),
+    (lambda c, f, w, v: Topology.AdjacentVertices(), "Topology.AdjacentVertices() missing 1 required positional "
+                                                     "argument: 'vertex'"),
+    (lambda c, f, w, v: v.AdjacentVertices(v), "Vertex.AdjacentVertices() takes no arguments (1 given)"),
+    (lambda c, f, w, v: Vertex.AdjacentVertices(), "unbound method Vertex.AdjacentVertices() needs an argument"),
+]
+
+
+@pytest.fixture
+def shapes(fresh):
+    cell = vf.Cell.Box()
+    square = [Vertex.ByCoordinates(x, y, 0) for x, y in [(0, 0), (1, 0), (1, 1), (0, 1)]]
+    wire = Wire.ByVertices(square)
+    return cell, Face.ByWire(wire), wire, square[0]
+
+
+@pytest.mark.parametrize("call, text", SHARED_BODY_ERRORS)
+def test_methods_sharing_a_body_keep_their_own_texts(shapes, call, text):
+    with pytest.raises(TypeError) as err:
+        call(*shapes)
+    assert str(err.value) == text
+
+
+def test_methods_sharing_a_body_give_the_same_results(shapes):
+    cell, face, wire, vertex = shapes
+    assert uuids(Topology.ExplodeCellToVertices(cell)) == uuids(cell.Vertices())
+    assert uuids(Topology.ExplodeFaceToVertices(face)) == uuids(face.Vertices())
+    assert uuids(Topology.AdjacentVertices(vertex)) == uuids(vertex.AdjacentVertices())
+    by_boundary = Face.ByExternalBoundary(wire)
+    assert uuids(by_boundary.Wires()) == uuids(face.Wires()) == [Topology.UUID(wire)]

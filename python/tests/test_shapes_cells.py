@@ -3,12 +3,11 @@ import math
 import pathlib
 import subprocess
 import sys
-import textwrap
 
 import pytest
 
 import vornalith_fast as vf
-from shape_helpers import added, empty_store  # noqa: F401 (autouse fixture)
+from shape_helpers import added, empty_store, refused_in_child  # noqa: F401 (autouse fixture)
 from vornalith_fast import Cell, Face, Topology, Vertex
 
 
@@ -317,37 +316,22 @@ def test_non_finite_and_degenerate_sizes_still_build_every_face(make, faces):
     repr(cell)  # measures of such cells never raise
 
 
-HUGE_COUNTS = textwrap.dedent("""
-    import vornalith_fast as vf
-    from vornalith_fast import Cell, Face, Wire
-    calls = [
-        lambda: Wire.Circle(sides=2**64 - 1),
-        lambda: Wire.Star(rays=2**63),
-        lambda: Wire.Ellipse(sides=2**64 - 1),
-        lambda: Wire.Squircle(sides=10**8),
-        lambda: Face.Ring(sides=10**9),
-        lambda: Cell.Sphere(u_segments=2**32, v_segments=2**32),
-        lambda: Cell.Sphere(u_segments=2**64 - 1, v_segments=2),
-        lambda: Cell.Torus(u_segments=2**40),
-        lambda: Cell.Cone(segments=2**64 - 1),
-        lambda: Cell.Cylinder(segments=10**12),
-    ]
-    for call in calls:
-        try:
-            call()
-        except ValueError:
-            pass
-        else:
-            raise SystemExit("accepted a huge count")
-    assert vf.store_stats() == (0,) * 8, vf.store_stats()
-    print("refused")
-""")
+HUGE_COUNTS = [
+    "lambda: Wire.Circle(sides=2**64 - 1)",
+    "lambda: Wire.Star(rays=2**63)",
+    "lambda: Wire.Ellipse(sides=2**64 - 1)",
+    "lambda: Wire.Squircle(sides=10**8)",
+    "lambda: Face.Ring(sides=10**9)",
+    "lambda: Cell.Sphere(u_segments=2**32, v_segments=2**32)",
+    "lambda: Cell.Sphere(u_segments=2**64 - 1, v_segments=2)",
+    "lambda: Cell.Torus(u_segments=2**40)",
+    "lambda: Cell.Cone(segments=2**64 - 1)",
+    "lambda: Cell.Cylinder(segments=10**12)",
+]
 
 
 def test_huge_counts_are_refused_quickly_in_a_child_process():
-    done = subprocess.run([sys.executable, "-c", HUGE_COUNTS], capture_output=True, text=True, timeout=120)
-    assert done.returncode == 0, done.stderr
-    assert done.stdout.strip() == "refused"
+    refused_in_child(HUGE_COUNTS)
 
 
 def test_demo_builds_the_house():

@@ -51,6 +51,43 @@ def test_results_have_the_set_volumes(fresh, make, common):
     assert volume(d) == pytest.approx(va - volume(i), abs=tol)
 
 
+def all_closed(cell):
+    return all(Shell.IsClosed(shell) for shell in Topology.Shells(cell))
+
+
+# Boxes meeting along an edge, at a corner and along part of an edge: the
+# union holds both, every shell closed, and its faces are the boxes' own.
+@pytest.mark.parametrize("at", [(1, 1, 0), (1, 1, 1), (1, 1, 0.5)], ids=["edge", "corner", "part-of-an-edge"])
+def test_touching_boxes_unite_into_both(fresh, at):
+    a, b = Cell.Box(0, 0, 0, 1, 1, 1), Cell.Box(*at, 1, 1, 1)
+    u = Topology.Union(a, b)
+    assert volume(u) == pytest.approx(2.0, abs=1e-12) and all_closed(u)
+    assert sorted(uuids(Topology.Faces(u))) == sorted(uuids(Topology.Faces(a) + Topology.Faces(b)))
+
+
+@pytest.mark.parametrize("scale", [1e-3, 1.0, 1e3, 1e6])
+def test_spheres_at_every_scale(fresh, scale):
+    a = Cell.Sphere(0, 0, 0, scale, 16, 8)
+    b = Cell.Sphere(0.7 * scale, 0.1 * scale, 0.05 * scale, scale, 16, 8)
+    u = Topology.Union(a, b)
+    assert all_closed(u)
+    assert volume(u) / scale ** 3 == pytest.approx(5.9742226702, rel=1e-9)
+
+
+def test_kept_faces_are_the_callers_own_with_their_tags(fresh):
+    sphere = Cell.Sphere(0, 0, 0, 1.0, 16, 8)
+    for f in Topology.Faces(sphere):
+        f.SetDictionaryValue("material", "glass")
+    u = Topology.Union(sphere, Cell.Box(0.3, -2, -2, 3, 4, 4))
+    assert all_closed(u)
+    own = set(uuids(Topology.Faces(sphere)))
+    kept = [f for f in Topology.Faces(u) if Topology.UUID(f) in own]
+    assert len(kept) > len(own) // 2
+    assert all(f.GetDictionaryValue("material") == "glass" for f in kept)
+    shell = Topology.Shells(u)[0]
+    assert all(Topology.UUID(shell) in uuids(Topology.Shells(f)) for f in kept)
+
+
 def test_cells_apart(fresh):
     a, b = Cell.Box(), Cell.Box(5, 0, 0)
     u = Topology.Union(a, b)

@@ -331,10 +331,29 @@ WIRE_METHODS = [
     ("DebugOrientations", "DebugOrientations($self)", "Debug: get edge orientations"),
     ("InteriorAngles", "InteriorAngles($self, tolerance=0.0001, mantissa=6)", "Get interior angles at each vertex"),
     ("ExteriorAngles", "ExteriorAngles($self, tolerance=0.0001, mantissa=6)", "Get exterior angles at each vertex"),
+    ("Line", 'Line(origin=None, length=1.0, direction=None, sides=2, placement="center", tolerance=0.0001)',
+     "Create a line wire"),
+    ("Spiral", 'Spiral(origin=None, radius_a=0.05, radius_b=0.5, height=1.0, turns=10, sides=36, clockwise=False, '
+     'direction=None, placement="center", tolerance=0.0001)', "Create a spiral wire"),
+    ("VertexByParameter", "VertexByParameter($self, u)", "Get vertex by parameter t in [0, 1]"),
+    ("VertexByDistance", "VertexByDistance($self, distance=0.0, origin=None, tolerance=0.0001)",
+     "Get vertex by distance along the wire"),
+    ("ParameterAtVertex", "ParameterAtVertex($self, vertex, tolerance=0.0001)", "Get parameter at a vertex"),
+    ("IsSimilar", "IsSimilar(wire_a, wire_b, ang_tolerance=0.1, tolerance=0.0001)", "Check if two wires are similar"),
+    ("Reverse", "Reverse($self)", "Reverse the wire direction"),
+    ("Invert", "Invert($self)", "Invert the wire (same as reverse)"),
+    ("Close", "Close($self)", "Close the wire if not already closed"),
+    ("Split", "Split($self)", "Split wire into individual edges"),
+    ("Project", "Project($self, face, direction=None, tolerance=0.0001)", "Project wire onto a face"),
+    ("ByOffset", "ByOffset(wire, offset, miter_threshold=2.0)", "Create an offset wire (2D offset)"),
+    ("Offset", "Offset($self, offset, miter_threshold=2.0)", "Offset this wire (instance method)"),
+    ("Fillet", "Fillet($self, radius, segments=8)", "Create a fillet (rounded corners) on the wire"),
 ]
 
 
 def test_published_method_table():
     check_method_table(Wire, WIRE_METHODS)
+    # With the twelve profiles and the four dictionary methods: 48 in all.
+    assert len([k for k in vars(Wire) if not k.startswith("_")]) == 48
     with pytest.raises(TypeError, match="No constructor defined for Wire"):
         Wire()

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "boolean/bsp.h"
+#include "boolean/clipping.h"
+#include "boolean/face_polygons.h"
 #include "boolean/result_assembly.h"
 #include "topology/cell.h"
 #include "shapes/cell_shapes.h"
@@ -23,13 +24,40 @@ struct Bounds {
     bool finite = true;  // every corner finite
 };
 
-Bounds cell_bounds(const TopologyStore& s, CellHandle c) {
-    const std::vector<Point3> points = Vertex::points(s, Cell::vertices(s, c));
-    const BoundingBox b = Ring::bounds(points);
-    Bounds out{{b[0], b[1], b[2]}, {b[3], b[4], b[5]}, true};
-    for (const Point3& p : points)
-        out.finite = out.finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-    return out;
+// The extent of the cell's vertices, read face by face on the pool (a
+// vertex of several faces is read by each: the extent is the same). A cell
+// without vertices has six zeros.
+Bounds cell_bounds(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
+    struct Part {
+        Bounds bounds;
+        bool any = false;
+    };
+    auto merge = [](Part a, const Part& b) {
+        if (!b.any) return a;
+        if (!a.any) return b;
+        a.bounds.finite = a.bounds.finite && b.bounds.finite;
+        a.bounds.lo = {std::min(a.bounds.lo.x, b.bounds.lo.x), std::min(a.bounds.lo.y, b.bounds.lo.y),
+                       std::min(a.bounds.lo.z, b.bounds.lo.z)};
+        a.bounds.hi = {std::max(a.bounds.hi.x, b.bounds.hi.x), std::max(a.bounds.hi.y, b.bounds.hi.y),
+                       std::max(a.bounds.hi.z, b.bounds.hi.z)};
+        return a;
+    };
+    auto leaf = [&](std::size_t begin, std::size_t end) {
+        Part out;
+        for (std::size_t i = begin; i < end; ++i) {
+            const std::vector<Point3> points = Vertex::points(s, Face::vertices(s, faces[i]));
+            if (points.empty()) continue;
+            const BoundingBox b = Ring::bounds(points);
+            Part face{{{b[0], b[1], b[2]}, {b[3], b[4], b[5]}, true}, true};
+            for (const Point3& p : points)
+                face.bounds.finite = face.bounds.finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+            out = merge(out, face);
+        }
+        return out;
+    };
+    // Faces of a few corners each: tasks of several faces.
+    constexpr std::size_t kFacesPerTask = 64;
+    return parallel::reduce_in_pieces(faces.size(), kFacesPerTask, leaf, merge).bounds;
 }
 
 double axis(Point3 p, int k) { return k == 0 ? p.x : k == 1 ? p.y : p.z; }
@@ -76,31 +104,48 @@ Plan plan_of(BooleanOperation op) {
 }
 
 BooleanResult clip_cells(TopologyStore& s, const std::vector<FaceHandle>& fa, const std::vector<FaceHandle>& fb,
-                         BooleanOperation op) {
+                         const LocalFrame& frame, BooleanOperation op) {
     // Each cell's polygons and then its tree, the two cells side by side.
-    std::vector<ClipPolygon> pa, pb;
+    CellPolygons pa, pb;
     BspTree ta, tb;
-    parallel::both([&] { pa = face_polygons(s, fa), ta = Bsp::build(pa); },
-                   [&] { pb = face_polygons(s, fb), tb = Bsp::build(pb); });
+    parallel::both([&] { pa = face_polygons(s, fa, frame), ta = Bsp::build(pa.polygons); },
+                   [&] { pb = face_polygons(s, fb, frame), tb = Bsp::build(pb.polygons); });
     const Plan plan = plan_of(op);
     // Both cells' faces are clipped in one go on the pool.
     std::vector<ClipPolygon> kept, from_b;
-    parallel::both([&] { kept = clip_faces_to_bsp(pa, tb, plan.keep_a_outside, plan.rule_a); },
+    parallel::both([&] { kept = clip_faces_to_bsp(pa.polygons, tb, plan.keep_a_outside, plan.rule_a); },
                    [&] {
-                       from_b = clip_faces_to_bsp(pb, ta, plan.keep_b_outside, plan.rule_b);
+                       from_b = clip_faces_to_bsp(pb.polygons, ta, plan.keep_b_outside, plan.rule_b);
                        if (plan.flip_b) from_b = flipped(std::move(from_b));
                    });
-    // B's face positions follow A's, so that pieces of different faces never
-    // share a source when the pieces are joined again.
-    for (ClipPolygon& p : from_b) p.source += static_cast<std::uint32_t>(fa.size());
+    // B's faces and polygons are numbered after A's, so that pieces of
+    // different faces never share a source when the pieces are joined again.
+    const auto faces_a = static_cast<std::uint32_t>(fa.size());
+    const auto polygons_a = static_cast<std::uint32_t>(pa.polygons.size());
+    for (ClipPolygon& p : from_b) {
+        p.source += faces_a;
+        if (p.original != kNoPolygon) p.original += polygons_a;
+    }
     kept.insert(kept.end(), std::make_move_iterator(from_b.begin()), std::make_move_iterator(from_b.end()));
     if (kept.empty()) return BooleanResult::err();
+    InputFaces inputs;
+    inputs.faces = fa;
+    inputs.faces.insert(inputs.faces.end(), fb.begin(), fb.end());
+    inputs.per_face = std::move(pa.per_face);
+    inputs.per_face.insert(inputs.per_face.end(), pb.per_face.begin(), pb.per_face.end());
+    const auto corners_a = static_cast<std::uint32_t>(pa.corners.size());
+    inputs.corner_start = std::move(pa.corner_start);
+    inputs.corner_start.pop_back();
+    for (std::uint32_t at : pb.corner_start) inputs.corner_start.push_back(at + corners_a);
+    inputs.corners = std::move(pa.corners);
+    inputs.corners.insert(inputs.corners.end(), pb.corners.begin(), pb.corners.end());
+    if (plan.flip_b) inputs.reversed_from = faces_a;
     // The polygons and trees are let go on the pool while the result is
     // assembled: freeing memory that many workers allocated takes a while.
     std::optional<CellHandle> cell;
-    parallel::both([&] { cell = assemble_cell(s, kept); },
+    parallel::both([&] { cell = assemble_cell(s, kept, inputs, frame); },
                    [&] {
-                       for (auto* list : {&pa, &pb, &from_b}) std::vector<ClipPolygon>().swap(*list);
+                       for (auto* list : {&pa.polygons, &pb.polygons, &from_b}) std::vector<ClipPolygon>().swap(*list);
                        for (auto* tree : {&ta, &tb}) BspTree gone = std::move(*tree);
                    });
     return cell ? BooleanResult::ok(*cell) : BooleanResult::err();
@@ -135,6 +180,10 @@ std::optional<BooleanResult> boolean_axis_aligned_boxes(TopologyStore& s, Point3
     // A NaN operand yields the other one.
     auto lower = [](double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b); };
     auto upper = [](double a, double b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b); };
+    // Bounds closer than the plane band of the pair's frame count as equal.
+    const Point3 jmin{std::min(amin.x, bmin.x), std::min(amin.y, bmin.y), std::min(amin.z, bmin.z)};
+    const Point3 jmax{std::max(amax.x, bmax.x), std::max(amax.y, bmax.y), std::max(amax.z, bmax.z)};
+    const double same = kAxisTolerance * LocalFrame::of(jmin, jmax).unit;
     Point3 imin, imax;
     bool solid_overlap = true;
     int same_extent = 0;
@@ -143,8 +192,8 @@ std::optional<BooleanResult> boolean_axis_aligned_boxes(TopologyStore& s, Point3
         set_axis(imin, k, lower(axis(amin, k), axis(bmin, k)));
         set_axis(imax, k, upper(axis(amax, k), axis(bmax, k)));
         solid_overlap = solid_overlap && axis(imin, k) < axis(imax, k);
-        same_extent += std::fabs(axis(amin, k) - axis(bmin, k)) <= kAxisTolerance &&
-                       std::fabs(axis(amax, k) - axis(bmax, k)) <= kAxisTolerance;
+        same_extent += std::fabs(axis(amin, k) - axis(bmin, k)) <= same &&
+                       std::fabs(axis(amax, k) - axis(bmax, k)) <= same;
         contains_a = contains_a && spans(amin, amax, bmin, bmax, k);
         contains_b = contains_b && spans(bmin, bmax, amin, amax, k);
     }
@@ -158,9 +207,7 @@ std::optional<BooleanResult> boolean_axis_aligned_boxes(TopologyStore& s, Point3
             // One box exactly when one holds the other, or they line up on two
             // axes and meet on the third (the bounding boxes overlap).
             if (!(contains_a || contains_b || same_extent >= 2)) return std::nullopt;
-            const Point3 lo{std::min(amin.x, bmin.x), std::min(amin.y, bmin.y), std::min(amin.z, bmin.z)};
-            const Point3 hi{std::max(amax.x, bmax.x), std::max(amax.y, bmax.y), std::max(amax.z, bmax.z)};
-            return box(lo, hi);
+            return box(jmin, jmax);
         }
         case BooleanOperation::Intersection:
             if (!solid_overlap) return BooleanResult::fail("No intersection");
@@ -189,7 +236,7 @@ BooleanResult perform_operation(TopologyStore& s, CellHandle a, CellHandle b, Bo
     const std::vector<FaceHandle> fa = Cell::faces(s, a);
     const std::vector<FaceHandle> fb = Cell::faces(s, b);
     Bounds ba, bb;
-    parallel::both([&] { ba = cell_bounds(s, a); }, [&] { bb = cell_bounds(s, b); });
+    parallel::both([&] { ba = cell_bounds(s, fa); }, [&] { bb = cell_bounds(s, fb); });
 
     // A corner that is not a finite number makes the cells count as apart.
     if (!(ba.finite && bb.finite && boxes_overlap(ba, bb))) {
@@ -206,7 +253,10 @@ BooleanResult perform_operation(TopologyStore& s, CellHandle a, CellHandle b, Bo
     // Six faces each before the faces are read again.
     if (fa.size() == 6 && fb.size() == 6 && is_axis_aligned_box(s, a) && is_axis_aligned_box(s, b))
         if (auto r = boolean_axis_aligned_boxes(s, ba.lo, ba.hi, bb.lo, bb.hi, op)) return std::move(*r);
-    return clip_cells(s, fa, fb, op);
+    const LocalFrame frame =
+        LocalFrame::of({std::min(ba.lo.x, bb.lo.x), std::min(ba.lo.y, bb.lo.y), std::min(ba.lo.z, bb.lo.z)},
+                       {std::max(ba.hi.x, bb.hi.x), std::max(ba.hi.y, bb.hi.y), std::max(ba.hi.z, bb.hi.z)});
+    return clip_cells(s, fa, fb, frame, op);
 }
 
 }  // namespace vf::Boolean

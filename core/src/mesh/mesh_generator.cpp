@@ -5,8 +5,10 @@
 #include "topology/cell.h"
 #include "topology/face.h"
 #include "topology/shell.h"
+#include "topology/vertex.h"
 #include "topology/wire.h"
 #include "mesh/triangulate.h"
+#include "utilities/ring_geometry.h"
 #include "utilities/vec3.h"
 
 namespace vf::MeshGenerator {
@@ -52,18 +54,30 @@ std::vector<bool> outward_flips(const TopologyStore& s, const std::vector<FaceHa
     FlatHashMap<std::uint64_t, std::vector<Use>, PairHash> uses;
     std::vector<std::vector<std::uint64_t>> face_edges(n);
     for (std::uint32_t i = 0; i < n; ++i) {
-        std::vector<VertexHandle> ring = Wire::vertices(s, Face::outer_wire(s, faces[i]));
-        for (std::size_t k = 0; k < ring.size(); ++k) {
-            VertexHandle a = ring[k], b = ring[(k + 1) % ring.size()];
-            if (a == b) continue;
-            std::uint64_t key = vertex_pair_key(a.index, b.index);
-            std::vector<Use>* list = uses.find(key);
-            if (!list) {
-                uses.insert_or_assign(key, {});
-                list = uses.find(key);
+        const std::vector<WireHandle> wires = Face::wires(s, faces[i]);
+        const std::optional<Point3> normal = wires.size() > 1 ? Face::normal(s, faces[i]) : std::nullopt;
+        for (std::size_t w = 0; w < wires.size(); ++w) {
+            std::vector<VertexHandle> ring = Wire::vertices(s, wires[w]);
+            // A hole meets its neighbours along its own edges; one drawn the
+            // same way round as the outline is walked backwards, as the
+            // triangles of the face walk it.
+            bool reversed = false;
+            if (w > 0) {
+                const std::optional<Point3> hole = Ring::newell_normal(Vertex::points(s, ring));
+                reversed = normal && hole && vec::dot(*hole, *normal) > 0.0;
             }
-            list->push_back({i, a.index < b.index});
-            face_edges[i].push_back(key);
+            for (std::size_t k = 0; k < ring.size(); ++k) {
+                VertexHandle a = ring[k], b = ring[(k + 1) % ring.size()];
+                if (a == b) continue;
+                std::uint64_t key = vertex_pair_key(a.index, b.index);
+                std::vector<Use>* list = uses.find(key);
+                if (!list) {
+                    uses.insert_or_assign(key, {});
+                    list = uses.find(key);
+                }
+                list->push_back({i, (a.index < b.index) != reversed});
+                face_edges[i].push_back(key);
+            }
         }
     }
     std::vector<bool> flip(n, false);

@@ -25,11 +25,15 @@ public:
         d22_ = vec::dot(e2_, e2_);
         inv_ = 1.0 / (d11_ * d22_ - d12_ * d12_);
     }
-    // Bounds inclusive; a NaN comparison counts as outside.
+    // Bounds inclusive, and a little beyond: a corner on a side of the
+    // triangle whose coordinates round to just outside (a cut line through
+    // several corners) still blocks, or the ear would reach across it. A NaN
+    // comparison counts as outside.
     bool contains_closed(const Point3& q) const {
+        constexpr double kSlack = 1e-12;
         double u, v;
         coordinates(q, u, v);
-        return u >= 0.0 && v >= 0.0 && u + v <= 1.0;
+        return u >= -kSlack && v >= -kSlack && u + v <= 1.0 + kSlack;
     }
 private:
     void coordinates(const Point3& q, double& u, double& v) const {

@@ -3,6 +3,7 @@
 // face over them" steps every constructor repeats.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +28,19 @@ std::size_t bounded_sum(std::uint64_t a, std::uint64_t b, const char* what, std:
 // Room for n items, with an allocation failure turned into a KernelError.
 template <class T>
 std::vector<T> reserved(std::size_t n);
+
+// Points on a curve, one sin/cos pair per point: `angle(i)` gives the angle of
+// point i and `at(i, cos, sin)` the point.
+template <class Angle, class At>
+std::vector<Point3> sampled(std::size_t n, Angle angle, At at) {
+    std::vector<Point3> points = reserved<Point3>(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        double sn = 0.0, cs = 0.0;
+        ::sincos(angle(i), &sn, &cs);
+        points.push_back(at(i, cs, sn));
+    }
+    return points;
+}
 
 // One new vertex per point, in order.
 std::vector<VertexHandle> add_vertices(TopologyStore& s, const std::vector<Point3>& points);

@@ -99,6 +99,7 @@ WireHandle project(TopologyStore& s, WireHandle w, FaceHandle f, Point3 directio
     const Point3 n = Face::normal(s, f).value_or(Point3{0.0, 0.0, 1.0});
     const Point3 c = Face::center_of_mass(s, f);
     const double dd = vec::length_squared(direction);
+    if (!std::isfinite(dd)) throw KernelError("Projection direction is not finite");
     const double len = std::sqrt(dd);
     const Point3 d = dd >= 1e-10 ? Point3{direction.x / len, direction.y / len, direction.z / len} : n;
     const double den = vec::dot(d, n);

@@ -17,8 +17,8 @@ WireHandle by_offset(TopologyStore& s, WireHandle w, double offset, double miter
 
 // Moves every vertex along `direction` onto the plane of the face (through its
 // centre of mass). A direction shorter than 1e-5 means the face normal. A
-// direction parallel to the plane, or a wire of fewer than two vertices, is
-// refused before any record is made.
+// non-finite direction, one parallel to the plane, or a wire of fewer than two
+// vertices is refused before any record is made.
 WireHandle project(TopologyStore& s, WireHandle w, FaceHandle f, Point3 direction);
 
 }  // namespace vf::Wire

@@ -27,19 +27,6 @@ WireHandle polygon(TopologyStore& s, const Point3& o, Offsets offsets, bool firs
     return shape::wire_through(s, points, true);
 }
 
-// Points on a curve, one sin/cos pair per point; `angle(i)` gives the angle and
-// `radius(i)` the distance of point i.
-template <class Angle, class At>
-std::vector<Point3> sampled(std::size_t n, Angle angle, At at) {
-    std::vector<Point3> points = shape::reserved<Point3>(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        double sn = 0.0, cs = 0.0;
-        ::sincos(angle(i), &sn, &cs);
-        points.push_back(at(i, cs, sn));
-    }
-    return points;
-}
-
 // +1 for +0 and positive values, -1 for -0 and negative ones, NaN for NaN.
 double sign_of(double v) {
     if (std::isnan(v)) return v;
@@ -93,7 +80,7 @@ WireHandle cross_shape(TopologyStore& s, const Point3& o, double w, double l, do
 WireHandle circle(TopologyStore& s, const Point3& c, std::uint64_t sides, double radius) {
     const std::size_t n = shape::bounded(sides >= 4 ? sides : 3, "sides");
     const double dn = static_cast<double>(n);
-    auto points = sampled(
+    auto points = shape::sampled(
         n, [&](std::size_t i) { return (static_cast<double>(i) * kTwoPi) / dn; },
         [&](std::size_t, double cs, double sn) { return Point3{c.x + radius * cs, c.y + radius * sn, c.z}; });
     return shape::wire_through(s, points, true);
@@ -107,7 +94,7 @@ WireHandle ellipse(TopologyStore& s, const Point3& c, std::uint64_t sides, bool 
     const double start = from_angle * kDegree;
     const double sweep = to_angle * kDegree - start;
     const double dn = static_cast<double>(n);
-    auto points = sampled(
+    auto points = shape::sampled(
         count, [&](std::size_t i) { return (static_cast<double>(i) / dn) * sweep + start; },
         [&](std::size_t, double cs, double sn) { return Point3{c.x + a * cs, c.y + b * sn, c.z}; });
     std::vector<VertexHandle> vertices = shape::add_vertices(s, points);
@@ -119,7 +106,7 @@ WireHandle ellipse(TopologyStore& s, const Point3& c, std::uint64_t sides, bool 
 WireHandle star(TopologyStore& s, const Point3& c, std::uint64_t rays, double radius_a, double radius_b) {
     const std::size_t m = shape::bounded_product(rays >= 4 ? rays : 3, 2, "2 * rays");
     const double step = kTwoPi / static_cast<double>(m);
-    auto points = sampled(
+    auto points = shape::sampled(
         m, [&](std::size_t i) { return static_cast<double>(i) * step - kHalfPi; },
         [&](std::size_t i, double cs, double sn) {
             const double r = i % 2 == 0 ? radius_a : radius_b;
@@ -132,7 +119,7 @@ WireHandle squircle(TopologyStore& s, const Point3& c, std::uint64_t sides, doub
     const std::size_t n = shape::bounded(sides >= 5 ? sides : 4, "sides");
     const double e = 2.0 / exponent;
     const double dn = static_cast<double>(n);
-    auto points = sampled(
+    auto points = shape::sampled(
         n, [&](std::size_t i) { return (static_cast<double>(i) * kTwoPi) / dn; },
         [&](std::size_t, double cs, double sn) {
             return Point3{c.x + radius * sign_of(cs) * std::pow(std::fabs(cs), e),

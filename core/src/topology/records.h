@@ -3,6 +3,7 @@
 // complex assembly only) edge ends and shell face lists.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "topology/types.h"
 
 namespace vf {
+
+struct FaceGeometry;  // topology/face_geometry.h
 
 struct VertexRecord {
     Dictionary dictionary;
@@ -41,6 +44,7 @@ struct WireRecord {
 
 struct FaceRecord {
     std::optional<Point3> normal_cache;
+    std::shared_ptr<const FaceGeometry> geometry_cache;  // large faces only
     std::vector<WireHandle> inner_wires;
     Dictionary dictionary;
     TopologyId id = 0;

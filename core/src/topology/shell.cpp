@@ -168,6 +168,10 @@ std::optional<Orientation> orient(const std::vector<FaceMeasure>& faces) {
     return out;
 }
 
+void shift(std::vector<Point3>& points, Point3 by) {
+    for (Point3& p : points) p = vec::sub(p, by);
+}
+
 // Each face counted as if its normal pointed away from the mean of the face
 // centres: right for convex solids, kept for shells that cannot be oriented.
 double volume_by_reference_point(const std::vector<FaceMeasure>& faces) {
@@ -194,12 +198,30 @@ double volume(const TopologyStore& s, ShellHandle sh) {
     if (list.empty()) return 0.0;
     std::vector<FaceMeasure> measures;
     measures.reserve(list.size());
-    for (FaceHandle f : list) {
-        FaceMeasure& m = measures.emplace_back();
-        m.rings = Face::rings(s, f);
-        m.normal = Face::normal(s, f, m.rings);
-        m.area = Face::area(m.rings);
+    for (FaceHandle f : list) measures.emplace_back().rings = Face::rings(s, f);
+    // Every term is taken relative to one point of the shell, so that a solid
+    // far from the origin loses no digits to its position.
+    Point3 reference{};
+    for (const FaceMeasure& m : measures)
+        if (!m.rings.distinct.empty()) {
+            reference = m.rings.distinct[0];
+            break;
+        }
+    for (FaceMeasure& m : measures) {
+        shift(m.rings.distinct, reference);
+        for (auto& ring : m.rings.points) shift(ring, reference);
+        // The area vectors of the rings, without the fixed threshold of a face
+        // normal: a face of a small solid counts as a large one does.
         m.centre = Face::center_of_mass(m.rings);
+        if (m.rings.points.empty()) continue;
+        const Point3 outline = Ring::newell_vector(m.rings.points[0]);
+        const double twice = vec::length(outline);
+        if (!(twice > 0.0) || !std::isfinite(twice)) continue;
+        m.normal = vec::scale(outline, 1.0 / twice);
+        double holes = 0.0;
+        for (std::size_t k = 1; k < m.rings.points.size(); ++k)
+            if (m.rings.closed[k]) holes += vec::length(Ring::newell_vector(m.rings.points[k]));
+        m.area = m.rings.closed[0] ? 0.5 * twice - 0.5 * holes : -0.5 * holes;
     }
     std::optional<Orientation> o = orient(measures);
     if (!o) return volume_by_reference_point(measures);

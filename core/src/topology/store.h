@@ -83,6 +83,9 @@ public:
     // Set once cell complex assembly has rewired an edge; from then on a map hit
     // is checked against the edge's current ends before it is used.
     std::atomic<bool> edges_rewired{false};
+    // Moved on before and after cell complex assembly rewires edges, so that a
+    // face geometry copied under another value is read again.
+    std::atomic<std::uint64_t> geometry_epoch{0};
 
     TopologyStore() = default;
     TopologyStore(const TopologyStore&) = delete;

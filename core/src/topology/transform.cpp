@@ -1,8 +1,10 @@
 #include "topology/transform.h"
 
 #include "topology/cell.h"
+#include "topology/cell_complex.h"
 #include "topology/edge.h"
 #include "topology/face.h"
+#include "topology/face_copy.h"
 #include "topology/shell.h"
 #include "topology/vertex.h"
 #include "topology/wire.h"
@@ -28,58 +30,22 @@ private:
     FlatHashMap<VertexHandle, VertexHandle> map_;
 };
 
-// A wire to rebuild by its vertex walk: the walk and the closed flag.
-struct RingWalk {
-    std::vector<VertexHandle> walk;
-    bool closed = false;
-};
+// A cell's shells, outer first, each as the plan of its faces.
+using CellPlan = std::vector<FaceCopy::Plan>;
 
-// The face's rings, outer first. Refuses a ring that Wire::by_vertices could
-// not rebuild before anything is appended, so a refused transform leaves no
-// records behind.
-std::vector<RingWalk> face_rings(const TopologyStore& s, FaceHandle f) {
-    std::vector<RingWalk> out;
-    for (WireHandle w : Face::wires(s, f)) {
-        RingWalk& r = out.emplace_back();
-        r.walk = Wire::vertices(s, w);
-        r.closed = Wire::is_closed(s, w);
-        if (r.walk.size() < 2) throw KernelError("Wire requires at least 2 vertices");
-    }
+CellPlan read_cell(const TopologyStore& s, CellHandle c) {
+    CellPlan out;
+    for (ShellHandle sh : Cell::shells(s, c)) out.push_back(FaceCopy::read(s, Shell::faces(s, sh)));
     return out;
 }
 
-FaceHandle rebuild_face(TopologyStore& s, const std::vector<RingWalk>& rings, VertexMap& map) {
-    std::vector<WireHandle> wires;
-    wires.reserve(rings.size());
-    for (const RingWalk& r : rings) {
-        std::vector<VertexHandle> walk;
-        walk.reserve(r.walk.size());
-        for (VertexHandle v : r.walk) walk.push_back(map(v));
-        wires.push_back(Wire::by_vertices(s, std::move(walk), r.closed));
-    }
-    WireHandle outer = wires.front();
-    wires.erase(wires.begin());
-    return s.add_face(outer, std::move(wires));
-}
-
-// Every vertex of the faces is copied before any edge is made, in
-// Face::vertices order, face by face.
-void map_face_vertices(const TopologyStore& s, const std::vector<FaceHandle>& faces, VertexMap& map) {
-    for (FaceHandle f : faces)
-        for (VertexHandle v : Face::vertices(s, f)) map(v);
-}
-
-ShellHandle rebuild_shell(TopologyStore& s, ShellHandle sh, const Matrix4& m) {
-    std::vector<FaceHandle> faces = Shell::faces(s, sh);
-    std::vector<std::vector<RingWalk>> rings;
-    rings.reserve(faces.size());
-    for (FaceHandle f : faces) rings.push_back(face_rings(s, f));
-    VertexMap map(s, m);
-    map_face_vertices(s, faces, map);
-    std::vector<FaceHandle> copies;
-    copies.reserve(faces.size());
-    for (const auto& r : rings) copies.push_back(rebuild_face(s, r, map));
-    return Shell::by_faces(s, std::move(copies));
+CellHandle write_cell(TopologyStore& s, const CellPlan& plan, const Matrix4& m) {
+    std::vector<ShellHandle> copies;
+    copies.reserve(plan.size());
+    for (const FaceCopy::Plan& sh : plan) copies.push_back(*FaceCopy::write(s, sh, m, true).shell);
+    ShellHandle outer = copies.front();
+    copies.erase(copies.begin());
+    return s.add_cell(outer, std::move(copies));
 }
 
 }  // namespace
@@ -98,11 +64,13 @@ EdgeHandle transform_edge(TopologyStore& s, EdgeHandle e, const Matrix4& m) {
 
 WireHandle transform_wire(TopologyStore& s, WireHandle w, const Matrix4& m) {
     std::vector<EdgeHandle> source = Wire::edges(s, w);
+    std::vector<std::pair<VertexHandle, VertexHandle>> ends;
+    ends.reserve(source.size());
+    for (EdgeHandle e : source) ends.push_back(Edge::vertices(s, e));
     VertexMap map(s, m);
     std::vector<EdgeHandle> copies;
     copies.reserve(source.size());
-    for (EdgeHandle e : source) {
-        auto [a, b] = Edge::vertices(s, e);
+    for (auto [a, b] : ends) {
         VertexHandle start = map(a);
         VertexHandle end = map(b);
         copies.push_back(s.add_edge(start, end));
@@ -111,22 +79,39 @@ WireHandle transform_wire(TopologyStore& s, WireHandle w, const Matrix4& m) {
 }
 
 FaceHandle transform_face(TopologyStore& s, FaceHandle f, const Matrix4& m) {
-    std::vector<RingWalk> rings = face_rings(s, f);
-    VertexMap map(s, m);
-    map_face_vertices(s, {f}, map);
-    return rebuild_face(s, rings, map);
+    return FaceCopy::write(s, FaceCopy::read(s, {f}), m, false).faces.front();
 }
 
-ShellHandle transform_shell(TopologyStore& s, ShellHandle sh, const Matrix4& m) { return rebuild_shell(s, sh, m); }
+ShellHandle transform_shell(TopologyStore& s, ShellHandle sh, const Matrix4& m) {
+    return *FaceCopy::write(s, FaceCopy::read(s, Shell::faces(s, sh)), m, true).shell;
+}
 
 CellHandle transform_cell(TopologyStore& s, CellHandle c, const Matrix4& m) {
-    std::vector<ShellHandle> shells = Cell::shells(s, c);
-    std::vector<ShellHandle> copies;
-    copies.reserve(shells.size());
-    for (ShellHandle sh : shells) copies.push_back(rebuild_shell(s, sh, m));
-    ShellHandle outer = copies.front();
-    copies.erase(copies.begin());
-    return s.add_cell(outer, std::move(copies));
+    return write_cell(s, read_cell(s, c), m);
+}
+
+CellComplexHandle transform_cell_complex(TopologyStore& s, CellComplexHandle cc, const Matrix4& m) {
+    std::vector<CellPlan> plans;
+    for (CellHandle c : CellComplex::cells(s, cc)) plans.push_back(read_cell(s, c));
+    std::vector<CellHandle> copies;
+    copies.reserve(plans.size());
+    for (const CellPlan& p : plans) copies.push_back(write_cell(s, p, m));
+    return CellComplex::by_cells(s, std::move(copies));
+}
+
+AnyHandle transform(TopologyStore& s, AnyHandle h, const Matrix4& m) {
+    using K = TopologyKind;
+    switch (h.kind) {
+        case K::Vertex: return transform_vertex(s, h.as<K::Vertex>(), m);
+        case K::Edge: return transform_edge(s, h.as<K::Edge>(), m);
+        case K::Wire: return transform_wire(s, h.as<K::Wire>(), m);
+        case K::Face: return transform_face(s, h.as<K::Face>(), m);
+        case K::Shell: return transform_shell(s, h.as<K::Shell>(), m);
+        case K::Cell: return transform_cell(s, h.as<K::Cell>(), m);
+        case K::CellComplex: return transform_cell_complex(s, h.as<K::CellComplex>(), m);
+        case K::Cluster: break;
+    }
+    throw KernelError(std::string("unsupported type ") + kind_name(h.kind));
 }
 
 }  // namespace vf::TopologyTransform

@@ -114,27 +114,28 @@ struct Walk {
 
 Walk walk(const TopologyStore& s, WireHandle w) {
     Walk out;
-    {
-        ReadGuard wire_guard(s.wires.lock);
-        const WireRecord& r = s.wires.at(w);
-        out.closed = r.closed;
-        out.ends.reserve(r.edges.size());
-        ReadGuard edge_guard(s.edges.lock);
-        for (std::size_t i = 0; i < r.edges.size(); ++i) {
-            const EdgeRecord& e = s.edges.at(r.edges[i]);
-            bool forward = i < r.orientations.size() ? r.orientations[i] : true;
-            out.ends.push_back(forward ? std::make_pair(e.start, e.end) : std::make_pair(e.end, e.start));
-        }
+    // One hold of each lock for the whole walk (wires, edges, vertices, in the store's order).
+    ReadGuard wire_guard(s.wires.lock);
+    const WireRecord& r = s.wires.at(w);
+    out.closed = r.closed;
+    const std::size_t n = r.edges.size();
+    out.ends.reserve(n);
+    out.points.reserve(n);
+    ReadGuard edge_guard(s.edges.lock);
+    ReadGuard vertex_guard(s.vertices.lock);
+    auto point = [&](VertexHandle v) {
+        const VertexRecord& p = s.vertices.at(v);
+        return Point3{p.x, p.y, p.z};
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const EdgeRecord& e = s.edges.at(r.edges[i]);
+        const bool forward = i < r.orientations.size() ? r.orientations[i] : true;
+        const VertexHandle a = forward ? e.start : e.end, b = forward ? e.end : e.start;
+        // Consecutive edges usually meet: the joint is read once.
+        const Point3 pa = i > 0 && a == out.ends.back().second ? out.points.back().second : point(a);
+        out.ends.emplace_back(a, b);
+        out.points.emplace_back(pa, point(b));
     }
-    std::vector<VertexHandle> flat;
-    flat.reserve(out.ends.size() * 2);
-    for (const auto& [a, b] : out.ends) {
-        flat.push_back(a);
-        flat.push_back(b);
-    }
-    std::vector<Point3> p = Vertex::points(s, flat);
-    out.points.reserve(out.ends.size());
-    for (std::size_t i = 0; i < out.ends.size(); ++i) out.points.emplace_back(p[2 * i], p[2 * i + 1]);
     return out;
 }
 
@@ -177,6 +178,8 @@ Point3 center_of_mass(const TopologyStore& s, WireHandle w) { return Ring::mean(
 BoundingBox bounding_box(const TopologyStore& s, WireHandle w) {
     return Ring::bounds(Vertex::points(s, vertices(s, w)));
 }
+
+std::vector<std::pair<Point3, Point3>> segments(const TopologyStore& s, WireHandle w) { return walk(s, w).points; }
 
 double length(const TopologyStore& s, WireHandle w) { return walk_length(walk(s, w)); }
 

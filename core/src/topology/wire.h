@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "topology/store.h"
@@ -40,6 +41,8 @@ double area(const TopologyStore& s, WireHandle w);
 Point3 center_of_mass(const TopologyStore& s, WireHandle w);
 
 // Geometry along the walk: every edge is taken in its walked direction.
+// The coordinates of each edge's walked start and end, in edge order.
+std::vector<std::pair<Point3, Point3>> segments(const TopologyStore& s, WireHandle w);
 double length(const TopologyStore& s, WireHandle w);
 // Unsigned corner angles in degrees, one per joint of the walk: n for a closed
 // wire of n edges, n - 1 for an open one.

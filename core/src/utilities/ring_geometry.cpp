@@ -4,9 +4,9 @@
 
 namespace vf::Ring {
 
-std::optional<Point3> newell_normal(const std::vector<Point3>& ring) {
+Point3 newell_vector(const std::vector<Point3>& ring) {
     const std::size_t n = ring.size();
-    if (n < 3) return std::nullopt;
+    if (n < 3) return {};
     double nx = 0.0, ny = 0.0, nz = 0.0;
     auto term = [&](const Point3& a, const Point3& b) {
         nx += (a.y - b.y) * (a.z + b.z);
@@ -15,20 +15,30 @@ std::optional<Point3> newell_normal(const std::vector<Point3>& ring) {
     };
     for (std::size_t i = 0; i + 1 < n; ++i) term(ring[i], ring[i + 1]);
     term(ring[n - 1], ring[0]);
-    const double len = vec::length({nx, ny, nz});
+    return {nx, ny, nz};
+}
+
+std::optional<Point3> newell_normal(const std::vector<Point3>& ring) {
+    if (ring.size() < 3) return std::nullopt;
+    const Point3 sum = newell_vector(ring);
+    const double len = vec::length(sum);
     if (len < 1e-10) return std::nullopt;
-    return Point3{nx / len, ny / len, nz / len};
+    return Point3{sum.x / len, sum.y / len, sum.z / len};
 }
 
 double enclosed_area(const std::vector<Point3>& ring) {
-    const std::size_t n = ring.size();
-    if (n < 3) return 0.0;
     std::optional<Point3> normal = newell_normal(ring);
     if (!normal) return 0.0;
+    return std::fabs(signed_area(ring, *normal));
+}
+
+double signed_area(const std::vector<Point3>& ring, Point3 normal) {
+    const std::size_t n = ring.size();
+    if (n < 3) return 0.0;
     Point3 sum{};
     for (std::size_t i = 0; i + 1 < n; ++i) sum = vec::add(sum, vec::cross(ring[i], ring[i + 1]));
     sum = vec::add(sum, vec::cross(ring[n - 1], ring[0]));
-    return std::fabs(vec::dot(*normal, sum) * 0.5);
+    return vec::dot(normal, sum) * 0.5;
 }
 
 Point3 mean(const std::vector<Point3>& points) {

@@ -7,8 +7,6 @@
 
 namespace vf::py {
 
-PyTypeObject* g_types[kClassCount] = {};
-
 MethodGroup::MethodGroup(MethodDef def) : defs{def} {}
 MethodGroup::MethodGroup(std::vector<MethodDef> family) : defs(std::move(family)) {}
 
@@ -31,15 +29,8 @@ static void plain_dealloc(PyObject* self) {
 PyTypeObject* create_type(const ClassSpec& spec) {
     // Method tables live as long as their type, which lives as long as the process.
     auto* defs = new PyMethodDef[spec.methods.size() + 1]();
-    auto* docs = new std::string[spec.methods.size()];
-    for (std::size_t i = 0; i < spec.methods.size(); ++i) {
-        const MethodDef& m = spec.methods[i];
-        if (!register_method(spec.name, m)) return nullptr;
-        docs[i] = std::string(m.signature) + "\n--\n\n" + m.summary;
-        std::string_view sig(m.signature);
-        auto* name = new std::string(sig.substr(0, sig.find('(')));
-        defs[i] = PyMethodDef{name->c_str(), m.entry, m.flags, docs[i].c_str()};
-    }
+    for (std::size_t i = 0; i < spec.methods.size(); ++i)
+        if (!register_method(spec.name, spec.methods[i], defs[i])) return nullptr;
     std::vector<PyType_Slot> slots;
     slots.push_back({Py_tp_methods, defs});
     slots.push_back({Py_tp_new, reinterpret_cast<void*>(spec.tp_new ? spec.tp_new : no_constructor)});
@@ -49,28 +40,7 @@ PyTypeObject* create_type(const ClassSpec& spec) {
     slots.push_back({0, nullptr});
     auto* full_name = new std::string(std::string("builtins.") + spec.name);
     auto* type_spec = new PyType_Spec{full_name->c_str(), spec.basicsize, 0, Py_TPFLAGS_DEFAULT, slots.data()};
-    PyObject* type = PyType_FromSpec(type_spec);
-    return reinterpret_cast<PyTypeObject*>(type);
-}
-
-PyObject* make_entity(TopologyKind kind, TopologyId id, std::uint32_t index) {
-    PyTypeObject* type = type_of(class_of_kind(kind));
-    auto* o = static_cast<EntityObject*>(PyObject_Malloc(sizeof(EntityObject)));
-    if (!o) throw std::bad_alloc();
-    PyObject_Init(reinterpret_cast<PyObject*>(o), type);  // takes a reference to the heap type
-    o->id = id;
-    o->index = index;
-    return reinterpret_cast<PyObject*>(o);
-}
-
-AnyHandle any_to_handle(PyObject* o) {
-    for (int k = 0; k < 8; ++k) {
-        if (is_instance(o, static_cast<ClassId>(k))) {
-            auto* e = reinterpret_cast<EntityObject*>(o);
-            return AnyHandle(static_cast<TopologyKind>(k), e->id, e->index);
-        }
-    }
-    value_error("Topology - Error: the input is not a topology object.");
+    return reinterpret_cast<PyTypeObject*>(PyType_FromSpec(type_spec));
 }
 
 }  // namespace vf::py

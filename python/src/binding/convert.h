@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "classes.h"
+#include "entity_object.h"
 #include "graph/graph_clusters.h"
 #include "py.h"
 #include "topology/types.h"
@@ -110,8 +110,7 @@ struct From<std::optional<T>> {
 template <TopologyKind K>
 struct From<Handle<K>> {
     static Handle<K> convert(PyObject* o, bool) {
-        ClassId id = class_of_kind(K);
-        if (!is_instance(o, id)) cannot_convert(o, kind_name(K));
+        if (!is_entity_of(o, K)) cannot_convert(o, kind_name(K));
         auto* e = reinterpret_cast<EntityObject*>(o);
         return Handle<K>{e->id, e->index};
     }
@@ -255,6 +254,18 @@ PyObject* to_py(const Handle<K>& h) {
 }
 
 PyObject* to_py(const GraphClusters& g);  // a new Graph object
+
+// A fixed-size group (a triangle's corners, a plane's coefficients) as a tuple.
+template <class T, std::size_t N>
+PyObject* to_py(const std::array<T, N>& items) {
+    Ref tuple = check(PyTuple_New(static_cast<Py_ssize_t>(N)));
+    for (std::size_t i = 0; i < N; ++i) {
+        PyObject* item = to_py(items[i]);
+        if (!item) throw ErrorAlreadySet{};
+        PyTuple_SET_ITEM(tuple.get(), static_cast<Py_ssize_t>(i), item);
+    }
+    return tuple.release();
+}
 
 template <class T>
 PyObject* to_py(const std::optional<T>& v) {

@@ -3,9 +3,15 @@
 #include <new>
 
 namespace vf::py {
+namespace {
+PyTypeObject* g_dictionary_type = nullptr;
+}  // namespace
+
+void register_dictionary_type(PyTypeObject* type) noexcept { g_dictionary_type = type; }
+PyTypeObject* dictionary_type() noexcept { return g_dictionary_type; }
 
 PyObject* new_dictionary_object(Dictionary map) {
-    PyTypeObject* type = type_of(ClassId::Dictionary);
+    PyTypeObject* type = dictionary_type();
     PyObject* o = type->tp_alloc(type, 0);
     if (!o) throw ErrorAlreadySet{};
     auto* d = reinterpret_cast<DictionaryObject*>(o);

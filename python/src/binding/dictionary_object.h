@@ -4,7 +4,6 @@
 #pragma once
 
 #include "borrow.h"
-#include "classes.h"
 #include "convert.h"
 #include "dictionary/dictionary.h"
 
@@ -19,6 +18,10 @@ struct DictionaryObject {
 using DictRead = SharedBorrow<DictionaryObject>;
 using DictWrite = ExclusiveBorrow<DictionaryObject>;
 
+// The `Dictionary` class, registered by the library at start-up.
+void register_dictionary_type(PyTypeObject* type) noexcept;
+PyTypeObject* dictionary_type() noexcept;
+
 // A new `Dictionary` object that owns `map`.
 PyObject* new_dictionary_object(Dictionary map);
 // The type's deallocator (frees the map).
@@ -28,7 +31,7 @@ void dictionary_object_dealloc(PyObject* self);
 template <>
 struct From<DictRead> {
     static DictRead convert(PyObject* o, bool) {
-        if (!is_instance(o, ClassId::Dictionary)) cannot_convert(o, "Dictionary");
+        if (!is_instance(o, dictionary_type())) cannot_convert(o, "Dictionary");
         return DictRead(reinterpret_cast<DictionaryObject*>(o));
     }
 };

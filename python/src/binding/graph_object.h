@@ -1,5 +1,5 @@
 // The layout of Graph objects: the handles of a graph's two clusters and
-// nothing else.
+// nothing else. The library registers the class at start-up.
 #pragma once
 
 #include "graph/graph_clusters.h"
@@ -11,5 +11,8 @@ struct GraphObject {
     PyObject_HEAD
     GraphClusters graph;
 };
+
+void register_graph_type(PyTypeObject* type) noexcept;
+PyTypeObject* graph_type() noexcept;
 
 }  // namespace vf::py

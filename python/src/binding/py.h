@@ -56,4 +56,9 @@ inline Ref check(PyObject* o) {
 // The qualified name of an object's type, as Python shows it ("int", "Vertex").
 std::string type_qualname(PyObject* o);
 
+// True when `o` is an object of `type` (or a subclass).
+inline bool is_instance(PyObject* o, PyTypeObject* type) noexcept {
+    return Py_IS_TYPE(o, type) || PyObject_TypeCheck(o, type);
+}
+
 }  // namespace vf::py

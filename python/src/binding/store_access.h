@@ -27,8 +27,7 @@ decltype(auto) with_store(F&& f) {
 
 // A method body that is one kernel call, Query(store, args...), under the outer
 // lock: method<kernel<&Face::vertices>>("Vertices($self)", "Get vertices").
-// A method's error texts are keyed by its body, so two methods that would share
-// one query each need a body of their own.
+// One instantiation may serve several methods, in one class or in several.
 template <auto Query>
 struct KernelCall;
 

@@ -104,18 +104,6 @@ double compactness(CellHandle self) {
     return (113.09733552923255 * v * v) / (a * a * a);
 }
 
-std::vector<FaceHandle> faces(CellHandle self) {
-    return with_store([&](TopologyStore& s) { return Cell::faces(s, self); });
-}
-
-std::vector<EdgeHandle> edges(CellHandle self) {
-    return with_store([&](TopologyStore& s) { return Cell::edges(s, self); });
-}
-
-std::vector<VertexHandle> vertices(CellHandle self) {
-    return with_store([&](TopologyStore& s) { return Cell::vertices(s, self); });
-}
-
 // Parity of the crossings of the ray from p along +x with the cell's faces,
 // each face counted once; each face decides its own boundary points.
 bool contains_point(CellHandle self, double x, double y, double z) {
@@ -151,13 +139,11 @@ PyObject* repr(PyObject* self) {
 
 const ClassSpec& cell_class() {
     static const ClassSpec spec{
-        "Cell",
-        "Python wrapper for Cell",
-        sizeof(EntityObject),
-        nullptr,
-        repr,
-        nullptr,
-        {
+        .name = "Cell",
+        .doc = "Python wrapper for Cell",
+        .basicsize = sizeof(EntityObject),
+        .repr = repr,
+        .methods = {
             static_method<by_shell>("ByShell(shell)", "Create a cell from a shell"),
             static_method<by_faces>("ByFaces(faces)", "Create a cell from faces"),
             static_method<box>("Box(origin_x=0.0, origin_y=0.0, origin_z=0.0, width=1.0, length=1.0, height=1.0)",
@@ -173,9 +159,9 @@ const ClassSpec& cell_class() {
             method<area>("Area($self, mantissa=...)", "Get the surface area"),
             method<center_of_mass>("CenterOfMass($self)", "Get the center of mass"),
             method<compactness>("Compactness($self)", "Get the compactness"),
-            method<faces>("Faces($self)", "Get faces"),
-            method<edges>("Edges($self)", "Get edges"),
-            method<vertices>("Vertices($self)", "Get vertices"),
+            method<kernel<&Cell::faces>>("Faces($self)", "Get faces"),
+            method<kernel<&Cell::edges>>("Edges($self)", "Get edges"),
+            method<kernel<&Cell::vertices>>("Vertices($self)", "Get vertices"),
             method<contains_point>("ContainsPoint($self, x, y, z)", "Check if a point is inside"),
             static_method<torus>("Torus(center_x=0.0, center_y=0.0, center_z=0.0, major_radius=1.0, "
                                  "minor_radius=0.25, u_segments=24, v_segments=12, direction=None)",

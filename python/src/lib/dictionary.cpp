@@ -16,7 +16,6 @@ PyObject* dictionary_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
     static MethodInfo info = [] {
         MethodInfo i;
         i.full_name = "Dictionary.__new__()";
-        i.registered = true;
         return i;
     }();
     // The binder reads the fast-call layout: positional items, then the keyword
@@ -134,13 +133,13 @@ PyObject* from_json(std::string json) { return new_dictionary_object(read_json(j
 
 const ClassSpec& dictionary_class() {
     static const ClassSpec spec{
-        "Dictionary",
-        "Dictionary()\n--\n\nPython wrapper for Dictionary",
-        sizeof(DictionaryObject),
-        dictionary_new,
-        repr,
-        dictionary_object_dealloc,
-        {
+        .name = "Dictionary",
+        .doc = "Dictionary()\n--\n\nPython wrapper for Dictionary",
+        .basicsize = sizeof(DictionaryObject),
+        .tp_new = dictionary_new,
+        .repr = repr,
+        .dealloc = dictionary_object_dealloc,
+        .methods = {
             static_method<by_key_value>("ByKeyValue(key, value)", "Create a dictionary from a single key-value pair"),
             static_method<by_keys_values>("ByKeysValues(keys, values)", "Create a dictionary from keys and values"),
             static_method<by_python_dictionary>("ByPythonDictionary(py_dict)", "Create a dictionary from a Python dict"),

@@ -6,6 +6,7 @@
 
 #include "binding/method.h"
 #include "binding/store_access.h"
+#include "lib/class_registry.h"
 #include "mesh/mesh_generator.h"
 
 namespace vf::py {
@@ -84,13 +85,12 @@ PyObject* repr(PyObject* self) {
 
 const ClassSpec& mesh_class() {
     static const ClassSpec spec{
-        "Mesh",
-        "Mesh generation",
-        sizeof(MeshObject),
-        nullptr,
-        repr,
-        mesh_dealloc,
-        {
+        .name = "Mesh",
+        .doc = "Mesh generation",
+        .basicsize = sizeof(MeshObject),
+        .repr = repr,
+        .dealloc = mesh_dealloc,
+        .methods = {
             static_method<by_face>("ByFace(face)", "Create mesh from a face"),
             static_method<by_cell>("ByCell(cell)", "Create mesh from a cell"),
             method<num_vertices>("NumVertices($self)", "Get the number of vertices"),

@@ -2,9 +2,9 @@
 // and the two store functions, each also listed in __all__.
 #include <atomic>
 
-#include "binding/classes.h"
-#include "binding/method.h"
+#include "binding/call_boundary.h"
 #include "binding/store_access.h"
+#include "lib/class_registry.h"
 
 namespace vf::py {
 namespace {
@@ -56,26 +56,11 @@ bool add_public(PyObject* module, PyObject* all, const char* name, PyObject* val
 bool initialise(PyObject* module) {
     Ref all(PyList_New(0));
     if (!all || PyModule_AddObjectRef(module, "__all__", all.get()) < 0) return false;
-    using SpecFn = const ClassSpec& (*)();
-    static const SpecFn specs[kClassCount] = {
-        vertex_class, edge_class,   wire_class,       face_class,   shell_class,  cell_class,
-        cell_complex_class, cluster_class, topology_class, dictionary_class, vector_class, matrix_class,
-        grid_class,   graph_class,  mesh_class,
-    };
+    if (!create_classes()) return false;
     for (int i = 0; i < kClassCount; ++i) {
-        if (!g_types[i]) {
-            const ClassSpec* spec = nullptr;
-            try {
-                spec = &specs[i]();
-            } catch (...) {
-                set_python_error_from_current_exception();
-                return false;
-            }
-            g_types[i] = create_type(*spec);
-            if (!g_types[i]) return false;
-        }
-        Py_INCREF(g_types[i]);
-        if (!add_public(module, all.get(), specs[i]().name, reinterpret_cast<PyObject*>(g_types[i]))) return false;
+        const auto id = static_cast<ClassId>(i);
+        PyObject* type = Py_NewRef(reinterpret_cast<PyObject*>(type_of(id)));
+        if (!add_public(module, all.get(), class_name(id), type)) return false;
     }
     Ref name(PyUnicode_FromString("vornalith_fast"));
     if (!name) return false;

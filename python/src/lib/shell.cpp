@@ -19,13 +19,11 @@ std::string repr(ShellHandle self) {
 
 const ClassSpec& shell_class() {
     static const ClassSpec spec{
-        "Shell",
-        "Python wrapper for Shell",
-        sizeof(EntityObject),
-        nullptr,
-        repr_slot<repr>,
-        nullptr,
-        {
+        .name = "Shell",
+        .doc = "Python wrapper for Shell",
+        .basicsize = sizeof(EntityObject),
+        .repr = repr_slot<repr>,
+        .methods = {
             static_method<kernel<&Shell::by_faces>>("ByFaces(faces)", "Create a shell from faces"),
             method<kernel<&Shell::is_closed>>("IsClosed($self)", "Check if closed"),
             method<kernel<&Shell::area>>("Area($self)", "Get the area"),

@@ -2,9 +2,12 @@
 #include <array>
 #include <string>
 
+#include "binding/dictionary_family.h"
 #include "binding/method.h"
 #include "binding/store_access.h"
 #include "boolean/boolean.h"
+#include "lib/topology_methods.h"
+#include "topology/centres.h"
 #include "topology/cell.h"
 #include "topology/cell_complex.h"
 #include "topology/edge.h"
@@ -91,6 +94,36 @@ auto navigation(Any topology) {
     });
 }
 
+// ---- dictionaries and centres ----
+
+// The entity held by `o`, else a ValueError with the method's own text.
+AnyHandle entity_or(PyObject* o, const char* refusal) {
+    if (std::optional<AnyHandle> h = entity_handle(o)) return *h;
+    value_error(refusal);
+}
+
+PyObject* dictionary(Any topology) {
+    const AnyHandle h = entity_or(topology.obj, "Topology.Dictionary - Error: not a topology object.");
+    return new_dictionary_object(read_entity_dictionary(h));
+}
+
+// Returns the caller's own object, so that SetDictionary(x, d) is x.
+PyObject* set_dictionary(Any topology, DictRead dictionary) {
+    const AnyHandle h = entity_or(topology.obj, "Topology.SetDictionary - Error: not a topology object.");
+    replace_entity_dictionary(h, dictionary->map);
+    return Py_NewRef(topology.obj);
+}
+
+// A new vertex at the entity's centre, recorded under the same hold as the measure.
+template <Point3 (*Centre)(const TopologyStore&, AnyHandle)>
+VertexHandle centre_vertex(Any topology) {
+    const AnyHandle h = any_to_handle(topology.obj);
+    return with_store([&](TopologyStore& s) {
+        const Point3 p = Centre(s, h);
+        return s.add_vertex(p.x, p.y, p.z);
+    });
+}
+
 // ---- Booleans ----
 
 template <BooleanOperation Op>
@@ -100,25 +133,14 @@ CellHandle boolean(CellHandle cell1, CellHandle cell2) {
     value_error(std::move(r.message));
 }
 
-// ---- explode and adjacency: one kernel query over one kind ----
-
-template <auto Query, class H>
-auto query(H handle) {
-    return with_store([&](TopologyStore& s) { return Query(s, handle); });
-}
-
 }  // namespace
 
 const ClassSpec& topology_class() {
     using K = TopologyKind;
     static const ClassSpec spec{
-        "Topology",
-        nullptr,
-        sizeof(PyObject),
-        nullptr,
-        nullptr,
-        nullptr,
-        {
+        .name = "Topology",
+        .basicsize = sizeof(PyObject),
+        .methods = {
             static_method<type_code>("Type(topology)",
                                      "The vornalithpy integer type code (Vertex=1, Edge=2, Wire=4, Face=8,\n"
                                      "Shell=16, Cell=32, CellComplex=64, Cluster=128)."),
@@ -142,34 +164,44 @@ const ClassSpec& topology_class() {
             static_method<navigation<K::CellComplex>>("CellComplexes(topology)",
                                                       "Get the cell complexes of any topology."),
 
+            static_method<dictionary>("Dictionary(topology)", "Get the dictionary attached to any topology."),
+            static_method<set_dictionary>("SetDictionary(topology, dictionary)",
+                                          "Attach a dictionary to any topology and return the topology."),
+            static_method<centre_vertex<Centres::center_of_mass>>("CenterOfMass(topology)",
+                                                                  "The center of mass of any topology, as a Vertex."),
+            static_method<centre_vertex<Centres::centroid>>(
+                "Centroid(topology)", "The centroid (average of vertices) of any topology, as a Vertex."),
+
             static_method<boolean<BooleanOperation::Union>>("Union(cell1, cell2)", "Union of two cells"),
             static_method<boolean<BooleanOperation::Intersection>>("Intersection(cell1, cell2)",
                                                                    "Intersection of two cells"),
             static_method<boolean<BooleanOperation::Difference>>("Difference(cell1, cell2)", "Difference of two cells"),
 
-            static_method<query<Cell::vertices, CellHandle>>("ExplodeCellToVertices(cell)",
+            static_method<kernel<&Cell::vertices>>("ExplodeCellToVertices(cell)",
                                                              "Explode a cell into its constituent vertices"),
-            static_method<query<Cell::edges, CellHandle>>("ExplodeCellToEdges(cell)",
+            static_method<kernel<&Cell::edges>>("ExplodeCellToEdges(cell)",
                                                           "Explode a cell into its constituent edges"),
-            static_method<query<Cell::faces, CellHandle>>("ExplodeCellToFaces(cell)",
+            static_method<kernel<&Cell::faces>>("ExplodeCellToFaces(cell)",
                                                           "Explode a cell into its constituent faces"),
-            static_method<query<Face::edges, FaceHandle>>("ExplodeFaceToEdges(face)",
+            static_method<kernel<&Face::edges>>("ExplodeFaceToEdges(face)",
                                                           "Explode a face into its constituent edges"),
-            static_method<query<Face::vertices, FaceHandle>>("ExplodeFaceToVertices(face)",
+            static_method<kernel<&Face::vertices>>("ExplodeFaceToVertices(face)",
                                                              "Explode a face into its constituent vertices"),
-            static_method<query<Wire::edges, WireHandle>>("ExplodeWireToEdges(wire)",
+            static_method<kernel<&Wire::edges>>("ExplodeWireToEdges(wire)",
                                                           "Explode a wire into its constituent edges"),
-            static_method<query<Wire::vertices, WireHandle>>("ExplodeWireToVertices(wire)",
+            static_method<kernel<&Wire::vertices>>("ExplodeWireToVertices(wire)",
                                                              "Explode a wire into its constituent vertices"),
-            static_method<query<CellComplex::cells, CellComplexHandle>>(
+            static_method<kernel<&CellComplex::cells>>(
                 "ExplodeCellComplexToCells(cc)", "Explode a CellComplex into its constituent cells"),
-            static_method<query<Edge::faces, EdgeHandle>>("FacesAdjacentToEdge(edge)",
+            static_method<kernel<&Edge::faces>>("FacesAdjacentToEdge(edge)",
                                                           "Get faces adjacent to an edge (shared by the edge)"),
-            static_method<query<Edge::wires, EdgeHandle>>("WiresContainingEdge(edge)", "Get wires containing an edge"),
-            static_method<query<Edge::adjacent_edges, EdgeHandle>>("AdjacentEdges(edge)",
+            static_method<kernel<&Edge::wires>>("WiresContainingEdge(edge)", "Get wires containing an edge"),
+            static_method<kernel<&Edge::adjacent_edges>>("AdjacentEdges(edge)",
                                                                    "Get adjacent edges of an edge (sharing a vertex)"),
-            static_method<query<Vertex::adjacent_vertices, VertexHandle>>("AdjacentVertices(vertex)",
+            static_method<kernel<&Vertex::adjacent_vertices>>("AdjacentVertices(vertex)",
                                                                           "Get adjacent vertices of a vertex"),
+            topology_transform_methods(),
+            topology_show_methods(),
         },
     };
     return spec;

@@ -50,10 +50,6 @@ std::vector<double> coordinates(VertexHandle self, std::string output_type, std:
     return out;
 }
 
-std::vector<VertexHandle> adjacent_vertices(VertexHandle self) {
-    return with_store([&](TopologyStore& s) { return Vertex::adjacent_vertices(s, self); });
-}
-
 double distance(VertexHandle self, VertexHandle other, std::optional<std::int32_t> mantissa) {
     auto [a, b] = with_store([&](TopologyStore& s) {
         ReadGuard guard(s.vertices.lock);
@@ -74,13 +70,11 @@ std::string repr(VertexHandle self) {
 
 const ClassSpec& vertex_class() {
     static const ClassSpec spec{
-        "Vertex",
-        "Python wrapper for Vertex",
-        sizeof(EntityObject),
-        nullptr,
-        repr_slot<repr>,
-        nullptr,
-        {
+        .name = "Vertex",
+        .doc = "Python wrapper for Vertex",
+        .basicsize = sizeof(EntityObject),
+        .repr = repr_slot<repr>,
+        .methods = {
             static_method<origin>("Origin()", "Create a vertex at the origin"),
             static_method<by_coordinates>("ByCoordinates(x=0.0, y=0.0, z=0.0)", "Create a vertex from coordinates"),
             method<x>("X($self, mantissa=None, silent=False)",
@@ -90,7 +84,7 @@ const ClassSpec& vertex_class() {
             method<coordinates>("Coordinates($self, output_type=\"xyz\", mantissa=None)",
                                 "Get the coordinates as a list, ordered/subset by `output_type`\n"
                                 "(a permutation/subset of \"xyz\"), optionally rounded to `mantissa`."),
-            method<adjacent_vertices>("AdjacentVertices($self)", "Get adjacent vertices"),
+            method<kernel<&Vertex::adjacent_vertices>>("AdjacentVertices($self)", "Get adjacent vertices"),
             method<distance>("Distance($self, other, mantissa=None)",
                              "Calculate distance to another vertex (optional mantissa rounding)."),
             dictionary_family<TopologyKind::Vertex>(),

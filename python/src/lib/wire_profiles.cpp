@@ -1,10 +1,13 @@
 // The profile constructors of Wire: rectangles, circles, ellipses, stars,
-// squircles, trapezoids and the L, T, C, I and cross sections. `direction`,
-// `tolerance` and the flips are accepted and have no effect; `placement`
-// moves only the rectangle and the square.
+// squircles, trapezoids, the L, T, C, I and cross sections, and the open line
+// and spiral. `direction` (except the line's), `tolerance`, `sides` of the
+// line and the flips are accepted and have no effect; `placement` moves only
+// the rectangle and the square.
+#include "binding/format.h"
 #include "binding/store_access.h"
 #include "lib/profiles.h"
 #include "topology/vertex.h"
+#include "shapes/wire_line_spiral.h"
 #include "shapes/wire_profiles.h"
 
 namespace vf::py {
@@ -102,6 +105,19 @@ WireHandle cross_shape(Origin origin, double width, double length, double a, dou
     return profile(origin, [&](TopologyStore& s, Point3 o) { return Wire::cross_shape(s, o, width, length, a, b); });
 }
 
+// A short direction keeps the rest of +x: [] is (1, 0, 0), [a, b] is (a, b, 0).
+WireHandle line(Origin origin, double length, Direction direction, Count, std::string, double) {
+    const Point3 d = padded_point(direction.value_or(std::vector<double>{}), Point3{1.0, 0.0, 0.0});
+    return profile(origin, [&](TopologyStore& s, Point3 o) { return Wire::line(s, o, length, d); });
+}
+
+WireHandle spiral(Origin origin, double radius_a, double radius_b, double height, Count turns, Count sides,
+                  bool clockwise, Direction, std::string, double) {
+    return profile(origin, [&](TopologyStore& s, Point3 o) {
+        return Wire::spiral(s, o, radius_a, radius_b, height, turns.value, sides.value, clockwise);
+    });
+}
+
 }  // namespace
 
 std::vector<MethodDef> wire_profile_methods() {
@@ -144,6 +160,12 @@ std::vector<MethodDef> wire_profile_methods() {
                                    "flip_horizontal=False, flip_vertical=False, direction=None, "
                                    "placement=\"center\", tolerance=0.0001)",
                                    "Create a cross-shaped wire"),
+        static_method<line>("Line(origin=None, length=1.0, direction=None, sides=2, placement=\"center\", "
+                            "tolerance=0.0001)",
+                            "Create a line wire"),
+        static_method<spiral>("Spiral(origin=None, radius_a=0.05, radius_b=0.5, height=1.0, turns=10, sides=36, "
+                              "clockwise=False, direction=None, placement=\"center\", tolerance=0.0001)",
+                              "Create a spiral wire"),
     };
 }
 

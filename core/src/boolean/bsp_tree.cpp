@@ -1,0 +1,269 @@
+#include "boolean/bsp_tree.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "boolean/polygon_piece.h"
+#include "topology/face.h"
+#include "topology/vertex.h"
+#include "utilities/parallel.h"
+
+namespace vf {
+namespace {
+
+using namespace Bsp;
+
+// Lays out nodes of a partition tree from lists of pieces. Fragments made
+// by cuts are counted across all builders of one tree, against the limit.
+class TreeBuilder {
+public:
+    // A list entry carries its piece's sphere, so the scans read the list alone.
+    struct Entry {
+        Ball ball;
+        std::uint32_t piece;
+    };
+    struct Work {
+        std::int32_t node;
+        std::vector<Entry> list;
+        int divisions;  // dividing planes above this node
+    };
+
+    explicit TreeBuilder(std::atomic<std::size_t>& made) : made_(made) {}
+
+    std::vector<Piece> pool;
+    std::vector<BspNode> nodes;
+
+    Entry add(ClipPolygon p) {
+        if (made_.fetch_add(1, std::memory_order_relaxed) >= kMaxTreePolygons)
+            throw KernelError("Boolean operation: the partition tree grew past its limit of fragments");
+        pool.push_back(make_piece(std::move(p)));
+        return Entry{{pool.back().centre, pool.back().slack}, static_cast<std::uint32_t>(pool.size() - 1)};
+    }
+
+    // Builds the nodes of the work on the stack. With a frontier, only
+    // dividing planes are laid, down to `divide_only` of them: every other
+    // list is left there, its node still empty.
+    void run(std::vector<Work> stack, int divide_only, std::vector<Work>* frontier) {
+        while (!stack.empty()) {
+            Work work = std::move(stack.back());
+            stack.pop_back();
+            if (frontier) {
+                if (work.divisions < divide_only && divide(work.node, work.list, work.divisions, stack)) continue;
+                frontier->push_back(std::move(work));
+                continue;
+            }
+            if (divide(work.node, work.list, work.divisions, stack)) continue;
+            face_node(std::move(work), stack);
+        }
+    }
+
+private:
+    std::vector<Entry> take_spare() {
+        if (spare_.empty()) return {};
+        std::vector<Entry> v = std::move(spare_.back());
+        spare_.pop_back();
+        return v;
+    }
+    void recycle(std::vector<Entry>& list) {
+        if (list.capacity() == 0) return;
+        list.clear();
+        spare_.push_back(std::move(list));
+    }
+
+    // An entry off the plane goes to its side; one across it is cut in two.
+    void distribute(const Entry& e, PlaneSide side, Point3 pp, Point3 n, std::vector<Entry>& front,
+                    std::vector<Entry>& back) {
+        if (side == PlaneSide::Front) return front.push_back(e);
+        if (side == PlaneSide::Back) return back.push_back(e);
+        auto [f, b] = split_points(pool[e.piece].polygon.points, pp, n);
+        const ClipPolygon like = with_points(pool[e.piece].polygon, {});
+        if (!f.empty()) front.push_back(add(with_points(like, std::move(f))));
+        if (!b.empty()) back.push_back(add(with_points(like, std::move(b))));
+    }
+
+    // A long list is first cut in two by a dividing plane (no face of its
+    // own) through the median centre along the widest axis, so that a convex
+    // cell does not become one chain as long as its face count. Both halves
+    // keep faces, whose planes then place every point of their half.
+    bool divide(std::int32_t at, std::vector<Entry>& list, int divisions, std::vector<Work>& stack) {
+        if (list.size() <= kDirectListSize || divisions >= kMaxDivisions) return false;
+        BoundingBox span = kNoBox;
+        for (const Entry& e : list) grow(span, {e.ball.centre.x, e.ball.centre.y, e.ball.centre.z,
+                                                e.ball.centre.x, e.ball.centre.y, e.ball.centre.z});
+        int axis = 0;
+        for (int k = 1; k < 3; ++k)
+            if (span[k + 3] - span[k] > span[axis + 3] - span[axis]) axis = k;
+        std::vector<double> along;
+        along.reserve(list.size());
+        for (const Entry& e : list) along.push_back(axis == 0 ? e.ball.centre.x : axis == 1 ? e.ball.centre.y : e.ball.centre.z);
+        std::nth_element(along.begin(), along.begin() + along.size() / 2, along.end());
+        const double cut = along[along.size() / 2];
+        if (!std::isfinite(cut)) return false;
+        Point3 pp{}, n{};
+        (axis == 0 ? pp.x : axis == 1 ? pp.y : pp.z) = cut;
+        (axis == 0 ? n.x : axis == 1 ? n.y : n.z) = 1.0;
+        std::vector<Entry> front = take_spare(), back = take_spare();
+        for (const Entry& e : list) {
+            const std::optional<PlaneSide> quick = classify_ball(e.ball.centre, e.ball.slack, pp, n);
+            const PlaneSide side = quick ? *quick : classify(pool[e.piece].polygon.points, pp, n);
+            if (side == PlaneSide::Coplanar) {  // on the dividing plane: a boundary of both halves
+                front.push_back(e);
+                back.push_back(e);
+            } else {
+                distribute(e, side, pp, n, front, back);
+            }
+        }
+        // A half without faces could not place its points; a half as long as
+        // the whole makes no progress.
+        if (front.empty() || back.empty() || front.size() >= list.size() || back.size() >= list.size()) {
+            for (std::vector<Entry>* l : {&front, &back}) {
+                l->clear();
+                spare_.push_back(std::move(*l));
+            }
+            return false;
+        }
+        BspNode& node = nodes[static_cast<std::size_t>(at)];
+        node.plane_point = pp;
+        node.plane_normal = n;
+        node.extent = kNoBox;
+        for (auto [half, child] : {std::pair{&front, &BspNode::front}, std::pair{&back, &BspNode::back}}) {
+            const auto index = static_cast<std::int32_t>(nodes.size());
+            nodes[static_cast<std::size_t>(at)].*child = index;
+            nodes.emplace_back();
+            stack.push_back({index, std::move(*half), divisions + 1});
+        }
+        list.clear();
+        spare_.push_back(std::move(list));
+        return true;
+    }
+
+    // A node whose splitter is the first polygon of its list.
+    void face_node(Work work, std::vector<Work>& stack) {
+        const ClipPolygon& splitter = pool[work.list[0].piece].polygon;
+        const Point3 pp = splitter.plane_point;
+        const Point3 n = splitter.plane_normal;
+        std::vector<std::uint32_t> coplanar{splitter.source};
+        BoundingBox extent = pool[work.list[0].piece].box;
+        // Lists are recycled: a convex cell makes one list per face, each
+        // nearly as long as the last.
+        std::vector<Entry> front = take_spare(), back = take_spare();
+        // The sphere scan first, in a loop of its own (it is the quadratic part
+        // for convex cells); corners are read only for the undecided.
+        const std::size_t count = work.list.size();
+        sides_.resize(count);
+        const double node_slack = 1e-13 * norm1(pp);
+        for (std::size_t k = 1; k < count; ++k) {
+            const Ball& ball = work.list[k].ball;
+            const double dc = distance(ball.centre, pp, n);
+            const double slack = ball.slack + node_slack;
+            sides_[k] = dc > slack ? kFront : dc < -slack ? kBack : kUndecided;
+        }
+        for (std::size_t k = 1; k < count; ++k) {
+            const Entry& entry = work.list[k];
+            const std::uint32_t i = entry.piece;
+            const PlaneSide side = sides_[k] == kFront  ? PlaneSide::Front
+                                   : sides_[k] == kBack ? PlaneSide::Back
+                                                        : classify(pool[i].polygon.points, pp, n);
+            if (side == PlaneSide::Coplanar) {
+                coplanar.push_back(pool[i].polygon.source);
+                grow(extent, pool[i].box);
+            } else {
+                distribute(entry, side, pp, n, front, back);
+            }
+        }
+        BspNode& node = nodes[static_cast<std::size_t>(work.node)];
+        node.coplanar_faces = std::move(coplanar);
+        node.plane_point = pp;
+        node.plane_normal = n;
+        node.extent = extent;
+        for (auto [list, child] : {std::pair{&front, &BspNode::front}, std::pair{&back, &BspNode::back}}) {
+            if (list->empty()) continue;
+            const auto index = static_cast<std::int32_t>(nodes.size());
+            nodes[static_cast<std::size_t>(work.node)].*child = index;
+            nodes.emplace_back();
+            stack.push_back({index, std::move(*list), work.divisions});
+        }
+        for (std::vector<Entry>* list : {&work.list, &front, &back}) recycle(*list);
+    }
+
+    enum : std::uint8_t { kFront, kBack, kUndecided };
+    std::atomic<std::size_t>& made_;
+    std::vector<std::vector<Entry>> spare_;
+    std::vector<std::uint8_t> sides_;
+};
+
+// Dividing planes laid before the subtrees are built side by side: up to
+// 2^4 subtrees, a few per worker for balance.
+constexpr int kParallelDivisions = 4;
+
+}  // namespace
+
+PlaneSide BspNode::classify_face_to_plane(const TopologyStore& s, FaceHandle f, Point3 plane_point,
+                                          Point3 plane_normal) {
+    return Bsp::classify(Vertex::points(s, Face::vertices(s, f)), plane_point, plane_normal);
+}
+
+namespace Bsp {
+
+BspTree build(std::vector<ClipPolygon> polygons) {
+    BspTree tree;
+    if (polygons.empty()) return tree;
+    if (polygons.size() > kMaxTreePolygons) throw KernelError("Boolean operation: too many faces for a partition tree");
+    std::atomic<std::size_t> made{0};
+    TreeBuilder top(made);
+    top.pool.reserve(polygons.size() * 2);
+    std::vector<TreeBuilder::Entry> all;
+    all.reserve(polygons.size());
+    std::vector<BoundingBox> boxes;
+    boxes.reserve(polygons.size());
+    for (ClipPolygon& p : polygons) {
+        all.push_back(top.add(std::move(p)));
+        boxes.push_back(top.pool.back().box);
+    }
+    // The first dividing planes are laid beside the index of the faces'
+    // boxes; the subtrees below them hold disjoint lists and are built side
+    // by side on the pool.
+    top.nodes.emplace_back();
+    std::vector<TreeBuilder::Work> frontier;
+    parallel::both([&] { tree.faces = FaceBoxIndex(std::move(boxes)); },
+                   [&] { top.run({{0, std::move(all), 0}}, parallel::pool_available() ? kParallelDivisions : 0, &frontier); });
+    std::vector<std::vector<BspNode>> subtrees = parallel::map(frontier, [&](const TreeBuilder::Work& work) {
+        TreeBuilder sub(made);
+        sub.pool.reserve(work.list.size() * 2);
+        std::vector<TreeBuilder::Entry> list;
+        list.reserve(work.list.size());
+        for (const TreeBuilder::Entry& e : work.list) {
+            sub.pool.push_back(top.pool[e.piece]);
+            list.push_back({e.ball, static_cast<std::uint32_t>(sub.pool.size() - 1)});
+        }
+        sub.nodes.emplace_back();
+        sub.run({{0, std::move(list), work.divisions}}, 0, nullptr);
+        return std::move(sub.nodes);
+    });
+    tree.nodes = std::move(top.nodes);
+    std::size_t total = tree.nodes.size();
+    for (const std::vector<BspNode>& sub : subtrees) total += sub.size() - 1;
+    tree.nodes.reserve(total);
+    // Each subtree's root takes its place; the rest follow the nodes so far,
+    // so children still come after their parents.
+    for (std::size_t k = 0; k < frontier.size(); ++k) {
+        std::vector<BspNode>& sub = subtrees[k];
+        const auto base = static_cast<std::int32_t>(tree.nodes.size()) - 1;
+        for (BspNode& node : sub)
+            for (std::int32_t* child : {&node.front, &node.back})
+                if (*child > 0) *child += base;
+        tree.nodes[static_cast<std::size_t>(frontier[k].node)] = std::move(sub[0]);
+        tree.nodes.insert(tree.nodes.end(), std::make_move_iterator(sub.begin() + 1), std::make_move_iterator(sub.end()));
+    }
+    // Children come after their parents, so one backward pass gathers the boxes.
+    for (std::size_t i = tree.nodes.size(); i-- > 0;)
+        for (std::int32_t child : {tree.nodes[i].front, tree.nodes[i].back})
+            if (child >= 0) grow(tree.nodes[i].extent, tree.nodes[static_cast<std::size_t>(child)].extent);
+    tree.planes.reserve(tree.nodes.size());
+    for (const BspNode& node : tree.nodes) tree.planes.push_back({node.plane_point, node.plane_normal, node.front, node.back});
+    return tree;
+}
+
+}  // namespace Bsp
+}  // namespace vf

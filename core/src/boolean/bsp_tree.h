@@ -1,0 +1,70 @@
+// Partition trees over a cell's faces.
+//
+// Building splits the polygons that straddle a node's plane, so each subtree
+// only sees the parts of the faces that lie in its region, and a leaf's side
+// is known: past a node with no front child lies the outside of the cell,
+// past a node with no back child its inside.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "boolean/face_box_index.h"
+#include "boolean/polygon_plane.h"
+#include "topology/store.h"
+
+namespace vf {
+
+// One node of a partition tree; children are indices into BspTree::nodes.
+// A node without coplanar faces is a dividing plane: it holds no face, both
+// its children exist, and a polygon lying in it may go either way.
+struct BspNode {
+    // Source positions of the polygons lying in this node's plane, the splitter first.
+    std::vector<std::uint32_t> coplanar_faces;
+    Point3 plane_point;
+    Point3 plane_normal;
+    std::int32_t front = -1;
+    std::int32_t back = -1;
+    // Box around every polygon kept at this node or below: away from it the
+    // node's region holds no boundary of the cell.
+    BoundingBox extent{};
+
+    // The side of a face's vertices relative to a plane (read from the store).
+    static PlaneSide classify_face_to_plane(const TopologyStore& s, FaceHandle f, Point3 plane_point,
+                                            Point3 plane_normal);
+};
+
+// A whole tree: nodes[0] is the root; no nodes means an empty cell (every
+// point is outside).
+struct BspTree {
+    std::vector<BspNode> nodes;
+    // The nodes' planes and children packed, for walks that only need those.
+    struct Plane {
+        Point3 point, normal;
+        std::int32_t front, back;
+    };
+    std::vector<Plane> planes;
+    FaceBoxIndex faces;
+    bool empty() const noexcept { return nodes.empty(); }
+};
+
+// Upper bound on the polygons (inputs and fragments) one tree may hold; a
+// tree that would grow past it is refused with a KernelError rather than
+// exhausting memory.
+inline constexpr std::size_t kMaxTreePolygons = 4'000'000;
+
+// Lists longer than this are first cut in two by a dividing plane, at most
+// kMaxDivisions times along one path.
+inline constexpr std::size_t kDirectListSize = 64;
+inline constexpr int kMaxDivisions = 24;
+
+namespace Bsp {
+
+// Builds the tree over the polygons. Each node's splitter is the first polygon
+// of its list; polygons in its plane stay at the node, the others go to the
+// front or back list, straddling ones cut in two. Long lists are first halved
+// by dividing planes. Runs on the calling thread, without recursion.
+BspTree build(std::vector<ClipPolygon> polygons);
+
+}  // namespace Bsp
+}  // namespace vf

@@ -1,0 +1,145 @@
+#include "boolean/clipping.h"
+
+#include "boolean/polygon_piece.h"
+#include "utilities/parallel.h"
+#include "utilities/ring_geometry.h"
+
+namespace vf::Boolean {
+namespace {
+
+using namespace Bsp;
+
+// A piece lying in a node's plane goes on as if in front (outside) or behind.
+PlaneSide coplanar_side(const BspNode& node, const ClipPolygon& polygon, CoplanarRule rule) {
+    // A dividing plane is no boundary: either side serves.
+    if (node.coplanar_faces.empty()) return PlaneSide::Front;
+    const bool same = vec::dot(node.plane_normal, polygon.plane_normal) > 0.0;
+    return (same ? rule.same_facing_outside : rule.opposite_facing_outside) ? PlaneSide::Front : PlaneSide::Back;
+}
+
+// Walks the mean of the polygon's corners (inside a convex polygon) down
+// from a node, without cutting anything.
+bool point_is_outside(const BspTree& tree, std::int32_t from, const ClipPolygon& polygon, CoplanarRule rule) {
+    const Point3 p = Ring::mean(polygon.points);
+    for (std::int32_t at = from;;) {
+        const BspTree::Plane& node = tree.planes[static_cast<std::size_t>(at)];
+        const double d = distance(p, node.point, node.normal);
+        const bool front =
+            d > kBand || (d >= -kBand && coplanar_side(tree.nodes[static_cast<std::size_t>(at)], polygon, rule) ==
+                                             PlaneSide::Front);
+        const std::int32_t next = front ? node.front : node.back;
+        if (next < 0) return front;
+        at = next;
+    }
+}
+
+// The pieces of the polygon outside and inside the tree's cell appended to
+// the lists given; a side without a list is not copied at all.
+void split_into(const ClipPolygon& polygon, const BspTree& tree, CoplanarRule rule, std::vector<ClipPolygon>* outside,
+                std::vector<ClipPolygon>* inside) {
+    if (tree.empty()) {
+        if (outside) outside->push_back(polygon);
+        return;
+    }
+    if (!tree.faces.meets(box_of(polygon.points))) {
+        // Most faces come nowhere near the other cell's boundary: one point
+        // walk places them, without the bookkeeping of cuts below.
+        if (std::vector<ClipPolygon>* list = point_is_outside(tree, 0, polygon, rule) ? outside : inside)
+            list->push_back(polygon);
+        return;
+    }
+    // Every cut is remembered as a part with two children, so that a part
+    // whose pieces all land on one side can be given back uncut: faces are
+    // only divided where the other cell's boundary really crosses them.
+    constexpr std::int32_t kOutside = -1, kInside = -2;
+    enum Label : std::uint8_t { kOut, kIn, kMixed, kNothing };
+    struct Part {
+        Piece piece;
+        std::int32_t node;  // where the walk stands; kOutside or kInside once placed
+        std::int32_t front_part = -1, back_part = -1;
+        Label label = kNothing;
+    };
+    std::vector<Part> parts;
+    parts.push_back({make_piece(polygon), 0});
+    std::vector<std::int32_t> stack{0};
+    while (!stack.empty()) {
+        const std::int32_t i = stack.back();
+        stack.pop_back();
+        Part& part = parts[static_cast<std::size_t>(i)];
+        if (part.node < 0) {
+            part.label = part.node == kOutside ? kOut : kIn;
+            continue;
+        }
+        const BspNode& node = tree.nodes[static_cast<std::size_t>(part.node)];
+        const bool near = part.node == 0 ? tree.faces.meets(part.piece.box) : boxes_meet(part.piece.box, node.extent);
+        if (!near) {
+            // No boundary of the cell in this part of the region: the piece is
+            // wholly in or out, and one of its inner points tells which.
+            part.label = point_is_outside(tree, part.node, part.piece.polygon, rule) ? kOut : kIn;
+            continue;
+        }
+        const std::int32_t front = node.front >= 0 ? node.front : kOutside;
+        const std::int32_t back = node.back >= 0 ? node.back : kInside;
+        PlaneSide side = classify_piece(part.piece, node.plane_point, node.plane_normal);
+        if (side == PlaneSide::Coplanar) side = coplanar_side(node, part.piece.polygon, rule);
+        if (side != PlaneSide::Spanning) {
+            part.node = side == PlaneSide::Front ? front : back;
+            stack.push_back(i);
+            continue;
+        }
+        auto [f, b] = split_points(part.piece.polygon.points, node.plane_point, node.plane_normal);
+        const ClipPolygon like = with_points(part.piece.polygon, {});
+        const auto next = static_cast<std::int32_t>(parts.size());
+        part.front_part = f.empty() ? -1 : next;
+        part.back_part = b.empty() ? -1 : next + (f.empty() ? 0 : 1);
+        // `part` is not used past this point: the pushes may move it.
+        if (!f.empty()) parts.push_back({make_piece(with_points(like, std::move(f))), front});
+        if (!b.empty()) parts.push_back({make_piece(with_points(like, std::move(b))), back});
+        for (std::int32_t child : {parts[static_cast<std::size_t>(i)].back_part, parts[static_cast<std::size_t>(i)].front_part})
+            if (child >= 0) stack.push_back(child);
+    }
+    // Children come after their parents: one backward pass settles the labels.
+    for (std::size_t i = parts.size(); i-- > 0;) {
+        Part& part = parts[i];
+        if (part.front_part < 0 && part.back_part < 0) continue;
+        auto label_of = [&](std::int32_t c) { return c < 0 ? kNothing : parts[static_cast<std::size_t>(c)].label; };
+        const Label a = label_of(part.front_part), b = label_of(part.back_part);
+        part.label = a == kNothing ? b : b == kNothing ? a : a == b ? a : kMixed;
+    }
+    // Whole parts where they are settled, front pieces before back ones.
+    std::vector<std::int32_t> walk{0};
+    while (!walk.empty()) {
+        Part& part = parts[static_cast<std::size_t>(walk.back())];
+        walk.pop_back();
+        if (part.label == kOut || part.label == kIn) {
+            if (std::vector<ClipPolygon>* list = part.label == kOut ? outside : inside)
+                list->push_back(std::move(part.piece.polygon));
+        } else if (part.label == kMixed) {
+            for (std::int32_t child : {part.back_part, part.front_part})
+                if (child >= 0) walk.push_back(child);
+        }
+    }
+}
+
+}  // namespace
+
+std::pair<std::vector<ClipPolygon>, std::vector<ClipPolygon>> split_face_by_bsp(const ClipPolygon& polygon,
+                                                                                const BspTree& tree,
+                                                                                CoplanarRule rule) {
+    std::vector<ClipPolygon> outside, inside;
+    split_into(polygon, tree, rule, &outside, &inside);
+    return {std::move(outside), std::move(inside)};
+}
+
+std::vector<ClipPolygon> clip_faces_to_bsp(const std::vector<ClipPolygon>& polygons, const BspTree& tree,
+                                           bool keep_outside, CoplanarRule rule) {
+    if (tree.empty()) return keep_outside ? polygons : std::vector<ClipPolygon>{};
+    // Most faces are placed by one point walk: pieces of a few faces each keep
+    // the pool's overhead below the work.
+    constexpr std::size_t kFacesPerTask = 16;
+    return gather_polygons(polygons.size(), kFacesPerTask, [&](std::size_t i, std::vector<ClipPolygon>& out) {
+        split_into(polygons[i], tree, rule, keep_outside ? &out : nullptr, keep_outside ? nullptr : &out);
+    });
+}
+
+}  // namespace vf::Boolean

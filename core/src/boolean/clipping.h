@@ -1,0 +1,37 @@
+// Sending a cell's polygons through the other cell's partition tree: which
+// parts of them lie outside it and which inside.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "boolean/bsp_tree.h"
+
+namespace vf {
+
+// Where a polygon lying in a node's plane goes: facing the same way as the
+// plane, or the other way, to the outside (the node's front) or the inside.
+// Only faces that both cells share land here, so the choice decides whether a
+// shared face is kept once, twice or not at all.
+struct CoplanarRule {
+    bool same_facing_outside = true;
+    bool opposite_facing_outside = false;
+};
+
+namespace Boolean {
+
+// Sends one polygon down the tree, cutting it where it straddles a plane:
+// (pieces outside the cell, pieces inside), each in depth-first order, front
+// before back. An empty tree puts the whole polygon outside.
+std::pair<std::vector<ClipPolygon>, std::vector<ClipPolygon>> split_face_by_bsp(const ClipPolygon& polygon,
+                                                                                const BspTree& tree,
+                                                                                CoplanarRule rule);
+
+// The pieces of the polygons that lie outside (keep_outside) or inside the
+// tree's cell, gathered in the order of the input list. The list is shared out
+// among the pool's workers.
+std::vector<ClipPolygon> clip_faces_to_bsp(const std::vector<ClipPolygon>& polygons, const BspTree& tree,
+                                           bool keep_outside, CoplanarRule rule);
+
+}  // namespace Boolean
+}  // namespace vf

@@ -1,0 +1,112 @@
+// What the tree building and the clipping share: polygons with a bounding
+// sphere and box (`Piece`), so that most plane tests cost one distance and
+// most box tests one comparison, and lists of polygons gathered on the pool.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "boolean/polygon_plane.h"
+#include "utilities/parallel.h"
+
+namespace vf::Bsp {
+
+inline double norm1(Point3 p) noexcept { return std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z); }
+
+// A polygon with a bounding sphere, so that most plane tests cost one distance.
+struct Piece {
+    ClipPolygon polygon;
+    Point3 centre;
+    double slack = 0.0;  // radius, band and rounding allowance
+    BoundingBox box{};
+};
+
+// The sphere of a piece alone, for the long scans of the tree building.
+struct Ball {
+    Point3 centre;
+    double slack;
+};
+
+inline void grow(BoundingBox& b, const BoundingBox& by) {
+    for (int k = 0; k < 3; ++k) {
+        b[k] = std::min(b[k], by[k]);
+        b[k + 3] = std::max(b[k + 3], by[k + 3]);
+    }
+}
+
+constexpr BoundingBox kNoBox{HUGE_VAL, HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+
+// Boxes that meet or come within the weld distance of each other.
+inline bool boxes_meet(const BoundingBox& a, const BoundingBox& b) {
+    constexpr double kSlack = 1e-9;
+    for (int k = 0; k < 3; ++k)
+        if (a[k] > b[k + 3] + kSlack || b[k] > a[k + 3] + kSlack) return false;
+    return true;
+}
+
+inline BoundingBox box_of(const std::vector<Point3>& pts) {
+    BoundingBox b = kNoBox;
+    for (const Point3& q : pts) grow(b, {q.x, q.y, q.z, q.x, q.y, q.z});
+    return b;
+}
+
+inline Piece make_piece(ClipPolygon polygon) {
+    Piece p{std::move(polygon), {}, 0.0, kNoBox};
+    const auto& pts = p.polygon.points;
+    if (pts.empty()) return p;
+    p.box = box_of(pts);
+    const BoundingBox& b = p.box;
+    p.centre = {(b[0] + b[3]) * 0.5, (b[1] + b[4]) * 0.5, (b[2] + b[5]) * 0.5};
+    double radius = 0.0;
+    for (const Point3& q : pts) radius = std::max(radius, vec::distance(q, p.centre));
+    p.slack = radius + kBand + 1e-13 * (norm1(p.centre) + radius);
+    return p;
+}
+
+// Whole-polygon answer from the sphere when it lies clear of the band; the
+// slack covers the rounding of the per-corner distances, so the answer is the
+// one the corners would give. Nothing when the corners must be looked at.
+inline std::optional<PlaneSide> classify_ball(Point3 centre, double slack, Point3 plane_point, Point3 plane_normal) {
+    const double dc = distance(centre, plane_point, plane_normal);
+    slack += 1e-13 * norm1(plane_point);
+    if (dc > slack) return PlaneSide::Front;
+    if (dc < -slack) return PlaneSide::Back;
+    return std::nullopt;
+}
+
+inline PlaneSide classify_piece(const Piece& p, Point3 plane_point, Point3 plane_normal) {
+    if (auto side = classify_ball(p.centre, p.slack, plane_point, plane_normal)) return *side;
+    return classify(p.polygon.points, plane_point, plane_normal);
+}
+
+// A piece of `like`: its plane and source, other corners.
+inline ClipPolygon with_points(const ClipPolygon& like, std::vector<Point3> points) {
+    return ClipPolygon{std::move(points), like.plane_point, like.plane_normal, like.source, kNoPolygon};
+}
+
+// Polygons from items 0..count-1 on the pool, in item order: put(i, out)
+// appends item i's polygons. Tasks of `grain` items each fill one list, so
+// that cheap items cost no more than the work.
+template <class Put>
+std::vector<ClipPolygon> gather_polygons(std::size_t count, std::size_t grain, const Put& put) {
+    using List = std::vector<ClipPolygon>;
+    auto leaf = [&](std::size_t begin, std::size_t end) {
+        List out;
+        out.reserve(end - begin);
+        for (std::size_t i = begin; i < end; ++i) put(i, out);
+        return out;
+    };
+    auto join = [](List left, List right) {
+        left.insert(left.end(), std::make_move_iterator(right.begin()), std::make_move_iterator(right.end()));
+        return left;
+    };
+    return parallel::reduce_in_pieces(count, grain, leaf, join);
+}
+
+inline void append(std::vector<ClipPolygon>& out, std::vector<ClipPolygon> more) {
+    out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+}
+
+}  // namespace vf::Bsp

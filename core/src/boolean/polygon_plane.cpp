@@ -1,0 +1,68 @@
+#include "boolean/polygon_plane.h"
+
+#include <cmath>
+#include <optional>
+
+namespace vf::Bsp {
+namespace {
+
+// The crossing of edge a->b with the plane, checked against the edge's own
+// parameter along its first usable axis.
+std::optional<Point3> crossing(Point3 a, Point3 b, Point3 plane_point, Point3 n) {
+    const Point3 dir = vec::sub(b, a);
+    const double den = vec::dot(dir, n);
+    if (std::fabs(den) < kBand) return std::nullopt;
+    const double t = vec::dot(vec::sub(plane_point, a), n) / den;
+    const Point3 i = vec::add(a, vec::scale(dir, t));
+    double u;
+    if (std::fabs(dir.x) > kBand) u = (i.x - a.x) / dir.x;
+    else if (std::fabs(dir.y) > kBand) u = (i.y - a.y) / dir.y;
+    else u = (i.z - a.z) / dir.z;
+    if (!(u >= -kBand && u <= 1.0000000001)) return std::nullopt;
+    return i;
+}
+
+}  // namespace
+
+PlaneSide classify(const std::vector<Point3>& points, Point3 plane_point, Point3 plane_normal) {
+    bool front = false, back = false;
+    for (const Point3& p : points) {
+        const double d = distance(p, plane_point, plane_normal);
+        front = front || d > kBand;
+        back = back || d < -kBand;
+    }
+    if (front && back) return PlaneSide::Spanning;
+    if (front) return PlaneSide::Front;
+    if (back) return PlaneSide::Back;
+    return PlaneSide::Coplanar;
+}
+
+std::pair<std::vector<Point3>, std::vector<Point3>> split_points(const std::vector<Point3>& points,
+                                                                 Point3 plane_point, Point3 n) {
+    std::vector<Point3> front, back;
+    const std::size_t count = points.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Point3 a = points[i];
+        const Point3 b = points[(i + 1) % count];
+        const double da = distance(a, plane_point, n);
+        const double db = distance(b, plane_point, n);
+        if (std::fabs(da) <= kBand) {
+            front.push_back(a);
+            back.push_back(a);
+            continue;
+        }
+        const bool a_front = da > kBand;
+        (a_front ? front : back).push_back(a);
+        const bool crosses = a_front ? db < -kBand : db > kBand;
+        if (!crosses) continue;
+        if (std::optional<Point3> c = crossing(a, b, plane_point, n)) {
+            front.push_back(*c);
+            back.push_back(*c);
+        }
+    }
+    if (front.size() < 3) front.clear();
+    if (back.size() < 3) back.clear();
+    return {std::move(front), std::move(back)};
+}
+
+}  // namespace vf::Bsp

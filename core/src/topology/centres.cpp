@@ -1,0 +1,52 @@
+#include "topology/centres.h"
+
+#include "topology/cell.h"
+#include "topology/cell_complex.h"
+#include "topology/cluster.h"
+#include "topology/edge.h"
+#include "topology/face.h"
+#include "topology/navigation.h"
+#include "topology/shell.h"
+#include "topology/vertex.h"
+#include "topology/wire.h"
+#include "utilities/ring_geometry.h"
+#include "utilities/vec3.h"
+
+namespace vf::Centres {
+namespace {
+
+Point3 weighted_cell_centre(const TopologyStore& s, CellComplexHandle cc) {
+    Point3 weighted{};
+    double total = 0.0;
+    for (CellHandle c : CellComplex::cells(s, cc)) {
+        const double v = Cell::volume(s, c);
+        weighted = vec::add(weighted, vec::scale(Shell::center_of_mass(s, Cell::outer_shell(s, c)), v));
+        total += v;
+    }
+    // Also catches a NaN total.
+    if (!(total > 1e-10)) return {};
+    return {weighted.x / total, weighted.y / total, weighted.z / total};
+}
+
+}  // namespace
+
+Point3 center_of_mass(const TopologyStore& s, AnyHandle h) {
+    using K = TopologyKind;
+    switch (h.kind) {
+        case K::Vertex: return Vertex::point(s, h.as<K::Vertex>());
+        case K::Edge: return Edge::midpoint(s, h.as<K::Edge>());
+        case K::Wire: return Wire::center_of_mass(s, h.as<K::Wire>());
+        case K::Face: return Face::center_of_mass(s, h.as<K::Face>());
+        case K::Shell: return Shell::center_of_mass(s, h.as<K::Shell>());
+        case K::Cell: return Shell::center_of_mass(s, Cell::outer_shell(s, h.as<K::Cell>()));
+        case K::CellComplex: return weighted_cell_centre(s, h.as<K::CellComplex>());
+        case K::Cluster: return Cluster::center_of_mass(s, h.as<K::Cluster>());
+    }
+    throw KernelError("unknown topology kind");
+}
+
+Point3 centroid(const TopologyStore& s, AnyHandle h) {
+    return Ring::mean(Vertex::points(s, Navigate::vertices(s, h)));
+}
+
+}  // namespace vf::Centres
