@@ -169,6 +169,8 @@ building = vf.CellComplex.ByCells(storeys + [Cell.Box(0.0, 0.0, 6.0, 8.0, 3.0, 2
 rooms_graph = Graph.ByTopology(building)
 room_centres = rooms_graph.Vertices()
 print("building graph:", rooms_graph, "degrees:", [rooms_graph.VertexDegree(v) for v in room_centres])
+print("centralities:", [round(c, 3) for c in rooms_graph.BetweennessCentrality()],
+      [round(c, 3) for c in rooms_graph.ClosenessCentrality()], [round(c, 3) for c in rooms_graph.PageRank()])
 stairs = rooms_graph.Path(room_centres[0], room_centres[-1])
 print("from the first ground-floor room to the loft:", [v.Coordinates() for v in stairs.Vertices()],
       "(", rooms_graph.Distance(room_centres[0], room_centres[-1]), "steps )")

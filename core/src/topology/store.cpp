@@ -50,9 +50,7 @@ VertexHandle TopologyStore::add_vertex(double x, double y, double z) {
     return h;
 }
 
-EdgeHandle TopologyStore::add_edge_no_share(VertexHandle start, VertexHandle end) {
-    WriteGuard edge_guard(edges.lock);
-    WriteGuard vertex_guard(vertices.lock);
+EdgeHandle TopologyStore::append_edge(VertexHandle start, VertexHandle end) {
     // Both ends are checked before anything is appended.
     VertexRecord& a = vertices.at(start);
     VertexRecord& b = vertices.at(end);
@@ -62,9 +60,22 @@ EdgeHandle TopologyStore::add_edge_no_share(VertexHandle start, VertexHandle end
     r.id = h.id;
     r.start = start;
     r.end = end;
-    a.edges.push_back_unique(h);
-    b.edges.push_back_unique(h);
+    // A new edge is in no list yet: only a loop must not be listed twice.
+    a.edges.push_back(h);
+    if (&b != &a) b.edges.push_back(h);
     return h;
+}
+
+bool TopologyStore::same_ends(EdgeHandle e, VertexHandle start, VertexHandle end) const {
+    if (!edges.holds(e)) return false;
+    const EdgeRecord& r = edges.records[e.index];
+    return (r.start == start && r.end == end) || (r.start == end && r.end == start);
+}
+
+EdgeHandle TopologyStore::add_edge_no_share(VertexHandle start, VertexHandle end) {
+    WriteGuard edge_guard(edges.lock);
+    WriteGuard vertex_guard(vertices.lock);
+    return append_edge(start, end);
 }
 
 EdgeHandle TopologyStore::add_edge(VertexHandle start, VertexHandle end) {
@@ -78,9 +89,7 @@ EdgeHandle TopologyStore::add_edge(VertexHandle start, VertexHandle end) {
     const bool check_ends = edges_rewired.load(std::memory_order_acquire);
     auto ends_match = [&](EdgeHandle e) {
         ReadGuard guard(edges.lock);
-        if (!edges.holds(e)) return false;
-        const EdgeRecord& r = edges.records[e.index];
-        return (r.start == start && r.end == end) || (r.start == end && r.end == start);
+        return same_ends(e, start, end);
     };
     {
         std::optional<EdgeHandle> hit;
@@ -146,6 +155,32 @@ void link_grandchildren(const ChildTable& children, GrandchildTable& grandchildr
 }
 
 }  // namespace
+
+std::vector<EdgeHandle> TopologyStore::add_edges(const std::vector<std::pair<VertexHandle, VertexHandle>>& ends) {
+    {
+        ReadGuard guard(vertices.lock);
+        for (const auto& [start, end] : ends) vertices.at(start), vertices.at(end);
+    }
+    std::vector<EdgeHandle> out;
+    out.reserve(ends.size());
+    const bool check_ends = edges_rewired.load(std::memory_order_acquire);
+    WriteGuard map_guard(edge_map_lock);
+    WriteGuard edge_guard(edges.lock);
+    WriteGuard vertex_guard(vertices.lock);
+    edge_map.reserve(edge_map.size() + ends.size());
+    for (const auto& [start, end] : ends) {
+        const std::uint64_t key = vertex_pair_key(start.index, end.index);
+        const EdgeHandle* found = edge_map.find(key);
+        if (found && (!check_ends || same_ends(*found, start, end))) {
+            out.push_back(*found);
+            continue;
+        }
+        const EdgeHandle h = append_edge(start, end);
+        edge_map.insert_or_assign(key, h);
+        out.push_back(h);
+    }
+    return out;
+}
 
 WireHandle TopologyStore::add_wire(std::vector<EdgeHandle> edge_list, std::vector<bool> orientations, bool closed) {
     WriteGuard wire_guard(wires.lock);

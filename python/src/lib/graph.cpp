@@ -1,12 +1,19 @@
 // The Graph class: a graph held as two clusters in the store, built from
 // vertices and edges or an adjacency matrix, edited into new graphs, and asked
-// for degrees, connectivity, distances and paths.
+// for degrees, connectivity, distances and paths, centralities, communities,
+// partitions, and the quotient and line graphs, the dual graph of an entity,
+// graph algebra and layouts.
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "binding/graph_object.h"
 #include "binding/method.h"
 #include "binding/store_access.h"
+#include "graph/derived_graphs.h"
+#include "graph/graph_centrality.h"
+#include "graph/graph_communities.h"
 #include "graph/graph_connectivity.h"
 #include "graph/graph_degree.h"
 #include "graph/graph_distance.h"
@@ -41,6 +48,55 @@ GraphClusters reshape(GraphClusters g, std::string shape, std::optional<double> 
     return with_store(
         [&](TopologyStore& s) { return GraphUtil::reshape(s, g, shape, k, count, root_vertex, tolerance); });
 }
+
+// Bodies of the methods whose arguments take a step between the binding's
+// kinds and the kernel's: counts, labellings and the method name's default.
+namespace analytics {
+
+std::vector<double> pagerank(GraphClusters g, double tolerance, double damping, Count max_iterations,
+                             double convergence) {
+    return with_store([&](TopologyStore& s) {
+        return GraphUtil::pagerank(s, g, tolerance, damping, max_iterations.value, convergence);
+    });
+}
+
+std::vector<std::uint32_t> louvain(GraphClusters g, double tolerance, double resolution, Count max_iterations) {
+    return with_store(
+        [&](TopologyStore& s) { return GraphUtil::louvain(s, g, tolerance, resolution, max_iterations.value); });
+}
+
+std::vector<std::uint64_t> labels(const std::vector<Count>& partition) {
+    std::vector<std::uint64_t> out;
+    out.reserve(partition.size());
+    for (Count c : partition) out.push_back(c.value);
+    return out;
+}
+
+double modularity(GraphClusters g, std::vector<Count> partition, double tolerance) {
+    const std::vector<std::uint64_t> p = labels(partition);
+    return with_store([&](TopologyStore& s) { return GraphUtil::modularity(s, g, p, tolerance); });
+}
+
+std::vector<std::uint32_t> partition(GraphClusters g, std::string method, std::optional<Count> num_partitions,
+                                     double tolerance) {
+    std::optional<std::uint64_t> parts;
+    if (num_partitions) parts = num_partitions->value;
+    return with_store([&](TopologyStore& s) { return GraphUtil::partition(s, g, method, parts, tolerance); });
+}
+
+std::vector<std::vector<VertexHandle>> community_partition(GraphClusters g, std::optional<std::string> method,
+                                                           double tolerance) {
+    return with_store([&](TopologyStore& s) {
+        return GraphUtil::community_partition(s, g, method.value_or("louvain"), tolerance);
+    });
+}
+
+GraphClusters quotient(GraphClusters g, std::vector<Count> partition, double tolerance) {
+    const std::vector<std::uint64_t> p = labels(partition);
+    return with_store([&](TopologyStore& s) { return GraphUtil::quotient(s, g, p, tolerance); });
+}
+
+}  // namespace analytics
 
 }  // namespace
 
@@ -132,6 +188,34 @@ const ClassSpec& graph_class() {
                 method<reshape>(
                     "Reshape($self, shape=\"spring 2d\", k=None, iterations=None, root_vertex=None, tolerance=0.001)",
                     "Reshape graph using force-directed or other layout algorithms"),
+                // Centralities.
+                method<&analytics::pagerank>(
+                    "PageRank($self, tolerance=0.001, damping=0.85, max_iterations=100, convergence=0.0001)",
+                    "Calculate PageRank for all vertices"),
+                method<kernel<&betweenness_centrality>>("BetweennessCentrality($self, tolerance=0.001, normalized=True)",
+                                                        "Calculate betweenness centrality for all vertices"),
+                method<kernel<&closeness_centrality>>("ClosenessCentrality($self, tolerance=0.001)",
+                                                      "Get the closeness centrality of all vertices"),
+                method<kernel<&degree_centrality>>("DegreeCentrality($self, tolerance=0.001)",
+                                                   "Get the degree centrality of all vertices"),
+                // Communities and partitions.
+                method<&analytics::louvain>("Louvain($self, tolerance=0.001, resolution=1.0, max_iterations=100)",
+                                            "Louvain community detection algorithm"),
+                method<&analytics::modularity>("Modularity($self, partition, tolerance=0.001)",
+                                               "Get modularity score for a partition"),
+                method<&analytics::partition>(
+                    "Partition($self, method=\"community\", num_partitions=None, tolerance=0.001)",
+                    "Partition the graph into communities"),
+                method<&analytics::community_partition>(
+                    "CommunityPartition($self, method=None, tolerance=0.001)",
+                    "Partition the graph into communities and return as groups of vertices\n"
+                    "This matches vornalithpy's Graph.CommunityPartition() API"),
+                // Derived graphs.
+                method<&analytics::quotient>(
+                    "Quotient($self, partition, tolerance=0.001)",
+                    "Create a quotient graph by contracting vertices in the same partition"),
+                method<kernel<&line_graph>>("LineGraph($self, tolerance=0.001)",
+                                            "Create a line graph (edge-to-vertex dual)"),
             },
     };
     return spec;
