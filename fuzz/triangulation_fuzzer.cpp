@@ -1,13 +1,13 @@
 // Ear clipping of arbitrary rings. Every result must name ring positions and
 // hold at most n - 2 triangles; for a simple polygon on the integer grid the
 // triangles must be n - 2, wound along the normal, and cover exactly the
-// polygon's area. A crash or an endless loop (the fuzzer's timeout) is a
-// finding as well.
+// polygon's area (with a hole bridged in: the outline's area less the hole's).
+// A crash or an endless loop (the fuzzer's timeout) is a finding as well.
 //
 // Input: one mode byte, then points. Modes 0-1: two bytes per point (x, y on
-// a 256 x 256 grid, z = 0); mode 1 also bridges a hole made of the last
-// quarter of the points. Mode 2: three raw doubles per point (NaN, infinities,
-// any plane), checked for bounds only.
+// a 256 x 256 grid, z = 0); in mode 1 the last quarter of the points is a hole
+// bridged into the rest. Mode 2: three raw doubles per point (NaN,
+// infinities, any plane), checked for bounds only.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -73,28 +73,58 @@ void check_bounds(const std::vector<Corner>& tris, std::size_t n) {
             if (i >= n) fail("corner outside the ring", n, tris.size());
 }
 
-void check_grid_ring(const std::vector<P>& grid, const std::vector<Point3>& points) {
-    const std::size_t n = grid.size();
-    const std::optional<Point3> normal = vf::Ring::newell_normal(points);
-    if (!normal) return;
-    const std::vector<Corner> tris = vf::polygon::ear_clip(points, *normal);
-    check_bounds(tris, n);
-    std::int64_t twice_area = 0;
-    for (std::size_t i = 0; i < n; ++i) twice_area += cross({0, 0}, grid[i], grid[(i + 1) % n]);
-    // The simplicity test is quadratic: long rings are checked for bounds only.
-    if (n > 400 || !simple(grid, twice_area)) return;
+std::int64_t twice_signed_area(const std::vector<P>& ring) {
+    std::int64_t a = 0;
+    for (std::size_t i = 0; i < ring.size(); ++i) a += cross({0, 0}, ring[i], ring[(i + 1) % ring.size()]);
+    return a;
+}
+
+// p inside the simple polygon and not on its boundary.
+bool strictly_inside(const std::vector<P>& poly, P p) {
+    bool in = false;
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+        const P a = poly[i], b = poly[(i + 1) % poly.size()];
+        if (on_segment(a, b, p)) return false;
+        if ((a.y > p.y) != (b.y > p.y)) {
+            const std::int64_t lhs = (p.x - a.x) * (b.y - a.y), rhs = (p.y - a.y) * (b.x - a.x);
+            if (b.y > a.y ? lhs < rhs : lhs > rhs) in = !in;
+        }
+    }
+    return in;
+}
+
+// The triangles of `ring` cover an area of `twice_area` / 2 exactly once:
+// ring length - 2 of them, each wound along the normal (z sign `sign`).
+void check_cover(const std::vector<P>& ring, const std::vector<Corner>& tris, std::int64_t sign,
+                 std::int64_t twice_area) {
+    const std::size_t n = ring.size();
     if (tris.size() != n - 2) fail("a simple polygon left uncut", n, tris.size());
-    const std::int64_t sign = normal->z > 0.0 ? 1 : -1;
     std::int64_t sum = 0;
     for (const Corner& t : tris) {
-        const std::int64_t a = sign * cross(grid[t[0]], grid[t[1]], grid[t[2]]);
+        const std::int64_t a = sign * cross(ring[t[0]], ring[t[1]], ring[t[2]]);
         if (a < 0) fail("a triangle wound against the normal", n, tris.size());
         sum += a;
     }
-    if (sum != sign * twice_area) fail("triangle areas do not sum to the polygon's", n, tris.size());
+    if (sum != twice_area) fail("triangle areas do not sum to the polygon's", n, tris.size());
 }
 
-void check_bridged(const std::vector<Point3>& points) {
+// The simplicity tests are quadratic: long rings are checked for bounds only.
+constexpr std::size_t kCheckedRing = 400;
+
+void check_grid_ring(const std::vector<P>& grid, const std::vector<Point3>& points) {
+    const std::optional<Point3> normal = vf::Ring::newell_normal(points);
+    if (!normal) return;
+    const std::vector<Corner> tris = vf::polygon::ear_clip(points, *normal);
+    check_bounds(tris, grid.size());
+    const std::int64_t area = twice_signed_area(grid);
+    if (grid.size() <= kCheckedRing && simple(grid, area))
+        check_cover(grid, tris, normal->z > 0.0 ? 1 : -1, std::abs(area));
+}
+
+// The last quarter of the points is a hole in the rest; when both are simple
+// and the hole lies inside without touching, the bridged ring's triangles must
+// cover the outline's area less the hole's.
+void check_bridged(const std::vector<P>& grid, const std::vector<Point3>& points) {
     const std::size_t n = points.size();
     if (n < 6) return;
     const std::size_t split = n - n / 4;
@@ -106,11 +136,28 @@ void check_bridged(const std::vector<Point3>& points) {
     if (!normal) return;
     const std::vector<std::uint32_t> ring = vf::polygon::bridge_holes(points, outer, {hole}, *normal);
     std::vector<Point3> walked;
+    std::vector<P> walked_grid;
     for (std::uint32_t i : ring) {
         if (i >= n) fail("bridge names a point outside the list", n, 0);
         walked.push_back(points[i]);
+        walked_grid.push_back(grid[i]);
     }
-    check_bounds(vf::polygon::ear_clip(walked, *normal), walked.size());
+    const std::vector<Corner> tris = vf::polygon::ear_clip(walked, *normal);
+    check_bounds(tris, walked.size());
+
+    const std::vector<P> out_ring(grid.begin(), grid.begin() + static_cast<std::ptrdiff_t>(split));
+    const std::vector<P> hole_ring(grid.begin() + static_cast<std::ptrdiff_t>(split), grid.end());
+    const std::int64_t out_area = twice_signed_area(out_ring), hole_area = twice_signed_area(hole_ring);
+    if (n > kCheckedRing || !simple(out_ring, out_area) || !simple(hole_ring, hole_area)) return;
+    for (P p : hole_ring)
+        if (!strictly_inside(out_ring, p)) return;
+    for (std::size_t i = 0; i < out_ring.size(); ++i)
+        for (std::size_t j = 0; j < hole_ring.size(); ++j)
+            if (touch(out_ring[i], out_ring[(i + 1) % out_ring.size()], hole_ring[j],
+                      hole_ring[(j + 1) % hole_ring.size()]))
+                return;
+    if (walked.size() != n + 2) fail("the hole was not bridged into the ring", n, tris.size());
+    check_cover(walked_grid, tris, normal->z > 0.0 ? 1 : -1, std::abs(out_area) - std::abs(hole_area));
 }
 
 }  // namespace
@@ -136,6 +183,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         points.push_back({static_cast<double>(data[k]), static_cast<double>(data[k + 1]), 0.0});
     }
     if (mode == 0) check_grid_ring(grid, points);
-    else check_bridged(points);
+    else check_bridged(grid, points);
     return 0;
 }

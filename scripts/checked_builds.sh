@@ -20,6 +20,14 @@ echo "== core tests under AddressSanitizer (leak checks on)"
 ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1" \
     ctest --test-dir "$ROOT/build/asan" --output-on-failure --no-tests=error -j "$jobs"
 
+# The ThreadSanitizer build runs beside the Python tests and the fuzzers,
+# which use few cores.
+# It runs in a session of its own, so that a failing step can stop all of it.
+setsid bash -c 'cmake --preset tsan >/dev/null && cmake --build "$1/build/tsan" -j "$2"' _ "$ROOT" "$jobs" \
+    >"$ROOT/build/tsan-build.log" 2>&1 &
+tsan_build=$!
+trap 'kill -- -"$tsan_build" 2>/dev/null || true' EXIT
+
 echo "== Python tests under AddressSanitizer"
 # The interpreter is not built with the sanitizer: its runtime is preloaded,
 # Python's own allocator is bypassed so that objects are checked too, and
@@ -68,8 +76,8 @@ done
 [ -z "$failed" ] || { echo "fuzzing found faults in:$failed" >&2; exit 1; }
 
 echo "== ThreadSanitizer build"
-cmake --preset tsan >/dev/null
-cmake --build "$ROOT/build/tsan" -j "$jobs"
+wait "$tsan_build" || { tail -n 40 "$ROOT/build/tsan-build.log"; exit 1; }
+trap - EXIT
 echo "== store, lock, pool and stress tests under ThreadSanitizer"
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
     ctest --test-dir "$ROOT/build/tsan" --output-on-failure --no-tests=error -j "$jobs"

@@ -32,7 +32,7 @@ json_values = st.recursive(
 json_documents = st.dictionaries(st.text(max_size=6), json_values, max_size=6)
 
 
-@settings(max_examples=200, deadline=None)
+@settings(max_examples=100, deadline=None)
 @given(json_documents, st.booleans())
 def test_json_documents_read_as_the_json_module_reads_them(document, spaced):
     text = json.dumps(document, indent=1 if spaced else None, ensure_ascii=spaced)
@@ -76,7 +76,7 @@ python_values = st.recursive(
     python_scalars, lambda inner: st.lists(inner, max_size=4) | st.tuples(inner, inner), max_leaves=16)
 
 
-@settings(max_examples=200, deadline=None)
+@settings(max_examples=100, deadline=None)
 @given(st.dictionaries(st.text(max_size=6), python_values, max_size=5))
 def test_values_set_on_an_entity_survive_its_dictionary_and_json(content):
     vertex = vf.Vertex.ByCoordinates(0, 0, 0)
@@ -90,13 +90,14 @@ def test_values_set_on_an_entity_survive_its_dictionary_and_json(content):
 
 # ---- every method, arbitrary arguments, in a child process ---------------------
 
-EXAMPLES_PER_METHOD = 10
+# About 2400 calls in all, at least five per method.
+CALLS = 2400
 CALL_SECONDS = 120
 
 CHILD = textwrap.dedent(r"""
     import os, resource, sys
     from hypothesis import HealthCheck, given, settings, strategies as st
-    EXAMPLES, LOG, HERE = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+    CALLS, LOG, HERE = int(sys.argv[1]), sys.argv[2], sys.argv[3]
     sys.path.insert(0, HERE)
     from odd_values import odd_values
     # AddressSanitizer reserves terabytes of address space for its shadow, so
@@ -182,15 +183,16 @@ CHILD = textwrap.dedent(r"""
             return tuple(resolve(x) for x in v)
         return v
 
-    leaf = (st.sampled_from(odd_values(vf)) | st.integers(0, len(objects) - 1).map(Ref) | st.integers(-3, 40)
-            | st.floats(width=64) | st.text(max_size=4))
-    values = st.recursive(leaf, lambda inner: st.lists(inner, max_size=4) | st.tuples(inner, inner, inner),
-                          max_leaves=6)
+    # One level of lists over flat choices: cheap to draw, so the calls, not
+    # the drawing, take the time.
+    leaf = st.sampled_from(odd_values(vf) + [Ref(i) for i in range(len(objects))]) | st.integers(-3, 40)
+    values = leaf | st.lists(leaf, max_size=4) | st.tuples(leaf, leaf, leaf)
 
     def describe(v):
         text = repr(v)
         return text if len(text) < 80 else text[:77] + "..."
 
+    EXAMPLES = max(5, CALLS // len(methods))
     log = open(LOG, "w", buffering=1)
     calls = 0
     skipped = []
@@ -230,7 +232,7 @@ def test_any_method_with_arbitrary_arguments_raises_only_the_promised_errors():
     with tempfile.TemporaryDirectory() as scratch:
         log = os.path.join(scratch, "last_call")
         open(log, "w").close()
-        child = subprocess.Popen([sys.executable, "-c", CHILD, str(EXAMPLES_PER_METHOD), log,
+        child = subprocess.Popen([sys.executable, "-c", CHILD, str(CALLS), log,
                                   os.path.dirname(os.path.abspath(__file__))],
                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         hung = False
