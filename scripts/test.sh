@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs the core's C++ tests (ctest), then
-# builds the module for every CPython 3.11+ found and runs the Python tests.
+# builds the module for every CPython 3.11+ found and runs the Python tests,
+# then the sanitizer and fuzzing passes (checked_builds.sh) on the newest one.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-install_system_packages
+install_system_packages $CHECKED_BUILD_PACKAGES
 jobs="$(nproc)"
 
 echo "== core tests"
@@ -20,3 +21,5 @@ while read -r version python; do
     echo "== Python tests on CPython $version"
     (cd "$ROOT" && "$ROOT/.venv/$version/bin/python" -m pytest -q -p no:cacheprovider python/tests)
 done <<< "$pythons"
+newest="$(echo "$pythons" | tail -n 1 | cut -d' ' -f1)"
+bash "$ROOT/scripts/checked_builds.sh" "$ROOT/.venv/$newest/bin/python"

@@ -97,13 +97,29 @@ TEST_F(SolidTest, PrismOverAHoledBaseExtrudesTheHoleAndKeepsItInTheTop) {
     EXPECT_GT(n.y, 0.0);
 }
 
+// Bases with a ring over fewer than two distinct vertices: a closed loop edge,
+// the open wire that Wire::by_vertices makes of [a, a], and a square whose
+// hole is such a wire.
 TEST_F(SolidTest, PrismOverAPointFaceIsRefusedBeforeAnyRecord) {
     const VertexHandle a = s.add_vertex(0, 0, 0);
-    const FaceHandle dot = s.add_face(s.add_wire({s.add_edge(a, a)}, {true}, true), {});
-    const Counts before = s.stats();
-    EXPECT_THROW(Cell::prism(s, dot, 1.0), KernelError);
-    EXPECT_THROW(Cell::shed_roof(s, dot, 1.0), KernelError);
-    EXPECT_EQ(s.stats(), before);
+    const VertexHandle h = s.add_vertex(0.5, 0.5, 0);
+    const std::vector<FaceHandle> bases{
+        s.add_face(s.add_wire({s.add_edge(a, a)}, {true}, true), {}),
+        s.add_face(Wire::by_vertices(s, {a, a}, true), {}),
+        s.add_face(Face::outer_wire(s, unit_square()), {Wire::by_vertices(s, {h, h}, true)}),
+    };
+    for (FaceHandle base : bases) {
+        const Counts before = s.stats();
+        for (auto make : {&Cell::prism, &Cell::shed_roof}) {
+            try {
+                make(s, base, 1.0);
+                ADD_FAILURE() << "a cell was made over face " << base.index;
+            } catch (const KernelError& e) {
+                EXPECT_STREQ(e.what(), "Wire requires at least 2 vertices");
+            }
+        }
+        EXPECT_EQ(s.stats(), before);
+    }
 }
 
 TEST_F(SolidTest, PyramidRoofRisesAlongZAboveTheCentre) {
