@@ -143,7 +143,7 @@ TEST_P(FaceCopyTest, SameRecordsAsTheOneByOneWriters) {
     ASSERT_TRUE(copies.shell.has_value());
     EXPECT_EQ(Shell::faces(bulk, *copies.shell), copies.faces);
     if (copies.faces.empty()) return;
-    // Sharing with the records made later goes through the edge-sharing map.
+    // Sharing with the records made later goes through edge sharing.
     const std::vector<VertexHandle> corners = Face::vertices(bulk, copies.faces.front());
     const std::size_t edges = bulk.edges.records.size();
     bulk.add_edge(corners[1], corners[0]);

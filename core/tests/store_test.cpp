@@ -84,6 +84,37 @@ TEST_F(StoreTest, FiveEdgesAtOneVertexKeepOrder) {
     EXPECT_EQ(adj[4].index, 5u);
 }
 
+// A vertex with more edges than are scanned in its list: every pair still
+// finds its one edge, from either end, whichever vertex is the lower, with
+// unshared edges and loops mixed in, one at a time or in a batch.
+TEST_F(StoreTest, CrowdedVerticesShareEveryEdge) {
+    std::vector<VertexHandle> low, high;
+    for (int i = 0; i < 30; ++i) low.push_back(v(i, 0));
+    VertexHandle hub = v(0, 1);
+    for (int i = 0; i < 30; ++i) high.push_back(v(i, 2));
+    std::vector<EdgeHandle> made;
+    for (int i = 0; i < 30; ++i) {
+        made.push_back(s.add_edge(hub, high[i]));  // hub is the lower vertex
+        made.push_back(s.add_edge(low[i], hub));   // hub is the higher vertex
+        if (i % 7 == 0) s.add_edge_no_share(hub, high[i]);
+        if (i == 12) made.push_back(s.add_edge(hub, hub));
+    }
+    const std::size_t edges_made = s.stats()[1];
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_EQ(s.add_edge(high[i], hub), made[2 * i + (i > 12)]);
+        EXPECT_EQ(s.add_edge(hub, low[i]), made[2 * i + 1 + (i > 12)]);
+    }
+    EXPECT_EQ(s.add_edge(hub, hub), made[26]);
+    std::vector<std::pair<VertexHandle, VertexHandle>> pairs;
+    for (int i = 29; i >= 0; --i) pairs.push_back({high[i], hub});
+    pairs.push_back({high[0], high[1]});  // new, then found again in the same batch
+    pairs.push_back({high[1], high[0]});
+    const std::vector<EdgeHandle> batch = s.add_edges(pairs);
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(batch[29 - i], made[2 * i + (i > 12)]);
+    EXPECT_EQ(batch[30], batch[31]);
+    EXPECT_EQ(s.stats()[1], edges_made + 1);
+}
+
 TEST_F(StoreTest, StaleAndForeignHandlesAreRefusedBeforeAnyAppend) {
     VertexHandle a = v(0), b = v(1);
     VertexHandle past_end{a.id, 2};
@@ -118,7 +149,7 @@ TEST_F(StoreTest, ClearRestartsIndicesButNotIdentifiers) {
     EXPECT_EQ(c.index, 0u);
     EXPECT_GT(c.id, b.id);
     EXPECT_THROW(Vertex::point(s, a), StaleHandleError);  // index in range again, id differs
-    // The edge map was emptied: the same index pair gets a fresh edge.
+    // Sharing was emptied: the same index pair gets a fresh edge.
     EdgeHandle e = s.add_edge(c, d);
     EXPECT_EQ(e.index, 0u);
     EXPECT_EQ(Edge::vertices(s, e), std::make_pair(c, d));
@@ -147,6 +178,35 @@ TEST(StoreConcurrency, SharedEdgesFromManyThreadsAreMadeOnce) {
     EXPECT_EQ(s.stats()[1], static_cast<std::size_t>(kVertices - 1));
     for (int t = 1; t < kThreads; ++t) EXPECT_EQ(got[t], got[0]);
     for (int i = 1; i + 1 < kVertices; ++i) EXPECT_EQ(Vertex::edges(s, vs[i]).size(), 2u);
+}
+
+TEST(StoreConcurrency, BatchesAtACrowdedVertexMakeEachEdgeOnce) {
+    TopologyStore s;
+    constexpr int kSpokes = 100;
+    const VertexHandle hub = s.add_vertex(0, 0, 0);
+    std::vector<VertexHandle> spokes;
+    for (int i = 0; i < kSpokes; ++i) spokes.push_back(s.add_vertex(i, 1, 0));
+    constexpr int kThreads = 8;
+    std::vector<std::vector<EdgeHandle>> got(kThreads, std::vector<EdgeHandle>(kSpokes));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            // Each thread starts at another spoke, in batches of ten.
+            for (int b = 0; b < kSpokes; b += 10) {
+                std::vector<std::pair<VertexHandle, VertexHandle>> pairs;
+                for (int i = b; i < b + 10; ++i) {
+                    const VertexHandle spoke = spokes[(i + 13 * t) % kSpokes];
+                    pairs.push_back(t % 2 ? std::pair{spoke, hub} : std::pair{hub, spoke});
+                }
+                const std::vector<EdgeHandle> made = s.add_edges(pairs);
+                for (int i = b; i < b + 10; ++i) got[t][(i + 13 * t) % kSpokes] = made[i - b];
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(s.stats()[1], static_cast<std::size_t>(kSpokes));
+    for (int t = 1; t < kThreads; ++t) EXPECT_EQ(got[t], got[0]);
+    EXPECT_EQ(Vertex::edges(s, hub).size(), static_cast<std::size_t>(kSpokes));
 }
 
 TEST(TableGrowth, WritersGrowTheirTablesGeometrically) {

@@ -6,7 +6,7 @@
 // one polygon lying on another polygon's edge are inserted into that edge,
 // and slivers without area are dropped. Faces that came through whole are
 // given back as themselves, and the pieces around them use their vertices;
-// faces then share vertices and, through the edge-sharing map, edges, so the
+// faces then share vertices and, through edge sharing, edges, so the
 // result shell is closed when the pieces close up.
 #pragma once
 

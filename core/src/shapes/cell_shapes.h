@@ -1,5 +1,5 @@
 // Solids built from a few numbers or from a base face. Every face is a closed
-// wire over new or base vertices (edges shared through the edge-sharing map)
+// wire over new or base vertices (edges shared through the store's edge sharing)
 // wound outward; constructors from a base face put its flipped copy into the
 // solid and leave the base itself as it was. Sizes are used as given; counts
 // below a shape's minimum are raised to it; a solid of more than

@@ -47,9 +47,7 @@ template std::vector<VertexHandle> reserved<VertexHandle>(std::size_t);
 template std::vector<FaceHandle> reserved<FaceHandle>(std::size_t);
 
 std::vector<VertexHandle> add_vertices(TopologyStore& s, const std::vector<Point3>& points) {
-    std::vector<VertexHandle> out = reserved<VertexHandle>(points.size());
-    for (const Point3& p : points) out.push_back(s.add_vertex(p.x, p.y, p.z));
-    return out;
+    return s.add_vertices(points);
 }
 
 WireHandle wire_through(TopologyStore& s, const std::vector<Point3>& points, bool closed) {

@@ -192,8 +192,7 @@ Copies write(TopologyStore& s, const Plan& p, const Matrix4& m, bool as_shell) {
     out.faces.resize(nf);
     std::vector<FaceHandle> shell_faces(as_shell ? nf : 0);
 
-    // The edge-sharing map first, then the tables in the store's order.
-    WriteGuard map_guard(s.edge_map_lock);
+    // The tables in the store's order.
     std::optional<WriteGuard> shell_guard;
     if (as_shell) shell_guard.emplace(s.shells.lock);
     WriteGuard face_guard(s.faces.lock);
@@ -210,8 +209,11 @@ Copies write(TopologyStore& s, const Plan& p, const Matrix4& m, bool as_shell) {
     s.edges.records.reserve(s.edges.records.size() + ne);
     s.wires.records.reserve(s.wires.records.size() + nw);
     s.faces.records.reserve(s.faces.records.size() + nf);
+    s.vertices.records.prefault(s.vertices.records.size() + nv);
+    s.edges.records.prefault(s.edges.records.size() + ne);
+    s.wires.records.prefault(s.wires.records.size() + nw);
+    s.faces.records.prefault(s.faces.records.size() + nf);
     if (as_shell) s.shells.records.reserve(s.shells.records.size() + 1);
-    s.edge_map.reserve(s.edge_map.size() + ne);
 
     const auto v0 = static_cast<std::uint32_t>(s.vertices.records.size());
     const auto e0 = static_cast<std::uint32_t>(s.edges.records.size());
@@ -237,9 +239,7 @@ Copies write(TopologyStore& s, const Plan& p, const Matrix4& m, bool as_shell) {
         r.id = h.id;
         r.start = vertex(l.edge_start[i]);
         r.end = vertex(l.edge_end[i]);
-        s.vertices.records[r.start.index].edges.push_back_unique(h);
-        s.vertices.records[r.end.index].edges.push_back_unique(h);
-        s.edge_map.insert_or_assign(vertex_pair_key(r.start.index, r.end.index), h);
+        s.link_edge(h, true);
     }
     for (std::uint32_t i = 0, k = 0; i < nw; ++i) {
         WireRecord& r = s.wires.records.emplace_back();

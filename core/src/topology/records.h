@@ -24,11 +24,19 @@ struct VertexRecord {
     SmallVector<EdgeHandle, 4> edges;  // edges that start or end here, no repeats
 };
 
+// share_key of an edge made without sharing (add_edge_no_share); no vertex
+// pair has this key, as index UINT32_MAX is never given out.
+inline constexpr std::uint64_t kNotShared = ~std::uint64_t{0};
+
 struct EdgeRecord {
     Dictionary dictionary;
     TopologyId id = 0;
     VertexHandle start;
     VertexHandle end;
+    // The unordered vertex pair (vertex_pair_key) this edge was made for by the
+    // sharing writers. Kept when cell complex assembly rewires the edge, so a
+    // lookup finds exactly what a map from pairs to edges would hold.
+    std::uint64_t share_key = kNotShared;
     SmallVector<WireHandle, 2> wires;  // once per use in a wire's edge list
     SmallVector<FaceHandle, 2> faces;  // no repeats
 };

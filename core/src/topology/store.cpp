@@ -1,5 +1,6 @@
 #include "topology/store.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -50,62 +51,102 @@ VertexHandle TopologyStore::add_vertex(double x, double y, double z) {
     return h;
 }
 
-EdgeHandle TopologyStore::append_edge(VertexHandle start, VertexHandle end) {
-    // Both ends are checked before anything is appended.
-    VertexRecord& a = vertices.at(start);
-    VertexRecord& b = vertices.at(end);
-    EdgeHandle h = edges.next_handle();
-    edges.reserve_one_more();  // the link below must not fail half-way
+std::vector<VertexHandle> TopologyStore::add_vertices(const std::vector<Point3>& points) {
+    const std::size_t n = points.size();
+    std::vector<VertexHandle> out(n);
+    WriteGuard guard(vertices.lock);
+    const std::size_t first = vertices.records.size();
+    if (n > std::numeric_limits<std::uint32_t>::max() - first) throw KernelError("Vertex table is full");
+    vertices.records.reserve(first + n);
+    // Identifiers in one block: what n calls of add_vertex give a lone thread.
+    const TopologyId id0 = NEXT_ID.fetch_add(n, std::memory_order_relaxed);
+    for (std::size_t i = 0; i < n; ++i) {
+        VertexRecord& r = vertices.records.emplace_back();
+        r.id = id0 + i;
+        r.x = points[i].x;
+        r.y = points[i].y;
+        r.z = points[i].z;
+        out[i] = VertexHandle{r.id, static_cast<std::uint32_t>(first + i)};
+    }
+    return out;
+}
+
+void TopologyStore::link_edge(EdgeHandle h, bool share) {
+    EdgeRecord& r = edges.records[h.index];
+    const std::uint32_t lo = std::min(r.start.index, r.end.index);
+    // The new edge takes the next place in the lower vertex's list: within
+    // the scanned places, or filed in crowded_edges (room made first, so
+    // that the links cannot be left half made).
+    const bool crowded = share && vertices.records[lo].edges.size() >= kShareScan;
+    if (crowded) crowded_edges.reserve(crowded_edges.size() + 1);
+    // A new edge is in no list yet; only an edge from a vertex to itself
+    // would otherwise be listed twice.
+    vertices.records[r.start.index].edges.push_back(h);
+    if (r.end.index != r.start.index) vertices.records[r.end.index].edges.push_back(h);
+    if (!share) return;
+    r.share_key = vertex_pair_key(r.start.index, r.end.index);
+    if (crowded) crowded_edges.insert_or_assign(r.share_key, h);
+}
+
+EdgeHandle TopologyStore::append_edge(VertexHandle a, VertexHandle b, bool share) {
+    const EdgeHandle h = edges.next_handle();
+    edges.reserve_one_more();  // the links below must not fail half-way
     EdgeRecord& r = edges.records.emplace_back();
     r.id = h.id;
-    r.start = start;
-    r.end = end;
-    // A new edge is in no list yet: only a loop must not be listed twice.
-    a.edges.push_back(h);
-    if (&b != &a) b.edges.push_back(h);
+    r.start = a;
+    r.end = b;
+    link_edge(h, share);
     return h;
 }
 
-bool TopologyStore::same_ends(EdgeHandle e, VertexHandle start, VertexHandle end) const {
-    if (!edges.holds(e)) return false;
-    const EdgeRecord& r = edges.records[e.index];
-    return (r.start == start && r.end == end) || (r.start == end && r.end == start);
+std::optional<EdgeHandle> TopologyStore::find_shared_edge(VertexHandle a, VertexHandle b) const {
+    const std::uint64_t key = vertex_pair_key(a.index, b.index);
+    const auto& list = vertices.records[std::min(a.index, b.index)].edges;
+    // The latest registration for the pair, as a map from pairs would keep
+    // it: a filed one is later than every scanned one.
+    std::optional<EdgeHandle> found;
+    if (list.size() > kShareScan) {
+        if (const EdgeHandle* e = crowded_edges.find(key)) found = *e;
+    }
+    for (std::uint32_t i = std::min(list.size(), kShareScan); !found && i-- > 0;)
+        if (edges.records[list[i].index].share_key == key) found = list[i];
+    if (found && edges_rewired.load(std::memory_order_acquire)) {
+        const EdgeRecord& r = edges.records[found->index];
+        if (!((r.start == a && r.end == b) || (r.start == b && r.end == a))) return std::nullopt;
+    }
+    return found;
+}
+
+EdgeHandle TopologyStore::shared_edge(VertexHandle a, VertexHandle b) {
+    if (const std::optional<EdgeHandle> e = find_shared_edge(a, b)) return *e;
+    return append_edge(a, b, true);
 }
 
 EdgeHandle TopologyStore::add_edge_no_share(VertexHandle start, VertexHandle end) {
     WriteGuard edge_guard(edges.lock);
     WriteGuard vertex_guard(vertices.lock);
-    return append_edge(start, end);
+    // Both ends are checked before anything is appended.
+    vertices.at(start);
+    vertices.at(end);
+    return append_edge(start, end, false);
 }
 
 EdgeHandle TopologyStore::add_edge(VertexHandle start, VertexHandle end) {
     {
-        // Validate first: a stale handle must never reach another pair's edge.
-        ReadGuard guard(vertices.lock);
+        ReadGuard edge_guard(edges.lock);
+        ReadGuard vertex_guard(vertices.lock);
+        // Checked first: a stale handle must never reach another pair's edge.
         vertices.at(start);
         vertices.at(end);
+        if (const std::optional<EdgeHandle> e = find_shared_edge(start, end)) return *e;
     }
-    const std::uint64_t key = vertex_pair_key(start.index, end.index);
-    const bool check_ends = edges_rewired.load(std::memory_order_acquire);
-    auto ends_match = [&](EdgeHandle e) {
-        ReadGuard guard(edges.lock);
-        return same_ends(e, start, end);
-    };
-    {
-        std::optional<EdgeHandle> hit;
-        {
-            ReadGuard guard(edge_map_lock);
-            if (const EdgeHandle* found = edge_map.find(key)) hit = *found;
-        }
-        if (hit && (!check_ends || ends_match(*hit))) return *hit;
-    }
-    WriteGuard guard(edge_map_lock);
-    if (const EdgeHandle* found = edge_map.find(key)) {
-        if (!check_ends || ends_match(*found)) return *found;
-    }
-    EdgeHandle h = add_edge_no_share(start, end);
-    edge_map.insert_or_assign(key, h);
-    return h;
+    // Looked up again under the exclusive hold: another thread may have made
+    // the edge in between, and one pair never gets two edges.
+    WriteGuard edge_guard(edges.lock);
+    WriteGuard vertex_guard(vertices.lock);
+    vertices.at(start);
+    vertices.at(end);
+    return shared_edge(start, end);
 }
 
 namespace {
@@ -157,28 +198,11 @@ void link_grandchildren(const ChildTable& children, GrandchildTable& grandchildr
 }  // namespace
 
 std::vector<EdgeHandle> TopologyStore::add_edges(const std::vector<std::pair<VertexHandle, VertexHandle>>& ends) {
-    {
-        ReadGuard guard(vertices.lock);
-        for (const auto& [start, end] : ends) vertices.at(start), vertices.at(end);
-    }
-    std::vector<EdgeHandle> out;
-    out.reserve(ends.size());
-    const bool check_ends = edges_rewired.load(std::memory_order_acquire);
-    WriteGuard map_guard(edge_map_lock);
+    std::vector<EdgeHandle> out(ends.size());
     WriteGuard edge_guard(edges.lock);
     WriteGuard vertex_guard(vertices.lock);
-    edge_map.reserve(edge_map.size() + ends.size());
-    for (const auto& [start, end] : ends) {
-        const std::uint64_t key = vertex_pair_key(start.index, end.index);
-        const EdgeHandle* found = edge_map.find(key);
-        if (found && (!check_ends || same_ends(*found, start, end))) {
-            out.push_back(*found);
-            continue;
-        }
-        const EdgeHandle h = append_edge(start, end);
-        edge_map.insert_or_assign(key, h);
-        out.push_back(h);
-    }
+    for (const auto& [start, end] : ends) vertices.at(start), vertices.at(end);  // refused before any edge is made
+    for (std::size_t i = 0; i < ends.size(); ++i) out[i] = shared_edge(ends[i].first, ends[i].second);
     return out;
 }
 
@@ -270,8 +294,8 @@ void TopologyStore::clear() {
     clear_table(cells);
     clear_table(cell_complexes);
     clear_table(clusters);
-    WriteGuard guard(edge_map_lock);
-    edge_map.clear();
+    WriteGuard guard(edges.lock);
+    crowded_edges.clear();
     edges_rewired.store(false, std::memory_order_release);
 }
 

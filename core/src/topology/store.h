@@ -1,16 +1,16 @@
 // The process-wide store: eight append-only tables, each behind its own
-// reader-writer lock, and the edge-sharing map behind a lock of its own.
+// reader-writer lock, and the edge sharing that lets two requests for an edge
+// between the same two vertices get the same edge.
 //
 // Lock order (whoever holds more than one): clusters, cell complexes, cells,
-// shells, faces, wires, edges, vertices. The edge-sharing map's lock is held
-// together with table locks only on add_edge's miss path and in add_edges. No
-// store operation is called while a table lock is held; the locks are not
-// re-entrant.
+// shells, faces, wires, edges, vertices. No store operation is called while a
+// table lock is held; the locks are not re-entrant.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <utility>
 #include <vector>
@@ -77,11 +77,20 @@ public:
     Table<CellComplexRecord, TopologyKind::CellComplex> cell_complexes;
     Table<ClusterRecord, TopologyKind::Cluster> clusters;
 
-    // Edge-sharing map: unordered vertex-index pair -> edge made for it.
-    mutable RwLock edge_map_lock;
-    FlatHashMap<std::uint64_t, EdgeHandle, PairHash> edge_map;
-    // Set once cell complex assembly has rewired an edge; from then on a map hit
-    // is checked against the edge's current ends before it is used.
+    // Edge sharing. An edge made for sharing carries its vertex pair
+    // (EdgeRecord::share_key) and is found again through the edge list of the
+    // pair's lower-numbered vertex: the first kShareScan entries of that list
+    // are scanned, and an edge registered when the list was already longer is
+    // filed here instead, so a vertex with thousands of edges costs one hash
+    // lookup rather than a scan. Registrations go under the edges and vertices
+    // locks held exclusively, lookups under both held at least shared; the
+    // map therefore needs no lock of its own (the edges lock guards it).
+    // A global map from pairs would cost a cache miss per edge at scale; the
+    // lower vertex's list was just read or written by the caller.
+    static constexpr std::uint32_t kShareScan = 8;
+    FlatHashMap<std::uint64_t, EdgeHandle, PairHash> crowded_edges;
+    // Set once cell complex assembly has rewired an edge; from then on a found
+    // edge is used only while it still joins the two vertices.
     std::atomic<bool> edges_rewired{false};
     // Moved on before and after cell complex assembly rewires edges, so that a
     // face geometry copied under another value is read again.
@@ -93,6 +102,8 @@ public:
 
     // Writers.
     VertexHandle add_vertex(double x, double y, double z);
+    // One vertex per point, in order, under one hold of the vertices lock.
+    std::vector<VertexHandle> add_vertices(const std::vector<Point3>& points);
     EdgeHandle add_edge_no_share(VertexHandle start, VertexHandle end);
     EdgeHandle add_edge(VertexHandle start, VertexHandle end);
     // add_edge for each pair in order (a pair may reuse an edge made earlier
@@ -105,7 +116,7 @@ public:
     CellComplexHandle add_cell_complex(std::vector<CellHandle> cells);
     ClusterHandle add_cluster(std::vector<AnyHandle> members);
 
-    // Empties every table and the edge-sharing map, keeping their room. The
+    // Empties every table and the crowded-vertex edge map, keeping their room. The
     // caller excludes every other user (the Python layer's outer lock).
     void clear();
     // Record counts, vertices first; one snapshot under all eight locks.
@@ -116,10 +127,22 @@ public:
     template <TopologyKind K>
     void check(Handle<K> h) const { check(AnyHandle(h)); }
 
+    // Links the appended edge record `h` (identifier, start and end set, both
+    // ends checked) into its vertices' lists and registers it for sharing:
+    // for writers that lay out many records under one hold. The caller holds
+    // the edges and vertices locks exclusively.
+    void link_edge(EdgeHandle h, bool share);
+
 private:
-    // The caller holds the edges and vertices locks exclusively.
-    EdgeHandle append_edge(VertexHandle start, VertexHandle end);
-    bool same_ends(EdgeHandle e, VertexHandle start, VertexHandle end) const;
+    // The caller holds the edges and vertices locks, at least shared, and has
+    // checked both vertices: the edge made for sharing between a and b, in
+    // either direction, if any.
+    std::optional<EdgeHandle> find_shared_edge(VertexHandle a, VertexHandle b) const;
+    // The caller holds the edges and vertices locks exclusively and has
+    // checked both vertices.
+    EdgeHandle append_edge(VertexHandle a, VertexHandle b, bool share);
+    // What add_edge gives, under the caller's exclusive hold of both locks.
+    EdgeHandle shared_edge(VertexHandle a, VertexHandle b);
 };
 
 // The table of a kind, for code generic over kinds.

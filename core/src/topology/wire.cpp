@@ -11,22 +11,17 @@ namespace vf::Wire {
 WireHandle by_vertices(TopologyStore& s, std::vector<VertexHandle> vertices, bool closed) {
     const std::size_t n = vertices.size();
     if (n < 2) throw KernelError("Wire requires at least 2 vertices");
-    {
-        // Refuse a stale vertex before any edge is made (one hold for the list).
-        ReadGuard guard(s.vertices.lock);
-        for (VertexHandle v : vertices) s.vertices.at(v);
-    }
     if (n == 2) closed = false;
-    std::vector<EdgeHandle> edge_list;
-    edge_list.reserve(n);
-    for (std::size_t i = 0; i + 1 < n; ++i) edge_list.push_back(s.add_edge(vertices[i], vertices[i + 1]));
-    if (closed) edge_list.push_back(s.add_edge(vertices[n - 1], vertices[0]));
+    const std::size_t links = closed ? n : n - 1;
+    std::vector<std::pair<VertexHandle, VertexHandle>> pairs(links);
+    for (std::size_t i = 0; i < links; ++i) pairs[i] = {vertices[i], vertices[i + 1 == n ? 0 : i + 1]};
+    std::vector<EdgeHandle> edge_list = s.add_edges(pairs);
     // A shared edge keeps the direction it was made with: walked forward only
     // when it starts at the earlier vertex of its pair.
-    std::vector<bool> flags(edge_list.size());
+    std::vector<bool> flags(links);
     {
         ReadGuard guard(s.edges.lock);
-        for (std::size_t i = 0; i < edge_list.size(); ++i) flags[i] = s.edges.at(edge_list[i]).start == vertices[i];
+        for (std::size_t i = 0; i < links; ++i) flags[i] = s.edges.at(edge_list[i]).start == pairs[i].first;
     }
     return s.add_wire(std::move(edge_list), std::move(flags), closed);
 }

@@ -1,5 +1,5 @@
 // Small open-addressing hash containers (linear probing, power-of-two capacity).
-// The kernel uses them for per-call "seen" sets and for the edge-sharing map; no
+// The kernel uses them for per-call "seen" sets and for the store's crowded-vertex edge map; no
 // result order ever depends on their iteration.
 #pragma once
 

@@ -4,12 +4,15 @@
 // the chunks for reuse.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
 #include <utility>
+
+#include <sys/mman.h>
 
 namespace vf {
 
@@ -40,6 +43,20 @@ public:
         }
     }
 
+    // Maps the memory of slots [size(), n) ahead of writing them, in one
+    // system call per chunk rather than one page fault per page.
+    void prefault(std::size_t n) noexcept {
+        if (n > capacity()) n = capacity();
+        std::size_t i = size_;
+        while (i < n) {
+            const std::size_t q = (i >> kBaseBits) + 1;
+            const unsigned k = static_cast<unsigned>(std::bit_width(q)) - 1;
+            const std::size_t end = std::min(n, chunk_start(k + 1));
+            populate(&slot(i), (end - i) * sizeof(T));
+            i = end;
+        }
+    }
+
     // Appends a default record; call reserve(size() + 1) first where the append must not fail.
     T& emplace_back() {
         reserve(size_ + 1);
@@ -55,6 +72,16 @@ public:
     }
 
 private:
+    static void populate(void* from, std::size_t bytes) noexcept {
+        constexpr std::size_t kPage = 4096;
+        if (bytes < 16 * kPage) return;  // a few faults cost less than the call
+        const auto lo = reinterpret_cast<std::uintptr_t>(from) & ~(kPage - 1);
+        const auto hi = (reinterpret_cast<std::uintptr_t>(from) + bytes) & ~(kPage - 1);
+#ifdef MADV_POPULATE_WRITE
+        ::madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_POPULATE_WRITE);
+#endif
+    }
+
     static constexpr unsigned kBaseBits = 6;  // the first chunk holds 64 records
     static constexpr std::size_t kBase = std::size_t(1) << kBaseBits;
     static constexpr unsigned kMaxChunks = 28;  // room for more than 2^32 records
