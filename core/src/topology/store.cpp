@@ -58,6 +58,7 @@ std::vector<VertexHandle> TopologyStore::add_vertices(const std::vector<Point3>&
     const std::size_t first = vertices.records.size();
     if (n > std::numeric_limits<std::uint32_t>::max() - first) throw KernelError("Vertex table is full");
     vertices.records.reserve(first + n);
+    vertices.records.prefault(first + n);
     // Identifiers in one block: what n calls of add_vertex give a lone thread.
     const TopologyId id0 = NEXT_ID.fetch_add(n, std::memory_order_relaxed);
     for (std::size_t i = 0; i < n; ++i) {
@@ -197,12 +198,19 @@ void link_grandchildren(const ChildTable& children, GrandchildTable& grandchildr
 
 }  // namespace
 
-std::vector<EdgeHandle> TopologyStore::add_edges(const std::vector<std::pair<VertexHandle, VertexHandle>>& ends) {
+std::vector<EdgeHandle> TopologyStore::add_edges(const std::vector<std::pair<VertexHandle, VertexHandle>>& ends,
+                                                std::vector<bool>* forward) {
     std::vector<EdgeHandle> out(ends.size());
+    if (forward) forward->assign(ends.size(), false);
     WriteGuard edge_guard(edges.lock);
     WriteGuard vertex_guard(vertices.lock);
     for (const auto& [start, end] : ends) vertices.at(start), vertices.at(end);  // refused before any edge is made
-    for (std::size_t i = 0; i < ends.size(); ++i) out[i] = shared_edge(ends[i].first, ends[i].second);
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        out[i] = shared_edge(ends[i].first, ends[i].second);
+        // Read while the record is at hand: a second pass over a million edges
+        // would miss the cache on each.
+        if (forward) (*forward)[i] = edges.records[out[i].index].start == ends[i].first;
+    }
     return out;
 }
 

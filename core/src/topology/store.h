@@ -107,8 +107,11 @@ public:
     EdgeHandle add_edge_no_share(VertexHandle start, VertexHandle end);
     EdgeHandle add_edge(VertexHandle start, VertexHandle end);
     // add_edge for each pair in order (a pair may reuse an edge made earlier
-    // in the list), every vertex checked first and the locks taken once.
-    std::vector<EdgeHandle> add_edges(const std::vector<std::pair<VertexHandle, VertexHandle>>& ends);
+    // in the list), every vertex checked first and the locks taken once. With
+    // `forward`, also whether each edge starts at its pair's first vertex (a
+    // shared edge keeps the direction it was made with).
+    std::vector<EdgeHandle> add_edges(const std::vector<std::pair<VertexHandle, VertexHandle>>& ends,
+                                      std::vector<bool>* forward = nullptr);
     WireHandle add_wire(std::vector<EdgeHandle> edges, std::vector<bool> orientations, bool closed);
     FaceHandle add_face(WireHandle outer, std::vector<WireHandle> inner);
     ShellHandle add_shell(std::vector<FaceHandle> faces, bool closed);

@@ -15,14 +15,10 @@ WireHandle by_vertices(TopologyStore& s, std::vector<VertexHandle> vertices, boo
     const std::size_t links = closed ? n : n - 1;
     std::vector<std::pair<VertexHandle, VertexHandle>> pairs(links);
     for (std::size_t i = 0; i < links; ++i) pairs[i] = {vertices[i], vertices[i + 1 == n ? 0 : i + 1]};
-    std::vector<EdgeHandle> edge_list = s.add_edges(pairs);
-    // A shared edge keeps the direction it was made with: walked forward only
-    // when it starts at the earlier vertex of its pair.
-    std::vector<bool> flags(links);
-    {
-        ReadGuard guard(s.edges.lock);
-        for (std::size_t i = 0; i < links; ++i) flags[i] = s.edges.at(edge_list[i]).start == pairs[i].first;
-    }
+    // A shared edge is walked forward only when it starts at the earlier
+    // vertex of its pair.
+    std::vector<bool> flags;
+    std::vector<EdgeHandle> edge_list = s.add_edges(pairs, &flags);
     return s.add_wire(std::move(edge_list), std::move(flags), closed);
 }
 
