@@ -273,6 +273,7 @@ void TopologyStore::clear() {
     WriteGuard guard(edge_map_lock);
     edge_map.clear();
     edges_rewired.store(false, std::memory_order_release);
+    generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 std::array<std::size_t, kKindCount> TopologyStore::stats() const {
