@@ -18,8 +18,8 @@ locates its vertices; the calls that follow take that read from a small cache
 (keyed by the clusters, the tolerance and the store's state), as the peers
 work on their own graph objects. The "first call" line builds a graph and
 asks its connected components, read included (the peers build theirs too).
-Our results are checked against networkx's. Targets: at least 20x faster than networkx
-(ratio <= 0.05) and at most 1.5x igraph, per line.
+Our results are checked against networkx's. Targets: at least 20x faster than
+networkx (ratio <= 0.05) and at most 1.5x igraph, per line.
 
 Run with the built module on the path and the packages of bench/requirements.txt:
     PYTHONPATH=build/<dir>/python python bench/graph_bench.py
