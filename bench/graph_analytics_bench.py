@@ -18,8 +18,9 @@ points fall within the default tolerance) and the same edges.
 Targets: at least 20x faster than networkx (ratio <= 0.05) and at most 1.5x
 igraph's time, per algorithm. networkx's betweenness and closeness take
 minutes on this graph, so their time is that of a sample of sources, scaled
-to all of them (marked "est."). Our times include reading the graph out of the
-store and, for the line graph, making its records.
+to all of them (marked "est."). Our best time is that of a call after the
+first, which takes the graph read out of the store by an earlier call; the
+line graph's includes making its records.
 
 Run with the built module on the path and the packages of bench/requirements.txt:
     PYTHONPATH=build/<dir>/python python bench/graph_analytics_bench.py

@@ -13,11 +13,13 @@ both built through Graph.ByVerticesEdges from vertices and edges made first:
 A peer that takes more than a few seconds is timed once (networkx's
 diameter of the random geometric graph takes minutes).
 
-Each of our calls reads the graph's two clusters out of the store and locates
-its vertices again (the graph is a value in the store, not a cached
-structure); the peers work on their own graph objects. Our results are
-checked against networkx's. Targets: at least 20x faster than networkx
-(ratio <= 0.05) and at most 1.5x igraph, per line.
+The first of our calls on a graph reads its two clusters out of the store and
+locates its vertices; the calls that follow take that read from a small cache
+(keyed by the clusters, the tolerance and the store's state), as the peers
+work on their own graph objects. The "first call" line builds a graph and
+asks its connected components, read included (the peers build theirs too).
+Our results are checked against networkx's. Targets: at least 20x faster than
+networkx (ratio <= 0.05) and at most 1.5x igraph, per line.
 
 Run with the built module on the path and the packages of bench/requirements.txt:
     PYTHONPATH=build/<dir>/python python bench/graph_bench.py
@@ -122,6 +124,10 @@ def run_case(name, coords, pairs, repeats):
         ("Path", lambda: g.Path(vs[a], vs[b]), lambda: nx.shortest_path(peer, a, b),
          lambda: ig.get_shortest_path(a, b), lambda r, p: len(r.Vertices()) == len(p)),
     ]
+    # A new graph each time: our read is not kept from an earlier call.
+    cases.append(("first call: build+CC", lambda: Graph.ByVerticesEdges(vs, es).ConnectedComponents(),
+                  lambda: list(nx.connected_components(_nx_graph(n, pairs))),
+                  lambda: list(igraph.Graph(n=n, edges=pairs).connected_components()), cases[1][4]))
     for label, ours, theirs, igraph_run, check in cases:
         t_ours, mine = best_time(ours, repeats)
         t_nx, peer_result = best_time(theirs, repeats)

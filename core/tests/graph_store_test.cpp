@@ -36,7 +36,7 @@ TEST_F(GraphStoreTest, SnapshotDropsRepeatsAndLocatesEndsByPosition) {
     VertexHandle far = s.add_vertex(9, 9, 9);
     EdgeHandle e0 = s.add_edge(v[0], outside), e1 = s.add_edge(v[2], v[0]), e2 = s.add_edge(v[0], far);
     GraphClusters g = GraphUtil::by_vertices_edges(s, {v[0], v[1], v[0], v[2]}, {e0, e1, e0, e2});
-    GraphUtil::LocatedGraph located = GraphUtil::read_located(s, g, 0.001);
+    GraphUtil::LocatedGraph located = GraphUtil::read_located_now(s, g, 0.001);
     EXPECT_EQ(located.snapshot.vertices, v);
     EXPECT_EQ(located.snapshot.edges, (std::vector<EdgeHandle>{e0, e1, e2}));
     // Ends outside the vertex list are numbered from the vertex count on.

@@ -313,3 +313,48 @@ class TestStaleAndWrongArguments:
         g, vs, es = path_graph(3)
         assert g.Diameter(tolerance=1) == 2
         assert g.Distance(v1=vs[0], v2=vs[2], tolerance=0.5) == 2
+
+
+class TestKeptReads:
+    """A graph read by one call is kept for the next; these would see a kept
+    read handed out where the answer has changed."""
+
+    def test_clear_store_then_a_graph_rebuilt_in_the_same_slots(self):
+        g, vs, es = path_graph(3)
+        assert g.Diameter() == 2 and ids(g.CutVertices()) == ids([vs[1]])
+        vf.clear_store()
+        h, ws, _ = make_graph([(5, 0, 0), (6, 0, 0), (7, 0, 0), (8, 0, 0)], [(0, 1), (1, 2), (2, 3), (3, 0)])
+        for call in (g.Diameter, g.CutVertices, g.AdjacencyList):
+            with pytest.raises(ValueError, match="stale"):
+                call()
+        assert h.Diameter() == 2 and h.CutVertices() == []
+        assert h.AdjacencyList() == [[1, 3], [0, 2], [1, 3], [2, 0]]
+
+    def test_an_edited_graph_and_the_original_keep_their_answers(self):
+        g, vs, es = path_graph(4)
+        assert g.Diameter() == 3
+        closed = g.AddEdge(Edge.ByStartVertexEndVertex(vs[3], vs[0]))
+        assert closed.Diameter() == 2 and closed.CutVertices() == []
+        assert g.Diameter() == 3 and ids(g.CutVertices()) == ids(vs[1:3])
+        assert g.RemoveVertex(vs[3]).Diameter() == 2
+
+    def test_each_tolerance_is_read_on_its_own(self):
+        g, vs, es = make_graph([(0, 0, 0), (0.01, 0, 0), (1, 0, 0)], [(0, 1), (1, 2)])
+        for _ in range(2):
+            assert g.AdjacencyList() == [[1], [0, 2], [1]]
+            assert g.AdjacencyList(0.1) == [[2], [], [0]]
+            assert g.AdjacencyList(NAN) == [[], [], []]
+            assert g.AdjacencyList(0.0) == g.AdjacencyList(-0.0) == [[], [], []]
+
+    def test_threads_reading_the_same_graphs(self):
+        from concurrent.futures import ThreadPoolExecutor
+        graphs = [path_graph(30 + i)[0] for i in range(12)]
+        answers = lambda g: (g.Diameter(), ids(g.CutVertices()), g.AdjacencyList())  # noqa: E731
+        want = [answers(g) for g in graphs]
+
+        def wrong(t):
+            # Two threads at a time on each graph, more graphs than are kept.
+            return [i for i in ((r + t // 2) % len(graphs) for r in range(60)) if answers(graphs[i]) != want[i]]
+
+        with ThreadPoolExecutor(6) as pool:
+            assert list(pool.map(wrong, range(6))) == [[]] * 6

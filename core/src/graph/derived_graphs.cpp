@@ -42,8 +42,8 @@ std::size_t part_count(const std::vector<std::uint64_t>& partition) {
 
 GraphClusters quotient(TopologyStore& s, GraphClusters g, const std::vector<std::uint64_t>& partition,
                        double tolerance) {
-    const LocatedGraph located = read_located(s, g, tolerance);
-    const std::vector<Point3>& positions = located.snapshot.positions;
+    const auto located = read_located(s, g, tolerance);
+    const std::vector<Point3>& positions = located->snapshot.positions;
     const std::size_t n = positions.size();
     if (n == 0 || partition.size() != n) return new_graph(s, {}, {});
     const std::size_t parts = part_count(partition);
@@ -67,7 +67,7 @@ GraphClusters quotient(TopologyStore& s, GraphClusters g, const std::vector<std:
     }
     std::vector<std::pair<VertexHandle, VertexHandle>> joins;
     FlatHashSet<std::uint64_t, PairHash> joined;
-    const graph::Adjacency& a = located.adjacency;
+    const graph::Adjacency& a = located->adjacency;
     for (std::uint32_t i = 0; i < n; ++i)
         for (std::uint32_t j : a.row(i)) {
             const std::uint64_t p = partition[i], q = partition[j];

@@ -12,12 +12,12 @@ namespace vf::GraphUtil {
 std::vector<std::uint32_t> louvain(const TopologyStore& s, GraphClusters g, double tolerance, double resolution,
                                    std::uint64_t max_iterations) {
     graph::check_iterations(max_iterations, "max_iterations");
-    return graph::louvain(read_located(s, g, tolerance).adjacency, resolution, max_iterations);
+    return graph::louvain(read_located(s, g, tolerance)->adjacency, resolution, max_iterations);
 }
 
 double modularity(const TopologyStore& s, GraphClusters g, const std::vector<std::uint64_t>& partition,
                   double tolerance) {
-    return graph::modularity(read_located(s, g, tolerance).adjacency, partition);
+    return graph::modularity(read_located(s, g, tolerance)->adjacency, partition);
 }
 
 namespace {
@@ -50,16 +50,16 @@ std::vector<std::uint32_t> labels(const graph::Adjacency& a, const std::string& 
 
 std::vector<std::uint32_t> partition(const TopologyStore& s, GraphClusters g, const std::string& method,
                                      std::optional<std::uint64_t> num_partitions, double tolerance) {
-    return labels(read_located(s, g, tolerance).adjacency, method, num_partitions);
+    return labels(read_located(s, g, tolerance)->adjacency, method, num_partitions);
 }
 
 std::vector<std::vector<VertexHandle>> community_partition(const TopologyStore& s, GraphClusters g,
                                                            const std::string& method, double tolerance) {
-    const LocatedGraph located = read_located(s, g, tolerance);
-    const std::vector<std::uint32_t> label = labels(located.adjacency, method, std::nullopt);
+    const auto located = read_located(s, g, tolerance);
+    const std::vector<std::uint32_t> label = labels(located->adjacency, method, std::nullopt);
     if (label.empty()) return {};
     std::vector<std::vector<VertexHandle>> groups(*std::max_element(label.begin(), label.end()) + std::size_t{1});
-    for (std::size_t i = 0; i < label.size(); ++i) groups[label[i]].push_back(located.snapshot.vertices[i]);
+    for (std::size_t i = 0; i < label.size(); ++i) groups[label[i]].push_back(located->snapshot.vertices[i]);
     std::erase_if(groups, [](const std::vector<VertexHandle>& group) { return group.empty(); });
     return groups;
 }

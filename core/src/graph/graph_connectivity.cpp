@@ -11,40 +11,40 @@ namespace vf::GraphUtil {
 using graph::kNone;
 
 bool is_bipartite(const TopologyStore& s, GraphClusters g, double tolerance) {
-    return graph::is_bipartite(read_located(s, g, tolerance).adjacency);
+    return graph::is_bipartite(read_located(s, g, tolerance)->adjacency);
 }
 
 bool is_connected(const TopologyStore& s, GraphClusters g, double tolerance) {
-    const LocatedGraph located = read_located(s, g, tolerance);
-    const std::size_t n = located.adjacency.vertex_count();
+    const auto located = read_located(s, g, tolerance);
+    const std::size_t n = located->adjacency.vertex_count();
     if (n < 2) return true;
-    const std::uint32_t first = located.sources[0];
+    const std::uint32_t first = located->sources[0];
     if (first == kNone) return false;
     graph::BreadthFirst search(n);
-    search.run(located.adjacency, first);
+    search.run(located->adjacency, first);
     return search.visited().size() == n;
 }
 
 std::vector<std::vector<VertexHandle>> connected_components(const TopologyStore& s, GraphClusters g,
                                                             double tolerance) {
-    const LocatedGraph located = read_located(s, g, tolerance);
+    const auto located = read_located(s, g, tolerance);
     std::vector<std::vector<VertexHandle>> out;
-    for (const auto& component : graph::connected_components(located.adjacency))
-        out.push_back(vertices_at(located.snapshot, component));
+    for (const auto& component : graph::connected_components(located->adjacency))
+        out.push_back(vertices_at(located->snapshot, component));
     return out;
 }
 
 std::vector<VertexHandle> cut_vertices(const TopologyStore& s, GraphClusters g, double tolerance) {
-    const LocatedGraph located = read_located(s, g, tolerance);
-    return vertices_at(located.snapshot, graph::cut_vertices(located.adjacency));
+    const auto located = read_located(s, g, tolerance);
+    return vertices_at(located->snapshot, graph::cut_vertices(located->adjacency));
 }
 
 std::vector<EdgeHandle> bridges(const TopologyStore& s, GraphClusters g, double tolerance) {
-    const LocatedGraph located = read_located(s, g, tolerance);
-    const auto pairs = graph::bridges(located.adjacency);
+    const auto located = read_located(s, g, tolerance);
+    const auto pairs = graph::bridges(located->adjacency);
     if (pairs.empty()) return {};
-    const GraphSnapshot& snap = located.snapshot;
-    const graph::Adjacency& adj = located.adjacency;
+    const GraphSnapshot& snap = located->snapshot;
+    const graph::Adjacency& adj = located->adjacency;
     // Each pair names the first edge whose ends match the two vertices'
     // positions, in either direction. Where neither vertex has an earlier one
     // within twice the tolerance (with room for rounding), every such edge was

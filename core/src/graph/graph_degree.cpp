@@ -13,15 +13,16 @@ namespace vf::GraphUtil {
 using graph::kNone;
 
 std::vector<std::vector<std::uint64_t>> adjacency_list(const TopologyStore& s, GraphClusters g, double tolerance) {
-    const graph::Adjacency a = read_located(s, g, tolerance).adjacency;
+    const auto located = read_located(s, g, tolerance);
+    const graph::Adjacency& a = located->adjacency;
     std::vector<std::vector<std::uint64_t>> out(a.vertex_count());
     for (std::uint32_t v = 0; v < out.size(); ++v) out[v].assign(a.row(v).begin(), a.row(v).end());
     return out;
 }
 
 std::vector<std::vector<std::int32_t>> adjacency_matrix(const TopologyStore& s, GraphClusters g, double tolerance) {
-    const LocatedGraph located = read_located(s, g, tolerance);
-    const graph::Adjacency& a = located.adjacency;
+    const auto located = read_located(s, g, tolerance);
+    const graph::Adjacency& a = located->adjacency;
     const std::size_t n = a.vertex_count();
     if (n > kMaxMatrixVertices)
         throw KernelError("An adjacency matrix has at most " + std::to_string(kMaxMatrixVertices) +
@@ -33,15 +34,16 @@ std::vector<std::vector<std::int32_t>> adjacency_matrix(const TopologyStore& s, 
 }
 
 std::uint64_t vertex_degree(const TopologyStore& s, GraphClusters g, VertexHandle vertex, double tolerance) {
-    const LocatedGraph located = read_located(s, g, tolerance);
-    const std::uint32_t i = located.locate(Vertex::point(s, vertex));
-    return i == kNone ? 0 : located.adjacency.degree(i);
+    const auto located = read_located(s, g, tolerance);
+    const std::uint32_t i = located->locate(Vertex::point(s, vertex));
+    return i == kNone ? 0 : located->adjacency.degree(i);
 }
 
 namespace {
 
 std::vector<std::uint64_t> degrees(const TopologyStore& s, GraphClusters g, double tolerance) {
-    const graph::Adjacency a = read_located(s, g, tolerance).adjacency;
+    const auto located = read_located(s, g, tolerance);
+    const graph::Adjacency& a = located->adjacency;
     std::vector<std::uint64_t> out(a.vertex_count());
     for (std::uint32_t v = 0; v < out.size(); ++v) out[v] = a.degree(v);
     return out;
@@ -66,10 +68,10 @@ std::uint64_t minimum_delta(const TopologyStore& s, GraphClusters g, double tole
 }
 
 std::vector<VertexHandle> isolated_vertices(const TopologyStore& s, GraphClusters g, double tolerance) {
-    const LocatedGraph located = read_located(s, g, tolerance);
+    const auto located = read_located(s, g, tolerance);
     std::vector<VertexHandle> out;
-    for (std::uint32_t v = 0; v < located.adjacency.vertex_count(); ++v)
-        if (located.adjacency.degree(v) == 0) out.push_back(located.snapshot.vertices[v]);
+    for (std::uint32_t v = 0; v < located->adjacency.vertex_count(); ++v)
+        if (located->adjacency.degree(v) == 0) out.push_back(located->snapshot.vertices[v]);
     return out;
 }
 
@@ -99,7 +101,8 @@ double density(const TopologyStore& s, GraphClusters g) {
 }
 
 bool is_complete(const TopologyStore& s, GraphClusters g) {
-    const graph::Adjacency a = read_located(s, g, kDefaultTolerance).adjacency;
+    const auto located = read_located(s, g, kDefaultTolerance);
+    const graph::Adjacency& a = located->adjacency;
     const std::size_t n = a.vertex_count();
     // Distinct neighbours per row, each counted once however many edges join it.
     std::vector<std::uint32_t> stamp(n, kNone);

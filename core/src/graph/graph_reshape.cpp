@@ -40,17 +40,17 @@ void check_spring(std::size_t n, double k, std::uint64_t iterations) {
 
 GraphClusters reshape(TopologyStore& s, GraphClusters g, const std::string& shape, std::optional<double> k,
                       std::optional<std::uint64_t> iterations, std::optional<VertexHandle> root, double tolerance) {
-    const LocatedGraph located = read_located(s, g, tolerance);
-    const std::size_t n = located.snapshot.vertices.size();
+    const auto located = read_located(s, g, tolerance);
+    const std::size_t n = located->snapshot.vertices.size();
     if (n == 0) return make_graph(s, {}, {});
-    const graph::Adjacency& adjacency = located.adjacency;
+    const graph::Adjacency& adjacency = located->adjacency;
     std::vector<Point3> positions;
     const Layout layout = layout_named(shape);
     switch (layout) {
         case Layout::Circular: positions = graph::circular_layout(n); break;
         case Layout::Grid: positions = graph::grid_layout(n); break;
         case Layout::Tree: {
-            const std::uint32_t at = root ? located.locate(Vertex::point(s, *root)) : graph::kNone;
+            const std::uint32_t at = root ? located->locate(Vertex::point(s, *root)) : graph::kNone;
             positions = graph::tree_layout(adjacency, at == graph::kNone ? 0 : at);
             break;
         }

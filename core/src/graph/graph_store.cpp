@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "graph/read_cache.h"
 #include "topology/cluster.h"
 #include "topology/vertex.h"
 #include "utilities/flat_hash.h"
@@ -151,7 +152,7 @@ GraphSnapshot read_graph(const TopologyStore& s, GraphClusters g) {
     return out;
 }
 
-LocatedGraph read_located(const TopologyStore& s, GraphClusters g, double tolerance) {
+LocatedGraph read_located_now(const TopologyStore& s, GraphClusters g, double tolerance) {
     LocatedGraph out;
     GraphSnapshot& snap = out.snapshot;
     MemberList<TopologyKind::Vertex> vertices = member_list<TopologyKind::Vertex>(s, g.vertices);
@@ -181,6 +182,14 @@ LocatedGraph read_located(const TopologyStore& s, GraphClusters g, double tolera
     }
     out.adjacency = graph::build_adjacency(n, out.ends);
     return out;
+}
+
+std::shared_ptr<const LocatedGraph> read_located(const TopologyStore& s, GraphClusters g, double tolerance) {
+    const ReadKey key = read_key(s, g, tolerance);
+    if (std::shared_ptr<const LocatedGraph> kept = find_read(key)) return kept;
+    auto read = std::make_shared<const LocatedGraph>(read_located_now(s, g, tolerance));
+    keep_read(key, read);
+    return read;
 }
 
 std::optional<std::size_t> find_nearest_vertex_idx(const TopologyStore& s, const std::vector<VertexHandle>& vertices,

@@ -1,10 +1,12 @@
 // The one layer between the store and the graph algorithms: a graph's two
-// clusters are read into plain arrays once per call (every position under one
-// hold of the vertices lock), its vertices located by position under the
-// call's tolerance, and new graphs written back as two clusters.
+// clusters are read into plain arrays (every position under one hold of the
+// vertices lock), its vertices located by position under the call's
+// tolerance, and new graphs written back as two clusters. A located graph is
+// kept for the calls that follow (read_cache).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -59,7 +61,11 @@ struct LocatedGraph {
     std::uint32_t locate(const Point3& p) const { return index.first_match(p); }
 };
 
-LocatedGraph read_located(const TopologyStore& s, GraphClusters g, double tolerance);
+// The graph located under `tolerance`: read now, or the same read kept from an
+// earlier call. Shared, never changed.
+std::shared_ptr<const LocatedGraph> read_located(const TopologyStore& s, GraphClusters g, double tolerance);
+// Read now, never kept.
+LocatedGraph read_located_now(const TopologyStore& s, GraphClusters g, double tolerance);
 
 // The first entry of `vertices` in position match with `vertex`, whose
 // position is read even when the list is empty.

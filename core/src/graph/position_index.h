@@ -68,6 +68,10 @@ public:
 
     std::span<const Point3> points() const noexcept { return points_; }
     double tolerance() const noexcept { return tolerance_; }
+    // Bytes held beside the points.
+    std::size_t memory_bytes() const noexcept {
+        return order_.capacity() * sizeof(std::uint32_t) + near_side_.capacity() + buckets_.capacity() * sizeof(Bucket);
+    }
 
 private:
     enum class Mode : std::uint8_t { Nothing, Scan, Grid };

@@ -320,8 +320,10 @@ void rewire_edges(TopologyStore& s, const std::vector<CellShells>& cells, const 
                 s.vertices.at(*to).edges.push_back_unique(e);
             }
         }
+        // Moved on before the locks are let go: whoever reads the new ends
+        // also reads the new epoch, and never takes a copy kept from before.
+        s.geometry_epoch.fetch_add(1, std::memory_order_acq_rel);
     }
-    s.geometry_epoch.fetch_add(1, std::memory_order_acq_rel);
 }
 
 // First face seen per face key. Keyed by a digest of the key; a digest that

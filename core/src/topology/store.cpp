@@ -305,6 +305,7 @@ void TopologyStore::clear() {
     WriteGuard guard(edges.lock);
     crowded_edges.clear();
     edges_rewired.store(false, std::memory_order_release);
+    generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 std::array<std::size_t, kKindCount> TopologyStore::stats() const {

@@ -95,6 +95,9 @@ public:
     // Moved on before and after cell complex assembly rewires edges, so that a
     // face geometry copied under another value is read again.
     std::atomic<std::uint64_t> geometry_epoch{0};
+    // Moved on by clear(), so that anything copied out of the store before is
+    // known to be of an earlier store.
+    std::atomic<std::uint64_t> generation{0};
 
     TopologyStore() = default;
     TopologyStore(const TopologyStore&) = delete;

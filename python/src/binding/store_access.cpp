@@ -1,5 +1,7 @@
 #include "store_access.h"
 
+#include "graph/read_cache.h"
+
 namespace vf::py {
 
 GlobalStore& global_store() {
@@ -11,6 +13,7 @@ void clear_global_store() {
     GlobalStore& g = global_store();
     WriteGuard guard(g.outer);
     g.store.clear();
+    GraphUtil::clear_read_cache();  // the graphs it holds were read from the records just dropped
 }
 
 }  // namespace vf::py
