@@ -82,23 +82,84 @@ private:
         if (!b.empty()) back.push_back(add(with_points(like, std::move(b))));
     }
 
+    // Where a dividing plane goes, judged on a sample of the list: on each
+    // axis, the ends of the boxes of the sampled pieces near the median
+    // centre are the candidate positions, and the one through the fewest
+    // sampled pieces wins (every piece cut goes on as two), provided it
+    // leaves at least a quarter of the sampled centres on each side; ties go
+    // to the better balance, then the lower axis. Faces lying in rings (a
+    // sphere's bands) are thus divided between their rings, where nothing is
+    // cut. Without such a position, the median centre on the widest axis.
+    std::optional<std::pair<int, double>> dividing_cut(const std::vector<Entry>& list, const BoundingBox& span) {
+        const std::size_t m = list.size();
+        const std::size_t samples = std::min<std::size_t>(m, 128);
+        sample_.clear();
+        for (std::size_t i = 0; i < samples; ++i) sample_.push_back(list[i * m / samples]);
+        struct Best {
+            int axis = -1;
+            double at = 0.0;
+            std::size_t through = 0, off_centre = 0;
+        } best;
+        for (int k = 0; k < 3; ++k) {
+            if (!(span[k + 3] - span[k] > 0.0)) continue;
+            along_.clear();
+            for (const Entry& e : sample_) along_.push_back(coordinate(e.ball.centre, k));
+            std::sort(along_.begin(), along_.end());
+            const double low = along_[samples / 4], high = along_[samples - 1 - samples / 4];
+            positions_.clear();
+            for (const Entry& e : sample_) {
+                const double c = coordinate(e.ball.centre, k);
+                if (c < low || c > high) continue;
+                positions_.push_back(pool[e.piece].box[k]);
+                positions_.push_back(pool[e.piece].box[k + 3]);
+            }
+            std::sort(positions_.begin(), positions_.end());
+            positions_.erase(std::unique(positions_.begin(), positions_.end()), positions_.end());
+            // Sampled pieces through each position, from the positions strictly
+            // inside each box (clear of the band at both ends).
+            through_.assign(positions_.size() + 1, 0);
+            for (const Entry& e : sample_) {
+                const BoundingBox& b = pool[e.piece].box;
+                const auto lo = std::upper_bound(positions_.begin(), positions_.end(), b[k] + kBand) - positions_.begin();
+                const auto hi = std::lower_bound(positions_.begin(), positions_.end(), b[k + 3] - kBand) - positions_.begin();
+                if (lo < hi) ++through_[std::size_t(lo)], --through_[std::size_t(hi)];
+            }
+            std::ptrdiff_t through = 0;
+            for (std::size_t j = 0; j < positions_.size(); ++j) {
+                through += through_[j];
+                const double at = positions_[j];
+                const auto under = static_cast<std::size_t>(std::lower_bound(along_.begin(), along_.end(), at) - along_.begin());
+                if (under < samples / 4 || samples - under < samples / 4) continue;
+                const std::size_t off = under > samples / 2 ? under - samples / 2 : samples / 2 - under;
+                const auto count = static_cast<std::size_t>(through);
+                if (best.axis < 0 || count < best.through || (count == best.through && off < best.off_centre))
+                    best = {k, at, count, off};
+            }
+        }
+        if (best.axis >= 0) return std::pair{best.axis, best.at};
+        int axis = 0;
+        for (int k = 1; k < 3; ++k)
+            if (span[k + 3] - span[k] > span[axis + 3] - span[axis]) axis = k;
+        along_.clear();
+        for (const Entry& e : list) along_.push_back(coordinate(e.ball.centre, axis));
+        std::nth_element(along_.begin(), along_.begin() + std::ptrdiff_t(m / 2), along_.end());
+        const double cut = along_[m / 2];
+        if (!std::isfinite(cut)) return std::nullopt;
+        return std::pair{axis, cut};
+    }
+
     // A long list is first cut in two by a dividing plane (no face of its
-    // own) through the median centre along the widest axis, so that a convex
-    // cell does not become one chain as long as its face count. Both halves
+    // own), so that a convex cell does not become one chain as long as its
+    // face count. Both halves
     // keep faces, whose planes then place every point of their half.
     bool divide(std::int32_t at, std::vector<Entry>& list, int divisions, std::vector<Work>& stack) {
         if (list.size() <= kDirectListSize || divisions >= kMaxDivisions) return false;
         BoundingBox span = kNoBox;
         for (const Entry& e : list) grow(span, {e.ball.centre.x, e.ball.centre.y, e.ball.centre.z,
                                                 e.ball.centre.x, e.ball.centre.y, e.ball.centre.z});
-        int axis = 0;
-        for (int k = 1; k < 3; ++k)
-            if (span[k + 3] - span[k] > span[axis + 3] - span[axis]) axis = k;
-        std::vector<double> along;
-        along.reserve(list.size());
-        for (const Entry& e : list) along.push_back(axis == 0 ? e.ball.centre.x : axis == 1 ? e.ball.centre.y : e.ball.centre.z);
-        std::nth_element(along.begin(), along.begin() + along.size() / 2, along.end());
-        const double cut = along[along.size() / 2];
+        const std::optional<std::pair<int, double>> chosen = dividing_cut(list, span);
+        if (!chosen) return false;
+        const auto [axis, cut] = *chosen;
         if (!std::isfinite(cut)) return false;
         Point3 pp{}, n{};
         (axis == 0 ? pp.x : axis == 1 ? pp.y : pp.z) = cut;
@@ -187,10 +248,15 @@ private:
         for (std::vector<Entry>* list : {&work.list, &front, &back}) recycle(*list);
     }
 
+    static double coordinate(Point3 p, int k) { return k == 0 ? p.x : k == 1 ? p.y : p.z; }
+
     enum : std::uint8_t { kFront, kBack, kUndecided };
     std::atomic<std::size_t>& made_;
     std::vector<std::vector<Entry>> spare_;
     std::vector<std::uint8_t> sides_;
+    std::vector<double> along_, positions_;
+    std::vector<std::ptrdiff_t> through_;
+    std::vector<Entry> sample_;
 };
 
 // Dividing planes laid before the subtrees are built side by side: up to
