@@ -9,9 +9,7 @@
 #include "topology/cell.h"
 #include "shapes/cell_shapes.h"
 #include "topology/face.h"
-#include "utilities/ring_geometry.h"
 #include "topology/shell.h"
-#include "topology/vertex.h"
 #include "utilities/parallel.h"
 
 namespace vf::Boolean {
@@ -19,52 +17,11 @@ namespace {
 
 constexpr double kAxisTolerance = 1e-10;
 
-struct Bounds {
-    Point3 lo, hi;
-    bool finite = true;  // every corner finite
-};
-
-// The extent of the cell's vertices, read face by face on the pool (a
-// vertex of several faces is read by each: the extent is the same). A cell
-// without vertices has six zeros.
-Bounds cell_bounds(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
-    struct Part {
-        Bounds bounds;
-        bool any = false;
-    };
-    auto merge = [](Part a, const Part& b) {
-        if (!b.any) return a;
-        if (!a.any) return b;
-        a.bounds.finite = a.bounds.finite && b.bounds.finite;
-        a.bounds.lo = {std::min(a.bounds.lo.x, b.bounds.lo.x), std::min(a.bounds.lo.y, b.bounds.lo.y),
-                       std::min(a.bounds.lo.z, b.bounds.lo.z)};
-        a.bounds.hi = {std::max(a.bounds.hi.x, b.bounds.hi.x), std::max(a.bounds.hi.y, b.bounds.hi.y),
-                       std::max(a.bounds.hi.z, b.bounds.hi.z)};
-        return a;
-    };
-    auto leaf = [&](std::size_t begin, std::size_t end) {
-        Part out;
-        for (std::size_t i = begin; i < end; ++i) {
-            const std::vector<Point3> points = Vertex::points(s, Face::vertices(s, faces[i]));
-            if (points.empty()) continue;
-            const BoundingBox b = Ring::bounds(points);
-            Part face{{{b[0], b[1], b[2]}, {b[3], b[4], b[5]}, true}, true};
-            for (const Point3& p : points)
-                face.bounds.finite = face.bounds.finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-            out = merge(out, face);
-        }
-        return out;
-    };
-    // Faces of a few corners each: tasks of several faces.
-    constexpr std::size_t kFacesPerTask = 64;
-    return parallel::reduce_in_pieces(faces.size(), kFacesPerTask, leaf, merge).bounds;
-}
-
 double axis(Point3 p, int k) { return k == 0 ? p.x : k == 1 ? p.y : p.z; }
 void set_axis(Point3& p, int k, double v) { (k == 0 ? p.x : k == 1 ? p.y : p.z) = v; }
 
 // Inclusive on every axis, so touching boxes overlap; false for a NaN bound.
-bool boxes_overlap(const Bounds& a, const Bounds& b) {
+bool boxes_overlap(const FaceRings& a, const FaceRings& b) {
     for (int k = 0; k < 3; ++k)
         if (!(axis(b.hi, k) >= axis(a.lo, k) && axis(a.hi, k) >= axis(b.lo, k))) return false;
     return true;
@@ -104,12 +61,12 @@ Plan plan_of(BooleanOperation op) {
 }
 
 BooleanResult clip_cells(TopologyStore& s, const std::vector<FaceHandle>& fa, const std::vector<FaceHandle>& fb,
-                         const LocalFrame& frame, BooleanOperation op) {
+                         const FaceRings& ra, const FaceRings& rb, const LocalFrame& frame, BooleanOperation op) {
     // Each cell's polygons and then its tree, the two cells side by side.
     CellPolygons pa, pb;
     BspTree ta, tb;
-    parallel::both([&] { pa = face_polygons(s, fa, frame), ta = Bsp::build(pa.polygons); },
-                   [&] { pb = face_polygons(s, fb, frame), tb = Bsp::build(pb.polygons); });
+    parallel::both([&] { pa = face_polygons(ra, frame), ta = Bsp::build(pa.polygons); },
+                   [&] { pb = face_polygons(rb, frame), tb = Bsp::build(pb.polygons); });
     const Plan plan = plan_of(op);
     // Both cells' faces are clipped in one go on the pool.
     std::vector<ClipPolygon> kept, from_b;
@@ -235,8 +192,9 @@ BooleanResult perform_operation(TopologyStore& s, CellHandle a, CellHandle b, Bo
     if (op != BooleanOperation::Union && op != BooleanOperation::Intersection) op = BooleanOperation::Difference;
     const std::vector<FaceHandle> fa = Cell::faces(s, a);
     const std::vector<FaceHandle> fb = Cell::faces(s, b);
-    Bounds ba, bb;
-    parallel::both([&] { ba = cell_bounds(s, fa); }, [&] { bb = cell_bounds(s, fb); });
+    // Each face is read once, for the extents and then the polygons.
+    FaceRings ba, bb;
+    parallel::both([&] { ba = read_faces(s, fa); }, [&] { bb = read_faces(s, fb); });
 
     // A corner that is not a finite number makes the cells count as apart.
     if (!(ba.finite && bb.finite && boxes_overlap(ba, bb))) {
@@ -256,7 +214,7 @@ BooleanResult perform_operation(TopologyStore& s, CellHandle a, CellHandle b, Bo
     const LocalFrame frame =
         LocalFrame::of({std::min(ba.lo.x, bb.lo.x), std::min(ba.lo.y, bb.lo.y), std::min(ba.lo.z, bb.lo.z)},
                        {std::max(ba.hi.x, bb.hi.x), std::max(ba.hi.y, bb.hi.y), std::max(ba.hi.z, bb.hi.z)});
-    return clip_cells(s, fa, fb, frame, op);
+    return clip_cells(s, fa, fb, ba, bb, frame, op);
 }
 
 }  // namespace vf::Boolean
