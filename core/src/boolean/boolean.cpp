@@ -5,6 +5,7 @@
 
 #include "boolean/clipping.h"
 #include "boolean/face_polygons.h"
+#include "boolean/far_polygons.h"
 #include "boolean/result_assembly.h"
 #include "topology/cell.h"
 #include "shapes/cell_shapes.h"
@@ -52,6 +53,17 @@ struct Plan {
     bool flip_b;
 };
 
+// Whether each cell's shells are all closed, so that its inside is its own.
+struct Closed {
+    bool a, b;
+};
+
+bool shells_closed(const TopologyStore& s, CellHandle c) {
+    for (ShellHandle sh : Cell::shells(s, c))
+        if (!Shell::is_closed(s, sh)) return false;
+    return true;
+}
+
 Plan plan_of(BooleanOperation op) {
     switch (op) {
         case BooleanOperation::Union: return {true, {true, false}, true, {false, false}, false};
@@ -61,18 +73,27 @@ Plan plan_of(BooleanOperation op) {
 }
 
 BooleanResult clip_cells(TopologyStore& s, const std::vector<FaceHandle>& fa, const std::vector<FaceHandle>& fb,
-                         const FaceRings& ra, const FaceRings& rb, const LocalFrame& frame, BooleanOperation op) {
-    // Each cell's polygons and then its tree, the two cells side by side.
+                         const FaceRings& ra, const FaceRings& rb, const Closed& closed, const LocalFrame& frame,
+                         BooleanOperation op) {
+    // Each cell's polygons and the index of their boxes, the two cells side by side.
     CellPolygons pa, pb;
+    FaceBoxIndex ia, ib;
+    parallel::both([&] { pa = face_polygons(ra, frame), ia = FaceBoxIndex(Bsp::boxes_of(pa.polygons)); },
+                   [&] { pb = face_polygons(rb, frame), ib = FaceBoxIndex(Bsp::boxes_of(pb.polygons)); });
+    // Which polygons come near the other cell's faces; the others are placed
+    // in groups, and each tree is built only where the other cell's
+    // questions reach.
+    Placement place_a, place_b;
+    parallel::both([&] { place_a = place_polygons(pa, ib, closed.b); }, [&] { place_b = place_polygons(pb, ia, closed.a); });
     BspTree ta, tb;
-    parallel::both([&] { pa = face_polygons(ra, frame), ta = Bsp::build(pa.polygons); },
-                   [&] { pb = face_polygons(rb, frame), tb = Bsp::build(pb.polygons); });
+    parallel::both([&] { tb = Bsp::build(pb.polygons, std::move(ib), questions_of(pa.polygons, place_a)); },
+                   [&] { ta = Bsp::build(pa.polygons, std::move(ia), questions_of(pb.polygons, place_b)); });
     const Plan plan = plan_of(op);
     // Both cells' faces are clipped in one go on the pool.
     std::vector<ClipPolygon> kept, from_b;
-    parallel::both([&] { kept = clip_faces_to_bsp(pa.polygons, tb, plan.keep_a_outside, plan.rule_a); },
+    parallel::both([&] { kept = clip_faces_to_bsp(pa.polygons, tb, plan.keep_a_outside, plan.rule_a, place_a); },
                    [&] {
-                       from_b = clip_faces_to_bsp(pb.polygons, ta, plan.keep_b_outside, plan.rule_b);
+                       from_b = clip_faces_to_bsp(pb.polygons, ta, plan.keep_b_outside, plan.rule_b, place_b);
                        if (plan.flip_b) from_b = flipped(std::move(from_b));
                    });
     // B's faces and polygons are numbered after A's, so that pieces of
@@ -214,7 +235,8 @@ BooleanResult perform_operation(TopologyStore& s, CellHandle a, CellHandle b, Bo
     const LocalFrame frame =
         LocalFrame::of({std::min(ba.lo.x, bb.lo.x), std::min(ba.lo.y, bb.lo.y), std::min(ba.lo.z, bb.lo.z)},
                        {std::max(ba.hi.x, bb.hi.x), std::max(ba.hi.y, bb.hi.y), std::max(ba.hi.z, bb.hi.z)});
-    return clip_cells(s, fa, fb, ba, bb, frame, op);
+    const Closed closed{shells_closed(s, a), shells_closed(s, b)};
+    return clip_cells(s, fa, fb, ba, bb, closed, frame, op);
 }
 
 }  // namespace vf::Boolean

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <numeric>
+#include <optional>
+#include <tuple>
 
 #include "boolean/polygon_piece.h"
 #include "topology/face.h"
@@ -26,10 +29,12 @@ public:
     struct Work {
         std::int32_t node;
         std::vector<Entry> list;
-        int divisions;  // dividing planes above this node
+        int divisions;                 // dividing planes above this node
+        std::vector<std::uint32_t> asks;  // the questions that reach it: boxes, then points
     };
 
-    explicit TreeBuilder(std::atomic<std::size_t>& made) : made_(made) {}
+    // Without questions every node is built.
+    TreeBuilder(std::atomic<std::size_t>& made, const Questions* questions) : made_(made), questions_(questions) {}
 
     std::vector<Piece> pool;
     std::vector<BspNode> nodes;
@@ -48,12 +53,16 @@ public:
         while (!stack.empty()) {
             Work work = std::move(stack.back());
             stack.pop_back();
+            if (questions_ && work.asks.empty()) {
+                leave_unbuilt(work);
+                continue;
+            }
             if (frontier) {
-                if (work.divisions < divide_only && divide(work.node, work.list, work.divisions, stack)) continue;
+                if (work.divisions < divide_only && divide(work, stack)) continue;
                 frontier->push_back(std::move(work));
                 continue;
             }
-            if (divide(work.node, work.list, work.divisions, stack)) continue;
+            if (divide(work, stack)) continue;
             face_node(std::move(work), stack);
         }
     }
@@ -92,7 +101,7 @@ private:
     // cut. Without such a position, the median centre on the widest axis.
     std::optional<std::pair<int, double>> dividing_cut(const std::vector<Entry>& list, const BoundingBox& span) {
         const std::size_t m = list.size();
-        const std::size_t samples = std::min<std::size_t>(m, 128);
+        const std::size_t samples = std::min<std::size_t>(m, 32);
         sample_.clear();
         for (std::size_t i = 0; i < samples; ++i) sample_.push_back(list[i * m / samples]);
         struct Best {
@@ -152,7 +161,10 @@ private:
     // own), so that a convex cell does not become one chain as long as its
     // face count. Both halves
     // keep faces, whose planes then place every point of their half.
-    bool divide(std::int32_t at, std::vector<Entry>& list, int divisions, std::vector<Work>& stack) {
+    bool divide(Work& work, std::vector<Work>& stack) {
+        std::vector<Entry>& list = work.list;
+        const std::int32_t at = work.node;
+        const int divisions = work.divisions;
         if (list.size() <= kDirectListSize || divisions >= kMaxDivisions) return false;
         BoundingBox span = kNoBox;
         for (const Entry& e : list) grow(span, {e.ball.centre.x, e.ball.centre.y, e.ball.centre.z,
@@ -188,15 +200,54 @@ private:
         node.plane_point = pp;
         node.plane_normal = n;
         node.extent = kNoBox;
-        for (auto [half, child] : {std::pair{&front, &BspNode::front}, std::pair{&back, &BspNode::back}}) {
+        auto [front_asks, back_asks] = route(work.asks, pp, n);
+        for (auto [half, child, asks] : {std::tuple{&front, &BspNode::front, &front_asks},
+                                         std::tuple{&back, &BspNode::back, &back_asks}}) {
             const auto index = static_cast<std::int32_t>(nodes.size());
             nodes[static_cast<std::size_t>(at)].*child = index;
             nodes.emplace_back();
-            stack.push_back({index, std::move(*half), divisions + 1});
+            stack.push_back({index, std::move(*half), divisions + 1, std::move(*asks)});
         }
         list.clear();
         spare_.push_back(std::move(list));
         return true;
+    }
+
+    // The questions reaching each side of a plane: a box reaches the sides
+    // it comes within kAskSlack of, a point likewise. The slack is ten
+    // times the plane band, so that whatever the clipping of a polygon
+    // within the box (cut points a band's width off its edges included) or
+    // the walk of a point can reach is built.
+    std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> route(const std::vector<std::uint32_t>& asks,
+                                                                             Point3 pp, Point3 n) const {
+        std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> out;
+        if (!questions_) return out;
+        constexpr double kAskSlack = 10 * kBand;
+        const std::size_t boxes = questions_->boxes.size();
+        for (std::uint32_t a : asks) {
+            double lo, hi;
+            if (a < boxes) {
+                const BoundingBox& b = questions_->boxes[a];
+                const Point3 centre{(b[0] + b[3]) * 0.5, (b[1] + b[4]) * 0.5, (b[2] + b[5]) * 0.5};
+                const double reach = std::fabs(n.x) * (b[3] - b[0]) * 0.5 + std::fabs(n.y) * (b[4] - b[1]) * 0.5 +
+                                     std::fabs(n.z) * (b[5] - b[2]) * 0.5;
+                const double d = distance(centre, pp, n);
+                lo = d - reach, hi = d + reach;
+            } else {
+                lo = hi = distance(questions_->points[a - boxes], pp, n);
+            }
+            if (hi > -kAskSlack) out.first.push_back(a);
+            if (lo < kAskSlack) out.second.push_back(a);
+        }
+        return out;
+    }
+
+    // A node no question reaches keeps only the extent of its polygons.
+    void leave_unbuilt(Work& work) {
+        BoundingBox extent = kNoBox;
+        for (const Entry& e : work.list) grow(extent, pool[e.piece].box);
+        nodes[static_cast<std::size_t>(work.node)].extent = extent;
+        recycle(work.list);
     }
 
     // A node whose splitter is the first polygon of its list.
@@ -238,12 +289,14 @@ private:
         node.plane_point = pp;
         node.plane_normal = n;
         node.extent = extent;
-        for (auto [list, child] : {std::pair{&front, &BspNode::front}, std::pair{&back, &BspNode::back}}) {
+        auto [front_asks, back_asks] = route(work.asks, pp, n);
+        for (auto [list, child, asks] : {std::tuple{&front, &BspNode::front, &front_asks},
+                                         std::tuple{&back, &BspNode::back, &back_asks}}) {
             if (list->empty()) continue;
             const auto index = static_cast<std::int32_t>(nodes.size());
             nodes[static_cast<std::size_t>(work.node)].*child = index;
             nodes.emplace_back();
-            stack.push_back({index, std::move(*list), work.divisions});
+            stack.push_back({index, std::move(*list), work.divisions, std::move(*asks)});
         }
         for (std::vector<Entry>* list : {&work.list, &front, &back}) recycle(*list);
     }
@@ -252,6 +305,7 @@ private:
 
     enum : std::uint8_t { kFront, kBack, kUndecided };
     std::atomic<std::size_t>& made_;
+    const Questions* questions_;
     std::vector<std::vector<Entry>> spare_;
     std::vector<std::uint8_t> sides_;
     std::vector<double> along_, positions_;
@@ -272,30 +326,43 @@ PlaneSide BspNode::classify_face_to_plane(const TopologyStore& s, FaceHandle f, 
 
 namespace Bsp {
 
-BspTree build(std::vector<ClipPolygon> polygons) {
-    BspTree tree;
-    if (polygons.empty()) return tree;
+namespace {
+
+// The nodes of the tree, and its index of the polygons' boxes (made beside
+// the first levels unless given).
+void build_nodes(BspTree& tree, std::vector<ClipPolygon> polygons, const Questions* questions,
+                 std::optional<FaceBoxIndex> index) {
     if (polygons.size() > kMaxTreePolygons) throw KernelError("Boolean operation: too many faces for a partition tree");
     std::atomic<std::size_t> made{0};
-    TreeBuilder top(made);
+    TreeBuilder top(made, questions);
     top.pool.reserve(polygons.size() * 2);
     std::vector<TreeBuilder::Entry> all;
     all.reserve(polygons.size());
-    std::vector<BoundingBox> boxes;
-    boxes.reserve(polygons.size());
-    for (ClipPolygon& p : polygons) {
-        all.push_back(top.add(std::move(p)));
-        boxes.push_back(top.pool.back().box);
+    for (ClipPolygon& p : polygons) all.push_back(top.add(std::move(p)));
+    std::vector<std::uint32_t> asks;
+    if (questions) {
+        asks.resize(questions->boxes.size() + questions->points.size());
+        std::iota(asks.begin(), asks.end(), 0u);
     }
     // The first dividing planes are laid beside the index of the faces'
     // boxes; the subtrees below them hold disjoint lists and are built side
     // by side on the pool.
     top.nodes.emplace_back();
     std::vector<TreeBuilder::Work> frontier;
-    parallel::both([&] { tree.faces = FaceBoxIndex(std::move(boxes)); },
-                   [&] { top.run({{0, std::move(all), 0}}, parallel::pool_available() ? kParallelDivisions : 0, &frontier); });
+    auto first_levels = [&] {
+        top.run({{0, std::move(all), 0, std::move(asks)}}, parallel::pool_available() ? kParallelDivisions : 0, &frontier);
+    };
+    if (index) {
+        tree.faces = std::move(*index);
+        first_levels();
+    } else {
+        std::vector<BoundingBox> boxes;
+        boxes.reserve(top.pool.size());
+        for (const Piece& p : top.pool) boxes.push_back(p.box);
+        parallel::both([&] { tree.faces = FaceBoxIndex(std::move(boxes)); }, first_levels);
+    }
     std::vector<std::vector<BspNode>> subtrees = parallel::map(frontier, [&](const TreeBuilder::Work& work) {
-        TreeBuilder sub(made);
+        TreeBuilder sub(made, questions);
         sub.pool.reserve(work.list.size() * 2);
         std::vector<TreeBuilder::Entry> list;
         list.reserve(work.list.size());
@@ -304,7 +371,7 @@ BspTree build(std::vector<ClipPolygon> polygons) {
             list.push_back({e.ball, static_cast<std::uint32_t>(sub.pool.size() - 1)});
         }
         sub.nodes.emplace_back();
-        sub.run({{0, std::move(list), work.divisions}}, 0, nullptr);
+        sub.run({{0, std::move(list), work.divisions, work.asks}}, 0, nullptr);
         return std::move(sub.nodes);
     });
     tree.nodes = std::move(top.nodes);
@@ -328,7 +395,28 @@ BspTree build(std::vector<ClipPolygon> polygons) {
             if (child >= 0) grow(tree.nodes[i].extent, tree.nodes[static_cast<std::size_t>(child)].extent);
     tree.planes.reserve(tree.nodes.size());
     for (const BspNode& node : tree.nodes) tree.planes.push_back({node.plane_point, node.plane_normal, node.front, node.back});
+}
+
+}  // namespace
+
+BspTree build(std::vector<ClipPolygon> polygons) {
+    BspTree tree;
+    if (!polygons.empty()) build_nodes(tree, std::move(polygons), nullptr, std::nullopt);
     return tree;
+}
+
+BspTree build(std::vector<ClipPolygon> polygons, FaceBoxIndex index, const Questions& questions) {
+    BspTree tree;
+    if (!polygons.empty()) build_nodes(tree, std::move(polygons), &questions, std::move(index));
+    return tree;
+}
+
+std::vector<BoundingBox> boxes_of(const std::vector<ClipPolygon>& polygons) {
+    std::vector<BoundingBox> boxes(polygons.size());
+    constexpr std::size_t kPolygonsPerTask = 1024;
+    parallel::for_each_in_pieces(polygons.size(), kPolygonsPerTask,
+                                 [&](std::size_t i) { boxes[i] = box_of(polygons[i].points); });
+    return boxes;
 }
 
 }  // namespace Bsp

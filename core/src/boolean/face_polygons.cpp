@@ -117,7 +117,7 @@ void polygons_of_face(const FaceRings::Run& run, std::size_t face, std::uint32_t
     const Point3 n = vec::normalize_or_zero(*normal);
     const Point3 centre = centre_of(run, first, last, local, scratch);
     if (last_ring - first_ring == 1 && is_convex(scratch.outer, n)) {
-        out.polygons.push_back(ClipPolygon{scratch.outer, centre, n, source});
+        out.polygons.push_back(ClipPolygon{PointList(scratch.outer.begin(), scratch.outer.end()), centre, n, source});
         out.corners.insert(out.corners.end(), run.vertices.begin() + first, run.vertices.begin() + outer_end);
         return;
     }
@@ -133,7 +133,7 @@ void polygons_of_face(const FaceRings::Run& run, std::size_t face, std::uint32_t
     ring.reserve(joined.size());
     for (std::uint32_t i : joined) ring.push_back(local[i]);
     for (const polygon::Corner& t : polygon::ear_clip(ring, n)) {
-        std::vector<Point3> tri{ring[t[0]], ring[t[1]], ring[t[2]]};
+        PointList tri{ring[t[0]], ring[t[1]], ring[t[2]]};
         if (vec::length(vec::cross(vec::sub(tri[1], tri[0]), vec::sub(tri[2], tri[0]))) < 1e-20) continue;
         out.polygons.push_back(ClipPolygon{std::move(tri), centre, n, source});
         for (int k = 0; k < 3; ++k) out.corners.push_back(run.vertices[first + joined[t[k]]]);

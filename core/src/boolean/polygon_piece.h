@@ -46,10 +46,19 @@ inline bool boxes_meet(const BoundingBox& a, const BoundingBox& b) {
     return true;
 }
 
-inline BoundingBox box_of(const std::vector<Point3>& pts) {
+inline BoundingBox box_of(std::span<const Point3> pts) {
     BoundingBox b = kNoBox;
     for (const Point3& q : pts) grow(b, {q.x, q.y, q.z, q.x, q.y, q.z});
     return b;
+}
+
+// The plain mean of the corners: a point inside a convex polygon.
+inline Point3 mean_of(const PointList& points) {
+    if (points.empty()) return {};
+    Point3 sum{};
+    for (const Point3& p : points) sum = vec::add(sum, p);
+    const double count = static_cast<double>(points.size());
+    return {sum.x / count, sum.y / count, sum.z / count};
 }
 
 inline Piece make_piece(ClipPolygon polygon) {
@@ -82,7 +91,7 @@ inline PlaneSide classify_piece(const Piece& p, Point3 plane_point, Point3 plane
 }
 
 // A piece of `like`: its plane and source, other corners.
-inline ClipPolygon with_points(const ClipPolygon& like, std::vector<Point3> points) {
+inline ClipPolygon with_points(const ClipPolygon& like, PointList points) {
     return ClipPolygon{std::move(points), like.plane_point, like.plane_normal, like.source, kNoPolygon};
 }
 
