@@ -6,6 +6,7 @@
 #include "boolean/clipping.h"
 #include "boolean/face_polygons.h"
 #include "boolean/far_polygons.h"
+#include "boolean/near_boxes.h"
 #include "boolean/result_assembly.h"
 #include "topology/cell.h"
 #include "shapes/cell_shapes.h"
@@ -75,19 +76,19 @@ Plan plan_of(BooleanOperation op) {
 BooleanResult clip_cells(TopologyStore& s, const std::vector<FaceHandle>& fa, const std::vector<FaceHandle>& fb,
                          const FaceRings& ra, const FaceRings& rb, const Closed& closed, const LocalFrame& frame,
                          BooleanOperation op) {
-    // Each cell's polygons and the index of their boxes, the two cells side by side.
+    // Each cell's polygons, the two cells side by side.
     CellPolygons pa, pb;
-    FaceBoxIndex ia, ib;
-    parallel::both([&] { pa = face_polygons(ra, frame), ia = FaceBoxIndex(Bsp::boxes_of(pa.polygons)); },
-                   [&] { pb = face_polygons(rb, frame), ib = FaceBoxIndex(Bsp::boxes_of(pb.polygons)); });
+    parallel::both([&] { pa = face_polygons(ra, frame); }, [&] { pb = face_polygons(rb, frame); });
     // Which polygons come near the other cell's faces; the others are placed
     // in groups, and each tree is built only where the other cell's
     // questions reach.
+    const auto [near_a, near_b] = near_boxes(Bsp::boxes_of(pa.polygons), Bsp::boxes_of(pb.polygons));
     Placement place_a, place_b;
-    parallel::both([&] { place_a = place_polygons(pa, ib, closed.b); }, [&] { place_b = place_polygons(pb, ia, closed.a); });
+    parallel::both([&] { place_a = place_polygons(pa, near_a, closed.b); },
+                   [&] { place_b = place_polygons(pb, near_b, closed.a); });
     BspTree ta, tb;
-    parallel::both([&] { tb = Bsp::build(pb.polygons, std::move(ib), questions_of(pa.polygons, place_a)); },
-                   [&] { ta = Bsp::build(pa.polygons, std::move(ia), questions_of(pb.polygons, place_b)); });
+    parallel::both([&] { tb = Bsp::build(pb.polygons, questions_of(pa.polygons, place_a)); },
+                   [&] { ta = Bsp::build(pa.polygons, questions_of(pb.polygons, place_b)); });
     const Plan plan = plan_of(op);
     // Both cells' faces are clipped in one go on the pool.
     std::vector<ClipPolygon> kept, from_b;

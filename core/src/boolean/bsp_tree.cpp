@@ -328,10 +328,9 @@ namespace Bsp {
 
 namespace {
 
-// The nodes of the tree, and its index of the polygons' boxes (made beside
-// the first levels unless given).
-void build_nodes(BspTree& tree, std::vector<ClipPolygon> polygons, const Questions* questions,
-                 std::optional<FaceBoxIndex> index) {
+// The nodes of the tree, and without questions its index of the polygons'
+// boxes, made beside the first levels.
+void build_nodes(BspTree& tree, std::vector<ClipPolygon> polygons, const Questions* questions) {
     if (polygons.size() > kMaxTreePolygons) throw KernelError("Boolean operation: too many faces for a partition tree");
     std::atomic<std::size_t> made{0};
     TreeBuilder top(made, questions);
@@ -352,8 +351,7 @@ void build_nodes(BspTree& tree, std::vector<ClipPolygon> polygons, const Questio
     auto first_levels = [&] {
         top.run({{0, std::move(all), 0, std::move(asks)}}, parallel::pool_available() ? kParallelDivisions : 0, &frontier);
     };
-    if (index) {
-        tree.faces = std::move(*index);
+    if (questions) {
         first_levels();
     } else {
         std::vector<BoundingBox> boxes;
@@ -401,13 +399,13 @@ void build_nodes(BspTree& tree, std::vector<ClipPolygon> polygons, const Questio
 
 BspTree build(std::vector<ClipPolygon> polygons) {
     BspTree tree;
-    if (!polygons.empty()) build_nodes(tree, std::move(polygons), nullptr, std::nullopt);
+    if (!polygons.empty()) build_nodes(tree, std::move(polygons), nullptr);
     return tree;
 }
 
-BspTree build(std::vector<ClipPolygon> polygons, FaceBoxIndex index, const Questions& questions) {
+BspTree build(std::vector<ClipPolygon> polygons, const Questions& questions) {
     BspTree tree;
-    if (!polygons.empty()) build_nodes(tree, std::move(polygons), &questions, std::move(index));
+    if (!polygons.empty()) build_nodes(tree, std::move(polygons), &questions);
     return tree;
 }
 

@@ -79,9 +79,10 @@ struct Questions {
 // is made beside the first levels.
 BspTree build(std::vector<ClipPolygon> polygons);
 
-// The same with the index made already, and questions: a subtree whose
-// region none of them reaches is left unbuilt (its extent aside).
-BspTree build(std::vector<ClipPolygon> polygons, FaceBoxIndex index, const Questions& questions);
+// The same for questions: a subtree whose region none of them reaches is
+// left unbuilt (its extent aside), and no index is made (the questions'
+// polygons are known to come near the polygons).
+BspTree build(std::vector<ClipPolygon> polygons, const Questions& questions);
 
 // The boxes of the polygons, as the index takes them.
 std::vector<BoundingBox> boxes_of(const std::vector<ClipPolygon>& polygons);

@@ -44,12 +44,12 @@ bool point_is_outside(const BspTree& tree, std::int32_t from, const ClipPolygon&
 // The pieces of the polygon outside and inside the tree's cell appended to
 // the lists given; a side without a list is not copied at all.
 void split_into(const ClipPolygon& polygon, const BspTree& tree, CoplanarRule rule, std::vector<ClipPolygon>* outside,
-                std::vector<ClipPolygon>* inside) {
+                std::vector<ClipPolygon>* inside, bool known_near = false) {
     if (tree.empty()) {
         if (outside) outside->push_back(polygon);
         return;
     }
-    if (!tree.faces.meets(box_of(polygon.points))) {
+    if (!known_near && !tree.faces.meets(box_of(polygon.points))) {
         // Most faces come nowhere near the other cell's boundary: one point
         // walk places them, without the bookkeeping of cuts below.
         if (std::vector<ClipPolygon>* list = point_is_outside(tree, 0, polygon, rule) ? outside : inside)
@@ -80,7 +80,9 @@ void split_into(const ClipPolygon& polygon, const BspTree& tree, CoplanarRule ru
         }
         check_built(tree, part.node);
         const BspNode& node = tree.nodes[static_cast<std::size_t>(part.node)];
-        const bool near = part.node == 0 ? tree.faces.meets(part.piece.box) : boxes_meet(part.piece.box, node.extent);
+        // At the root stands the polygon itself, near the cell's faces (else
+        // it was placed above).
+        const bool near = part.node == 0 || boxes_meet(part.piece.box, node.extent);
         if (!near) {
             // No boundary of the cell in this part of the region: the piece is
             // wholly in or out, and one of its inner points tells which.
@@ -167,7 +169,7 @@ std::vector<ClipPolygon> clip_faces_to_bsp(const std::vector<ClipPolygon>& polyg
             if (bool(outside[g]) == keep_outside) out.push_back(polygons[i]);
             return;
         }
-        split_into(polygons[i], tree, rule, keep_outside ? &out : nullptr, keep_outside ? nullptr : &out);
+        split_into(polygons[i], tree, rule, keep_outside ? &out : nullptr, keep_outside ? nullptr : &out, true);
     });
 }
 

@@ -21,10 +21,10 @@ struct Placement {
     std::vector<std::uint32_t> first;  // per group: its first polygon, whose point is walked
 };
 
-// The polygons whose boxes meet (within 1e-9) a box of the other cell's
-// faces are near; the far ones are grouped through their corners' vertices
-// with `by_vertices`, each on its own otherwise.
-Placement place_polygons(const CellPolygons& cell, const FaceBoxIndex& other, bool by_vertices);
+// `near` marks the polygons whose boxes meet (within 1e-9) a box of the
+// other cell's polygons (near_boxes.h); the far ones are grouped through
+// their corners' vertices with `by_vertices`, each on its own otherwise.
+Placement place_polygons(const CellPolygons& cell, const std::vector<std::uint8_t>& near, bool by_vertices);
 
 // What the other cell's tree will be asked: the boxes of the near polygons
 // and the points of the groups' first polygons.

@@ -46,6 +46,33 @@ inline bool boxes_meet(const BoundingBox& a, const BoundingBox& b) {
     return true;
 }
 
+// The joint box of boxes 0..count-1 (box(i) gives each) and the sum of their
+// largest sides, on the pool: what a grid over them is sized by.
+struct BoxSpread {
+    BoundingBox all = kNoBox;
+    double size = 0.0;
+};
+template <class Box>
+BoxSpread spread_of(std::size_t count, const Box& box) {
+    constexpr std::size_t kBoxesPerTask = 2048;
+    return parallel::reduce_in_pieces(
+        count, kBoxesPerTask,
+        [&](std::size_t begin, std::size_t end) {
+            BoxSpread e;
+            for (std::size_t i = begin; i < end; ++i) {
+                const BoundingBox& b = box(i);
+                grow(e.all, b);
+                e.size += std::max({b[3] - b[0], b[4] - b[1], b[5] - b[2]});
+            }
+            return e;
+        },
+        [](BoxSpread l, const BoxSpread& r) {
+            grow(l.all, r.all);
+            l.size += r.size;
+            return l;
+        });
+}
+
 inline BoundingBox box_of(std::span<const Point3> pts) {
     BoundingBox b = kNoBox;
     for (const Point3& q : pts) grow(b, {q.x, q.y, q.z, q.x, q.y, q.z});
