@@ -82,10 +82,10 @@ BooleanResult clip_cells(TopologyStore& s, const std::vector<FaceHandle>& fa, co
     // Which polygons come near the other cell's faces; the others are placed
     // in groups, and each tree is built only where the other cell's
     // questions reach.
-    const auto [near_a, near_b] = near_boxes(Bsp::boxes_of(pa.polygons), Bsp::boxes_of(pb.polygons));
+    const NearBoxes near = near_boxes(Bsp::boxes_of(pa.polygons), Bsp::boxes_of(pb.polygons));
     Placement place_a, place_b;
-    parallel::both([&] { place_a = place_polygons(pa, near_a, closed.b); },
-                   [&] { place_b = place_polygons(pb, near_b, closed.a); });
+    parallel::both([&] { place_a = place_polygons(pa, near.a, closed.b); },
+                   [&] { place_b = place_polygons(pb, near.b, closed.a); });
     BspTree ta, tb;
     parallel::both([&] { tb = Bsp::build(pb.polygons, questions_of(pa.polygons, place_a)); },
                    [&] { ta = Bsp::build(pa.polygons, questions_of(pb.polygons, place_b)); });
@@ -119,6 +119,9 @@ BooleanResult clip_cells(TopologyStore& s, const std::vector<FaceHandle>& fa, co
     inputs.corners = std::move(pa.corners);
     inputs.corners.insert(inputs.corners.end(), pb.corners.begin(), pb.corners.end());
     if (plan.flip_b) inputs.reversed_from = faces_a;
+    inputs.close.resize(near.a.size() + near.b.size());
+    for (std::size_t i = 0; i < near.a.size(); ++i) inputs.close[i] = near.a[i] || near.beside_a[i];
+    for (std::size_t i = 0; i < near.b.size(); ++i) inputs.close[polygons_a + i] = near.b[i] || near.beside_b[i];
     // The polygons and trees are let go on the pool while the result is
     // assembled: freeing memory that many workers allocated takes a while.
     std::optional<CellHandle> cell;

@@ -4,6 +4,7 @@
 
 #include "boolean/face_links.h"
 #include "boolean/piece_joining.h"
+#include "boolean/settled_faces.h"
 #include "boolean/slit_rings.h"
 #include "boolean/welding.h"
 #include "topology/face_batch.h"
@@ -68,20 +69,41 @@ bool closes(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
 
 std::optional<CellHandle> assemble_cell(TopologyStore& s, const std::vector<ClipPolygon>& polygons,
                                         const InputFaces& inputs, const LocalFrame& frame) {
-    WeldedFaces w = weld_polygons(polygons);
-    if (w.faces.empty()) return std::nullopt;
     const std::size_t sources = inputs.faces.size();
     // A face none of whose polygons was cut is kept whole; when the welding
-    // also left its corners as they were, it is given back as itself.
+    // also leaves its corners as they were, it is given back as itself.
     std::vector<std::uint32_t> whole_count(sources, 0), unchanged_count(sources, 0);
     for (const ClipPolygon& p : polygons)
         if (p.original != kNoPolygon) ++whole_count[p.source];
-    for (std::size_t f = 0; f < w.faces.size(); ++f)
-        if (w.original[f] != kNoPolygon && w.unchanged[f]) ++unchanged_count[w.source[f]];
-    std::vector<std::uint8_t> whole(sources, 0), reuse(sources, 0), join(sources, 0);
+    std::vector<std::uint8_t> whole(sources, 0), reusable(sources, 0);
     for (std::size_t k = 0; k < sources; ++k) {
         whole[k] = inputs.per_face[k] > 0 && whole_count[k] == inputs.per_face[k];
-        reuse[k] = whole[k] && k < inputs.reversed_from && unchanged_count[k] == inputs.per_face[k];
+        reusable[k] = whole[k] && k < inputs.reversed_from;
+    }
+    // Polygons settled away from the cut skip the welding; the others are
+    // welded, each remembering its place in the list.
+    const Settled settled = settle(polygons, inputs, reusable);
+    std::vector<ClipPolygon> near_cut;
+    std::vector<std::uint32_t> place;  // of each welded polygon in the list
+    std::vector<std::uint8_t> paired;
+    if (settled.count > 0) {
+        for (std::uint32_t p = 0, c = 0; p < polygons.size(); c += polygons[p].points.size(), ++p) {
+            if (settled.away[p]) continue;
+            near_cut.push_back(polygons[p]);
+            place.push_back(p);
+            paired.insert(paired.end(), settled.paired.begin() + c, settled.paired.begin() + c + polygons[p].points.size());
+        }
+    }
+    const std::vector<ClipPolygon>& welded_list = settled.count > 0 ? near_cut : polygons;
+    WeldedFaces w = weld_polygons(welded_list, &(settled.count > 0 ? paired : settled.paired));
+    if (w.faces.empty() && settled.count == 0) return std::nullopt;
+    for (std::uint32_t& p : w.polygon) p = settled.count > 0 ? place[p] : p;
+    for (std::size_t f = 0; f < w.faces.size(); ++f)
+        if (w.original[f] != kNoPolygon && w.unchanged[f]) ++unchanged_count[w.source[f]];
+    for (std::size_t p = 0; p < polygons.size(); ++p) unchanged_count[polygons[p].source] += settled.away[p];
+    std::vector<std::uint8_t> reuse(sources, 0), join(sources, 0);
+    for (std::size_t k = 0; k < sources; ++k) {
+        reuse[k] = reusable[k] && unchanged_count[k] == inputs.per_face[k];
         join[k] = !reuse[k];
     }
     {
@@ -89,6 +111,7 @@ std::optional<CellHandle> assemble_cell(TopologyStore& s, const std::vector<Clip
         keep_only(w.source, kept);
         keep_only(w.original, kept);
         keep_only(w.normal, kept);
+        keep_only(w.polygon, kept);
     }
     Links links = link_faces(w);
     const std::size_t n = w.faces.size();
@@ -131,39 +154,60 @@ std::optional<CellHandle> assemble_cell(TopologyStore& s, const std::vector<Clip
             rings[f].push_back(v);
         }
     }
-    // Parts and their signed volumes (a fan from each face's first corner).
+    // Parts and their signed volumes (a fan from each face's first corner),
+    // the welded faces and the settled polygons away from them taken in
+    // list order. Faces hang together by the links of the welding and, away
+    // from it, across the settled polygons' edges.
     std::vector<std::uint32_t> part_of(n);
+    std::vector<std::uint32_t> away_part(polygons.size(), kNone);
     std::vector<double> part_volume;
     {
+        auto fan_volume = [](auto&& point, std::size_t size) {
+            const Point3 p0 = point(0);
+            double v = 0.0;
+            for (std::size_t i = 1; i + 1 < size; ++i) v += vec::dot(p0, vec::cross(point(i), point(i + 1)));
+            return v / 6.0;
+        };
         std::vector<double> volume(n);
         constexpr std::size_t kFacesPerTask = 512;
         parallel::for_each_in_pieces(n, kFacesPerTask, [&](std::size_t f) {
             const auto& ring = w.faces[f];
-            const Point3 p0 = w.points[ring[0]];
-            double v = 0.0;
-            for (std::size_t i = 1; i + 1 < ring.size(); ++i)
-                v += vec::dot(p0, vec::cross(w.points[ring[i]], w.points[ring[i + 1]]));
-            volume[f] = v / 6.0;
+            volume[f] = fan_volume([&](std::size_t i) { return w.points[ring[i]]; }, ring.size());
         });
-        std::vector<std::uint32_t> number(n, kNone);
-        for (std::uint32_t f = 0; f < n; ++f) {
-            const std::uint32_t root = links.faces.find(f);
-            if (number[root] == kNone) {
-                number[root] = static_cast<std::uint32_t>(part_volume.size());
+        UnionFind parts(polygons.size());
+        for (std::uint32_t f = 0; f < n; ++f) parts.unite(w.polygon[f], w.polygon[links.faces.find(f)]);
+        for (const auto& [p, q] : settled.across) parts.unite(p, q);
+        std::vector<std::uint32_t> number(polygons.size(), kNone);
+        auto part = [&](std::uint32_t p, double v) {
+            std::uint32_t& k = number[parts.find(p)];
+            if (k == kNone) {
+                k = static_cast<std::uint32_t>(part_volume.size());
                 part_volume.push_back(0.0);
             }
-            part_of[f] = number[root];
-            part_volume[part_of[f]] += volume[f];
+            part_volume[k] += v;
+            return k;
+        };
+        // Welded faces stand at their first polygon's place, in order.
+        for (std::uint32_t p = 0, f = 0; p < polygons.size(); ++p) {
+            if (f < n && w.polygon[f] == p) {
+                part_of[f] = part(p, volume[f]);
+                ++f;
+            } else if (settled.away[p]) {
+                const PointList& ring = polygons[p].points;
+                away_part[p] = part(p, fan_volume([&](std::size_t i) { return ring[static_cast<std::uint32_t>(i)]; }, ring.size()));
+            }
         }
     }
     // Faces made anew from several pieces are joined as the others were.
     std::vector<std::uint32_t> source = std::move(w.source);
     std::vector<Point3> normal = std::move(w.normal);
+    std::vector<std::uint32_t> position = std::move(w.polygon);
     {
         const std::vector<std::uint32_t> kept = join_pieces(rings, source, remade);
         keep_only(source, kept);
         keep_only(normal, kept);
         keep_only(part_of, kept);
+        keep_only(position, kept);
     }
 
     // The faces in order: the input face of each source given back (once),
@@ -193,14 +237,19 @@ std::optional<CellHandle> assemble_cell(TopologyStore& s, const std::vector<Clip
     std::vector<std::uint32_t> face_part;
     std::vector<FaceHandle> tagged;  // the uncut source of each new face, or none
     std::vector<std::uint8_t> given(sources, 0);
-    for (std::size_t f = 0; f < rings.size(); ++f) {
+    auto give = [&](std::uint32_t k, std::uint32_t part) {
+        if (!given[k]) {
+            faces.push_back(inputs.faces[k]);
+            face_part.push_back(part);
+        }
+        given[k] = 1;
+    };
+    for (std::uint32_t p = 0, f = 0; p < polygons.size(); ++p) {
+        if (settled.away[p]) give(polygons[p].source, away_part[p]);
+        if (f == rings.size() || position[f] != p) continue;
         const std::uint32_t k = source[f];
         if (reuse[k] && !remade[k]) {
-            if (!given[k]) {
-                faces.push_back(inputs.faces[k]);
-                face_part.push_back(part_of[f]);
-            }
-            given[k] = 1;
+            give(k, part_of[f++]);
             continue;
         }
         for (const Loops& loops : made[f]) {
@@ -214,6 +263,7 @@ std::optional<CellHandle> assemble_cell(TopologyStore& s, const std::vector<Clip
             faces.push_back(kNewFace);
             face_part.push_back(part_of[f]);
         }
+        ++f;
     }
     {
         std::vector<FaceHandle> from;

@@ -23,6 +23,9 @@ struct InputFaces {
     std::vector<std::uint32_t> per_face;      // polygons each source face gave
     std::vector<std::uint32_t> corner_start;  // by original, into `corners`
     std::vector<VertexHandle> corners;        // the vertex of every corner of an original polygon
+    // By original: comes near the other cell's faces, or beside a polygon of
+    // its own cell that does (whose pieces may lie there).
+    std::vector<std::uint8_t> close;
     std::uint32_t reversed_from = 0xffffffffu;  // sources from here on were turned round
 };
 

@@ -71,21 +71,6 @@ void remove_repeats(std::vector<std::uint32_t>& ring) {
     while (ring.size() > 1 && ring.front() == ring.back()) ring.pop_back();
 }
 
-// Corners that all lie within the weld distance of one line: a sliver whose
-// edges would only double the edges of its neighbours.
-bool is_flat(const std::vector<std::uint32_t>& ring, const std::vector<Point3>& points) {
-    const Point3 p0 = points[ring[0]];
-    std::size_t far = 0;
-    for (std::size_t i = 1; i < ring.size(); ++i)
-        if (vec::distance(points[ring[i]], p0) > vec::distance(points[ring[far]], p0)) far = i;
-    const Point3 d = vec::sub(points[ring[far]], p0);
-    const double len = vec::length(d);
-    if (!(len > kWeldDistance)) return true;
-    for (std::uint32_t i : ring)
-        if (vec::length(vec::cross(vec::sub(points[i], p0), d)) / len > kWeldDistance) return false;
-    return true;
-}
-
 // For every corner (numbered through the polygons in order), the first
 // corner at the very same place: found by sorting the corners' bits on the
 // pool, so that the distance search runs once per place.
@@ -127,9 +112,10 @@ std::vector<std::uint32_t> earlier_copies(const std::vector<Point3>& at) {
     return same;
 }
 
-// For every first corner of a place, whether another place lies within the
-// weld distance; places alone need no search when they are welded. Found on
-// the pool from the places sorted by their grid cell.
+}  // namespace
+
+// Places alone need no search when they are welded: found on the pool from
+// the places sorted by their grid cell.
 std::vector<std::uint8_t> crowded_places(const std::vector<Point3>& at, const std::vector<std::uint32_t>& same) {
     const std::size_t count = at.size();
     std::vector<std::pair<std::uint64_t, std::uint32_t>> cells;
@@ -146,26 +132,39 @@ std::vector<std::uint8_t> crowded_places(const std::vector<Point3>& at, const st
     parallel::for_each_in_pieces(cells.size(), kPlacesPerTask, [&](std::size_t i) {
         const std::uint32_t c = cells[i].second;
         const Point3 q = at[c];
+        auto near = [&](std::size_t j) {
+            return cells[j].second != c && vec::length_squared(vec::sub(at[cells[j].second], q)) <= tol2;
+        };
+        // The place's own cell stands around it in the sorted list; other
+        // cells are looked up only for a place within the weld distance of
+        // its cell's side.
+        const std::uint64_t own = cells[i].first;
+        for (std::size_t j = i; j-- > 0 && cells[j].first == own;)
+            if (near(j)) return void(crowded[c] = 1);
+        for (std::size_t j = i + 1; j < cells.size() && cells[j].first == own; ++j)
+            if (near(j)) return void(crowded[c] = 1);
         const auto lo = cell_key({q.x - kWeldDistance, q.y - kWeldDistance, q.z - kWeldDistance}, kWeldCell);
         const auto hi = cell_key({q.x + kWeldDistance, q.y + kWeldDistance, q.z + kWeldDistance}, kWeldCell);
+        if (lo == hi) return;
         for (std::int64_t x = lo[0]; x <= hi[0]; ++x)
             for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
                 for (std::int64_t z = lo[2]; z <= hi[2]; ++z) {
                     const std::uint64_t key = cell_hash(x, y, z);
+                    if (key == own) continue;
                     auto it = std::lower_bound(cells.begin(), cells.end(), std::pair{key, std::uint32_t{0}});
                     for (; it != cells.end() && it->first == key; ++it)
-                        if (it->second != c && vec::length_squared(vec::sub(at[it->second], q)) <= tol2) {
-                            crowded[c] = 1;
-                            return;
-                        }
+                        if (near(static_cast<std::size_t>(it - cells.begin()))) return void(crowded[c] = 1);
                 }
     });
     return crowded;
 }
 
+namespace {
+
 // Inserts into each edge that no other face walks the other way the welded
 // corners lying on it, in order along the edge.
-void split_open_edges(WeldedFaces& w) {
+void split_open_edges(WeldedFaces& w, const std::vector<std::uint32_t>& first_corner,
+                      const std::vector<std::uint8_t>* paired) {
     const std::vector<std::uint32_t> starts = corner_starts(w.faces);
     const std::vector<EdgeUse> uses = edge_uses(w.faces, starts);
     std::vector<std::uint8_t> open(starts.back(), 0);
@@ -176,6 +175,12 @@ void split_open_edges(WeldedFaces& w) {
         for (std::size_t i = begin; i < end; ++i) open[uses[i].corner] = 1;
     });
     constexpr std::size_t kRingsPerTask = 256;
+    if (paired)
+        parallel::for_each_in_pieces(w.faces.size(), kRingsPerTask, [&](std::size_t f) {
+            if (!w.unchanged[f]) return;
+            for (std::uint32_t i = 0; i < w.faces[f].size(); ++i)
+                if ((*paired)[first_corner[w.polygon[f]] + i]) open[starts[f] + i] = 0;
+        });
     std::vector<std::uint8_t> has_open(w.faces.size(), 0);
     parallel::for_each_in_pieces(w.faces.size(), kRingsPerTask, [&](std::size_t f) {
         for (std::uint32_t c = starts[f]; c < starts[f + 1] && !has_open[f]; ++c) has_open[f] = open[c];
@@ -250,6 +255,19 @@ void split_open_edges(WeldedFaces& w) {
 
 }  // namespace
 
+bool is_flat(std::span<const Point3> ring) {
+    const Point3 p0 = ring[0];
+    std::size_t far = 0;
+    for (std::size_t i = 1; i < ring.size(); ++i)
+        if (vec::distance(ring[i], p0) > vec::distance(ring[far], p0)) far = i;
+    const Point3 d = vec::sub(ring[far], p0);
+    const double len = vec::length(d);
+    if (!(len > kWeldDistance)) return true;
+    for (const Point3& p : ring)
+        if (vec::length(vec::cross(vec::sub(p, p0), d)) / len > kWeldDistance) return false;
+    return true;
+}
+
 std::vector<std::uint32_t> corner_starts(const std::vector<std::vector<std::uint32_t>>& rings) {
     std::vector<std::uint32_t> starts(rings.size() + 1, 0);
     for (std::size_t f = 0; f < rings.size(); ++f) starts[f + 1] = starts[f] + static_cast<std::uint32_t>(rings[f].size());
@@ -271,7 +289,7 @@ std::vector<EdgeUse> edge_uses(const std::vector<std::vector<std::uint32_t>>& ri
     return uses;
 }
 
-WeldedFaces weld_polygons(const std::vector<ClipPolygon>& polygons) {
+WeldedFaces weld_polygons(const std::vector<ClipPolygon>& polygons, const std::vector<std::uint8_t>* paired) {
     WeldedFaces w;
     std::vector<std::uint32_t> first_corner(polygons.size() + 1, 0);
     for (std::size_t k = 0; k < polygons.size(); ++k)
@@ -319,7 +337,10 @@ WeldedFaces weld_polygons(const std::vector<ClipPolygon>& polygons) {
         std::vector<std::uint32_t>& ring = rings[k];
         ring.assign(welded.begin() + first_corner[k], welded.begin() + first_corner[k + 1]);
         remove_repeats(ring);
-        kept[k] = ring.size() >= 3 && !is_flat(ring, w.points);
+        if (ring.size() < 3) return;
+        PointList corners;
+        for (std::uint32_t i : ring) corners.push_back(w.points[i]);
+        kept[k] = !is_flat(corners);
     });
     std::size_t count = 0;
     for (std::uint8_t k : kept) count += k;
@@ -328,6 +349,7 @@ WeldedFaces weld_polygons(const std::vector<ClipPolygon>& polygons) {
     w.original.reserve(count);
     w.unchanged.reserve(count);
     w.normal.reserve(count);
+    w.polygon.reserve(count);
     for (std::size_t k = 0; k < polygons.size(); ++k) {
         if (!kept[k]) continue;
         const ClipPolygon& p = polygons[k];
@@ -336,8 +358,9 @@ WeldedFaces weld_polygons(const std::vector<ClipPolygon>& polygons) {
         w.source.push_back(p.source);
         w.original.push_back(p.original);
         w.normal.push_back(p.plane_normal);
+        w.polygon.push_back(static_cast<std::uint32_t>(k));
     }
-    split_open_edges(w);
+    split_open_edges(w, first_corner, paired);
     return w;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "boolean/polygon_plane.h"
@@ -25,12 +26,23 @@ struct WeldedFaces {
     std::vector<std::uint32_t> original;  // and its ClipPolygon::original
     std::vector<std::uint8_t> unchanged;  // no corner dropped or inserted by the welding
     std::vector<Point3> normal;           // the plane normal of its source face
+    std::vector<std::uint32_t> polygon;   // its position in the polygon list
 };
 
 // Welds the corners, drops repeats and faces without area, and splits edges
 // at the welded corners that lie on them. Faces keep the order of the
-// polygons.
-WeldedFaces weld_polygons(const std::vector<ClipPolygon>& polygons);
+// polygons. `paired` (per corner, numbered through the polygons) marks
+// edges known to be walked the other way by a polygon left out of the list.
+WeldedFaces weld_polygons(const std::vector<ClipPolygon>& polygons, const std::vector<std::uint8_t>* paired = nullptr);
+
+// For every point with same[i] == i (the first of its place), whether
+// another such point lies within the weld distance; found on the pool.
+std::vector<std::uint8_t> crowded_places(const std::vector<Point3>& at, const std::vector<std::uint32_t>& same);
+
+// Corners that all lie within the weld distance of one line (repeats
+// aside): a sliver whose edges would only double the edges of its
+// neighbours.
+bool is_flat(std::span<const Point3> ring);
 
 // Where each ring's corners start when the corners of all rings are numbered
 // in order; one more entry at the end.
