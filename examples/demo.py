@@ -1,7 +1,7 @@
 """A short tour of vornalith_fast: the library's main job end to end, from vertices and wires to a house of
 cells, its measures, Booleans and meshes, and the tools built on them. Each block prints what it made."""
 import vornalith_fast as vf
-from vornalith_fast import Cell, Cluster, Edge, Face, Grid, Mesh, Shell, Topology, Vector, Vertex, Wire
+from vornalith_fast import Cell, Cluster, Edge, Face, Graph, Grid, Mesh, Shell, Topology, Vector, Vertex, Wire
 
 vf.clear_store()
 
@@ -120,3 +120,59 @@ else:
     page = sys.argv[1] if len(sys.argv) > 1 else os.path.join(tempfile.mkdtemp(prefix="vornalith_demo_"), "house.html")
     figure.write_html(page)
     print("the house in", len(figure.data), "plotly traces, written to", page)
+# Two rooms side by side as one cell complex: the wall between them becomes a
+# single face that both rooms share, so it counts once in the faces and not at
+# all in the outer area. A floor face of the first room is measured, shrunk
+# inwards to a carpet of 8 square units, and projected up onto the ceiling.
+kitchen = Cell.Box(0.0, 0.0, 0.0, 4.0, 3.0, 2.5)
+dining = Cell.Box(4.0, 0.0, 0.0, 3.0, 3.0, 2.5)
+rooms = vf.CellComplex.ByCells([kitchen, dining])
+print(rooms, "cells:", rooms.Cells())
+print("faces:", len(rooms.Faces()), "volume:", rooms.Volume(), "outer area:", rooms.Area())
+shared = [f for f in rooms.Faces() if len(f.Cells()) == 2]
+print("shared wall:", shared, "normal:", shared[0].Normal())
+floor = min(kitchen.Faces(), key=lambda f: f.CenterOfMass()[2])
+print("kitchen floor:", floor, "perimeter:", floor.Perimeter(), "corners:", floor.InteriorAngles(),
+      "holds (1, 1, 0):", floor.ContainsPoint(1.0, 1.0, 0.0))
+carpet = Face.ByOffsetArea(floor, 8.0)
+print("carpet:", carpet, "inside", carpet.BoundingBox())
+ceiling = max(kitchen.Faces(), key=lambda f: f.CenterOfMass()[2])
+print("carpet projected onto the ceiling:", carpet.Project(ceiling).BoundingBox())
+
+# A plan of five rooms as a graph: a vertex at each room's centre, an edge for
+# each door. The way from the hall to the study, which doors cannot be closed
+# without cutting a room off, and how far the rooms are apart.
+centres = {name: Vertex.ByCoordinates(x, y, 0.0) for name, (x, y) in
+           {"hall": (0, 0), "kitchen": (4, 0), "living": (0, 4), "dining": (4, 4), "study": (8, 4)}.items()}
+doors = [("hall", "kitchen"), ("hall", "living"), ("kitchen", "dining"), ("living", "dining"), ("dining", "study")]
+plan = Graph.ByVerticesEdges(list(centres.values()),
+                             [Edge.ByStartVertexEndVertex(centres[a], centres[b]) for a, b in doors])
+room_at = {tuple(v.Coordinates()): name for name, v in centres.items()}
+
+
+def names(vertices):
+    return [room_at[tuple(v.Coordinates())] for v in vertices]
+
+
+route = plan.Path(centres["hall"], centres["study"])
+print(plan, "hall -> study:", names(route.Vertices()), len(route.Edges()), "doors,", route.Length(), "long")
+print("doors that must stay open:", [names([e.StartVertex(), e.EndVertex()]) for e in plan.Bridges()],
+      "; rooms that join the plan:", names(plan.CutVertices()))
+print("doors to pass from the hall:", dict(zip(centres, plan.DepthMap(centres["hall"]))),
+      "; centre of the plan:", names(plan.Center()))
+
+# The dual graph of a small building: one vertex per room, an edge wherever two
+# rooms share a wall or a floor. Two storeys of four 4 x 3 rooms each, and a
+# loft over half of the upper storey.
+storeys = [Cell.Box(x, y, z, 4.0, 3.0, 3.0) for z in (0.0, 3.0) for y in (0.0, 3.0) for x in (0.0, 4.0)]
+building = vf.CellComplex.ByCells(storeys + [Cell.Box(0.0, 0.0, 6.0, 8.0, 3.0, 2.0)])
+rooms_graph = Graph.ByTopology(building)
+room_centres = rooms_graph.Vertices()
+print("building graph:", rooms_graph, "degrees:", [rooms_graph.VertexDegree(v) for v in room_centres])
+print("centralities:", [round(c, 3) for c in rooms_graph.BetweennessCentrality()],
+      [round(c, 3) for c in rooms_graph.ClosenessCentrality()], [round(c, 3) for c in rooms_graph.PageRank()])
+stairs = rooms_graph.Path(room_centres[0], room_centres[-1])
+print("from the first ground-floor room to the loft:", [v.Coordinates() for v in stairs.Vertices()],
+      "(", rooms_graph.Distance(room_centres[0], room_centres[-1]), "steps )")
+tree = rooms_graph.Reshape("tree", root_vertex=room_centres[0])
+print("rooms drawn as a tree from the first room:", [v.Coordinates(mantissa=2) for v in tree.Vertices()])

@@ -6,10 +6,14 @@ cd "$ROOT"
 
 # chromium: the tests render the demo's plotly page headless.
 APT_PACKAGES="build-essential cmake ninja-build ccache libtbb-dev libgtest-dev libgmock-dev libbenchmark-dev chromium"
+# clang with its runtimes (libFuzzer, the sanitizers) and llvm (the symbolizer
+# of sanitizer reports), for the checked builds of the test command.
+CHECKED_BUILD_PACKAGES="clang libclang-rt-dev llvm"
 
+# Installs APT_PACKAGES and the packages given as arguments.
 install_system_packages() {
     local missing=""
-    for p in $APT_PACKAGES; do
+    for p in $APT_PACKAGES "$@"; do
         dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
     done
     if [ -n "$missing" ]; then

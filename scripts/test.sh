@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs the core's C++ tests (ctest), then
-# builds the module for every CPython 3.11+ found and runs the Python tests.
+# builds the module for every CPython 3.11+ found and runs the Python tests,
+# then the sanitizer and fuzzing passes (checked_builds.sh) on the newest one.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-install_system_packages
+install_system_packages $CHECKED_BUILD_PACKAGES
 jobs="$(nproc)"
 
 echo "== core tests"
@@ -14,9 +15,11 @@ pythons="$(find_pythons)"
 [ -n "$pythons" ] || { echo "no CPython 3.11+ found" >&2; exit 1; }
 echo "$pythons" | grep -q '^3.13 ' || echo "note: CPython 3.13 not found on this machine"
 while read -r version python; do
-    build_into_venv "$version" "$python" "pytest hypothesis numpy scikit-learn plotly"
+    build_into_venv "$version" "$python" "pytest hypothesis numpy scikit-learn plotly networkx"
     echo "== demo on CPython $version"
     "$ROOT/.venv/$version/bin/python" "$ROOT/examples/demo.py"
     echo "== Python tests on CPython $version"
     (cd "$ROOT" && "$ROOT/.venv/$version/bin/python" -m pytest -q -p no:cacheprovider python/tests)
 done <<< "$pythons"
+newest="$(echo "$pythons" | tail -n 1 | cut -d' ' -f1)"
+bash "$ROOT/scripts/checked_builds.sh" "$ROOT/.venv/$newest/bin/python"

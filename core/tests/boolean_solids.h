@@ -137,8 +137,8 @@ inline double area2(const Polygon2& p) {
 // with each of clip's edges in turn.
 inline Polygon2 clip2(Polygon2 subject, const Polygon2& clip) {
     for (std::size_t e = 0; e < clip.size() && !subject.empty(); ++e) {
-        const auto [ax, ay] = clip[e];
-        const auto [bx, by] = clip[(e + 1) % clip.size()];
+        const double ax = clip[e].first, ay = clip[e].second;
+        const double bx = clip[(e + 1) % clip.size()].first, by = clip[(e + 1) % clip.size()].second;
         auto side = [&](std::pair<double, double> p) { return (bx - ax) * (p.second - ay) - (by - ay) * (p.first - ax); };
         Polygon2 out;
         for (std::size_t i = 0; i < subject.size(); ++i) {

@@ -1,5 +1,5 @@
 // Small solids and faces built straight from the store's writers, for the
-// kernel tests.
+// kernel tests and benchmarks.
 #pragma once
 
 #include <array>
@@ -58,6 +58,8 @@ inline Profile rectangle(double w, double h) { return {{0, 0}, {w, 0}, {w, h}, {
 inline CellHandle box(TopologyStore& s, Point3 at, double size = 1.0) {
     return prism(s, rectangle(size, size), size, at);
 }
+
+inline const std::vector<Point3> kSquare2 = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
 
 // A unit box and one part of each kind down its first face: vertex to cell in kind order.
 inline std::array<AnyHandle, 6> box_parts(TopologyStore& s) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <set>
 #include <thread>
@@ -124,6 +125,28 @@ TEST_F(AssemblyTest, RepeatsEmptyListsAndSecondAssemblies) {
     EXPECT_EQ(faces_of(b), fb);
     EXPECT_EQ(s.stats()[6], before[6] + 1);
     EXPECT_EQ(Face::cells(s, fa[kXMax]), (std::vector<CellHandle>{a, b}));
+}
+
+// Volume sums the cells; the boundary area leaves out the faces two cells share.
+TEST_F(AssemblyTest, VolumeAndBoundaryArea) {
+    CellComplexHandle touching = CellComplex::by_cells(s, {box(s, {0, 0, 0}), box(s, {1, 0, 0})});
+    EXPECT_EQ(CellComplex::faces(s, touching).size(), 11u);
+    EXPECT_EQ(CellComplex::volume(s, touching), 2.0);
+    EXPECT_EQ(CellComplex::boundary_area(s, touching), 10.0);
+
+    CellComplexHandle apart = CellComplex::by_cells(s, {box(s, {5, 0, 0}), box(s, {7, 0, 0}, 2.0)});
+    EXPECT_EQ(CellComplex::volume(s, apart), 9.0);
+    EXPECT_EQ(CellComplex::boundary_area(s, apart), 6.0 + 24.0);
+
+    // A cell listed twice is one member: its faces still count once each.
+    CellHandle c = box(s, {10, 0, 0});
+    CellComplexHandle repeated = CellComplex::by_cells(s, {c, c});
+    EXPECT_EQ(CellComplex::volume(s, repeated), 2.0);
+    EXPECT_EQ(CellComplex::boundary_area(s, repeated), 6.0);
+
+    CellComplexHandle empty = CellComplex::by_cells(s, {});
+    EXPECT_TRUE(std::signbit(CellComplex::volume(s, empty)) && CellComplex::volume(s, empty) == 0.0);
+    EXPECT_TRUE(std::signbit(CellComplex::boundary_area(s, empty)) && CellComplex::boundary_area(s, empty) == 0.0);
 }
 
 struct KeyCase {

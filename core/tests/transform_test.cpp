@@ -1,7 +1,8 @@
-// Transformed copies of every kind, and the matrix product.
+// Transformed copies of every kind.
 #include <gtest/gtest.h>
 
 #include "builders.h"
+#include "matrices.h"
 #include "topology/cell_complex.h"
 #include "topology/edge.h"
 #include "topology/navigation.h"
@@ -12,14 +13,6 @@ using namespace vf;
 using namespace vf::testing;
 
 namespace {
-
-Matrix4 translation(double x, double y, double z) {
-    Matrix4 m = MatrixUtil::identity();
-    m[3] = x;
-    m[7] = y;
-    m[11] = z;
-    return m;
-}
 
 struct TransformTest : ::testing::Test {
     TopologyStore s;
@@ -184,20 +177,6 @@ TEST_F(TransformTest, ABrokenPartAnywhereAppendsNothing) {
     EXPECT_THROW(TopologyTransform::transform_cell_complex(s, cc, move), KernelError);
     EXPECT_THROW(TopologyTransform::transform(s, CellComplexHandle{cc.id + 1000, cc.index}, move), StaleHandleError);
     EXPECT_EQ(s.stats(), before);
-}
-
-TEST(MatrixUtil, ProductAppliesTheRightFactorFirst) {
-    Matrix4 m{};
-    for (int i = 0; i < 16; ++i) m[i] = i * 0.5 - 3;
-    EXPECT_EQ(MatrixUtil::multiply(MatrixUtil::identity(), m), m);
-    EXPECT_EQ(MatrixUtil::multiply(m, MatrixUtil::identity()), m);
-    EXPECT_EQ(MatrixUtil::multiply(translation(1, 2, 3), translation(-4, 5, 0.5)), translation(-3, 7, 3.5));
-
-    Matrix4 scale = MatrixUtil::identity();
-    scale[0] = scale[5] = scale[10] = 2;
-    // scale . translation: translate first, then scale.
-    Matrix4 st = MatrixUtil::multiply(scale, translation(1, 0, 0));
-    EXPECT_EQ(MatrixUtil::apply(st, {1, 1, 1}), (Point3{4, 2, 2}));
 }
 
 }  // namespace

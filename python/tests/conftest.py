@@ -1,3 +1,5 @@
+import struct
+
 import pytest
 
 import vornalith_fast as vf
@@ -59,3 +61,16 @@ def refused(call, error, match=None):
         call()
     assert vf.store_stats() == before
     return caught
+
+
+def same(a, b):
+    """Equal with the same types all the way down; floats compared bit for bit."""
+    if type(a) is not type(b):
+        return False
+    if isinstance(a, float):
+        return struct.pack("<d", a) == struct.pack("<d", b)
+    if isinstance(a, list):
+        return len(a) == len(b) and all(same(x, y) for x, y in zip(a, b))
+    if isinstance(a, dict):
+        return a.keys() == b.keys() and all(same(a[k], b[k]) for k in a)
+    return a == b

@@ -4,7 +4,6 @@ refusals as ValueError, key order across processes, and random round trips."""
 import json
 import math
 import os
-import struct
 import subprocess
 import sys
 
@@ -12,6 +11,7 @@ import pytest
 from hypothesis import given, settings, strategies as st
 
 import vornalith_fast as vf
+from conftest import same
 
 D = vf.Dictionary
 
@@ -115,19 +115,6 @@ def test_key_order_is_the_same_in_every_process():
 scalars = (st.none() | st.booleans() | st.integers(min_value=-(2**63), max_value=2**63 - 1)
            | st.floats(allow_nan=False, allow_infinity=False) | st.text(max_size=8))
 values = st.recursive(scalars, lambda inner: st.lists(inner, max_size=4), max_leaves=16)
-
-
-def same(a, b):
-    """Equal with the same types all the way down; floats compared bit for bit."""
-    if type(a) is not type(b):
-        return False
-    if isinstance(a, float):
-        return struct.pack("<d", a) == struct.pack("<d", b)
-    if isinstance(a, list):
-        return len(a) == len(b) and all(same(x, y) for x, y in zip(a, b))
-    if isinstance(a, dict):
-        return a.keys() == b.keys() and all(same(a[k], b[k]) for k in a)
-    return a == b
 
 
 @settings(max_examples=300, deadline=None)

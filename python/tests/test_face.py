@@ -285,10 +285,36 @@ FACE_METHODS = [
     ("SharedEdges", "SharedEdges(face1, face2)", "Get shared edges with another face"),
     ("Shells", "Shells($self)", "Get shells containing this face"),
     ("Cells", "Cells($self)", "Get cells containing this face"),
+    ("Area", "Area($self, mantissa=...)", "Get the area"),
+    ("Perimeter", "Perimeter($self)", "Get the perimeter"),
+    ("Compactness", "Compactness($self)", "Get the compactness"),
+    ("Normal", "Normal($self)", "Get the normal"),
+    ("CenterOfMass", "CenterOfMass($self)", "Get the center of mass"),
+    ("BoundingBox", "BoundingBox($self)", "Get the bounding box"),
+    ("Angle", "Angle(face1, face2)", "Get the angle between two faces"),
+    ("CompassAngle", "CompassAngle($self)", "Get the compass angle of the face normal"),
+    ("PlaneEquation", "PlaneEquation($self)", "Get the plane equation coefficients"),
+    ("IsPlanar", "IsPlanar($self)", "Check if the face is planar"),
+    ("IsConvex", "IsConvex($self)", "Check if the face is convex"),
+    ("IsManifold", "IsManifold($self)", "Check if the face is manifold"),
+    ("IsCoplanar", "IsCoplanar(face1, face2, tolerance=0.0001)", "Check if two faces are coplanar"),
+    ("ContainsPoint", "ContainsPoint($self, x, y, z)", "Check if a point is contained in the face"),
+    ("FacingToward", "FacingToward($self, x, y, z)", "Check if the face is facing toward a point"),
+    ("InteriorAngles", "InteriorAngles($self, tolerance=0.0001, mantissa=6)", "Get interior angles"),
+    ("ExteriorAngles", "ExteriorAngles($self, tolerance=0.0001, mantissa=6)", "Get exterior angles"),
+    ("InternalVertex", "InternalVertex($self)", "Get an internal vertex (center)"),
+    ("VertexByParameters", "VertexByParameters($self, u, v)", "Get vertex by UV parameters"),
+    ("NormalEdge", "NormalEdge($self, length)", "Create an edge along the face normal"),
+    ("Triangulate", "Triangulate($self)", "Triangulate the face"),
+    ("ScaleToArea", "ScaleToArea($self, target_area)", "Scale face to achieve target area"),
+    ("ByOffsetArea", "ByOffsetArea(face, target_area, tolerance=0.01)", "Create a face with target area by offsetting"),
+    ("Project", "Project($self, target, direction=None, tolerance=0.0001)", "Project face onto another face"),
 ]
 
 
 def test_published_method_table():
     check_method_table(Face, FACE_METHODS)
+    # With the thirteen profile constructors and the four dictionary methods.
+    assert len([k for k in vars(Face) if not k.startswith("_")]) == 57
     with pytest.raises(TypeError, match="No constructor defined for Face"):
         Face()

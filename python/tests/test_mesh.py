@@ -115,7 +115,6 @@ def test_cell_faces_are_written_outward(fresh):
 
 
 @needs_cells
-@pytest.mark.skipif(not hasattr(vf.CellComplex, "ByCells"), reason="CellComplex not built yet")
 def test_cells_of_a_complex_share_a_face_and_both_mesh_outward(fresh):
     left = Cell.Box(0, 0, 0, 1, 1, 1)
     right = Cell.Box(1, 0, 0, 1, 1, 1)

@@ -5,8 +5,11 @@ import sys
 import textwrap
 
 CHILD = textwrap.dedent(r"""
-    import itertools, math, resource, sys
-    resource.setrlimit(resource.RLIMIT_AS, (6 << 30, 6 << 30))
+    import itertools, math, os, resource, sys
+    # AddressSanitizer reserves terabytes of address space for its shadow, so
+    # the sanitized run caps allocations through ASAN_OPTIONS instead.
+    if "asan" not in os.environ.get("LD_PRELOAD", ""):
+        resource.setrlimit(resource.RLIMIT_AS, (6 << 30, 6 << 30))
     import vornalith_fast as vf
 
     def samples():
@@ -17,6 +20,8 @@ CHILD = textwrap.dedent(r"""
         out = [None, 0, 1, -1, 2 ** 40, -(2 ** 63), 2 ** 70, math.nan, math.inf, -0.0, 0.5, "", "xyz",
                [], [None], [a], [a, a], [a, b, c], [1.0, math.nan], (0, 0, 1), {}, True, a, wire, object()]
         out.append(vf.Edge.ByStartVertexEndVertex(a, b))
+        if hasattr(vf.Graph, "ByVerticesEdges"):
+            out.append(vf.Graph.ByVerticesEdges([a, b, c], [out[-1]]))
         if hasattr(vf.Face, "ByVertices"):
             try:
                 out.append(vf.Face.ByVertices([a, b, c]))

@@ -280,6 +280,30 @@ def test_roof_type_error_creates_nothing():
     assert vf.store_stats() == before
 
 
+POINT_FACE_CONSTRUCTIONS = {
+    "prism": lambda f: Cell.Prism(f, 1.0),
+    "flat": lambda f: Cell.Roof(f, 1.0, "flat"),
+    "shed": lambda f: Cell.Roof(f, 1.0, "shed"),
+}
+
+
+@pytest.mark.parametrize("make", POINT_FACE_CONSTRUCTIONS.values(), ids=POINT_FACE_CONSTRUCTIONS.keys())
+def test_base_face_over_one_distinct_vertex_is_refused_with_nothing_appended(make):
+    a = Vertex.ByCoordinates(1, 2, 3)
+    base = Face.ByVertices([a, a])
+    before = vf.store_stats()
+    with pytest.raises(ValueError, match="^Wire requires at least 2 vertices$"):
+        make(base)
+    assert vf.store_stats() == before
+
+
+@pytest.mark.parametrize("roof_type", ["hip", "gable"])
+def test_roofs_with_an_apex_over_one_distinct_vertex_still_make_a_cell(roof_type):
+    a = Vertex.ByCoordinates(1, 2, 3)
+    roof = Cell.Roof(Face.ByVertices([a, a]), 1.0, roof_type)
+    assert roof.Volume() == 0.0
+
+
 def test_cell_kept_across_clear_store_is_refused():
     box = Cell.Box()
     vf.clear_store()

@@ -251,11 +251,15 @@ def test_demo_page_renders_in_headless_chromium(tmp_path):
                    stdout=subprocess.DEVNULL, timeout=300)
     assert page.stat().st_size > 0
     # No network: every host name fails to resolve and every proxy use goes nowhere.
+    # The browser is no code of ours: the sanitizer runtime the checked test run
+    # preloads into Python stays out of it.
+    browser_env = {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD", "ASAN_OPTIONS", "PYTHONMALLOC")}
     subprocess.run([chromium, "--headless", "--no-sandbox", "--disable-gpu", "--enable-unsafe-swiftshader",
                     "--host-resolver-rules=MAP * ~NOTFOUND", "--proxy-server=http://127.0.0.1:9",
                     "--hide-scrollbars", "--window-size=900,700", "--virtual-time-budget=10000",
                     f"--user-data-dir={tmp_path / 'profile'}", f"--screenshot={shot}", page.as_uri()],
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=240, cwd=tmp_path)
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=240, cwd=tmp_path,
+                   env=browser_env)
     pixels = [p for row in png_pixels(shot.read_bytes()) for p in row]
     # The faces and markers are drawn in colour: a blank page, or plotly's text
     # that WebGL is missing, has no coloured pixels.

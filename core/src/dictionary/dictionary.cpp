@@ -142,23 +142,4 @@ bool operator==(const Dictionary& a, const Dictionary& b) {
     });
 }
 
-namespace {
-
-int depth_capped(const DictionaryValue& v, int limit) noexcept {
-    if (limit <= 0) return 0;
-    int inner = 0;
-    if (v.is(DictionaryValue::Tag::List)) {
-        for (const DictionaryValue& item : v.as_list()) inner = std::max(inner, depth_capped(item, limit - 1));
-    } else if (v.is(DictionaryValue::Tag::Dict)) {
-        for (const Dictionary::Entry& e : v.as_dict()) inner = std::max(inner, depth_capped(e.value, limit - 1));
-    } else {
-        return 0;
-    }
-    return 1 + inner;
-}
-
-}  // namespace
-
-int value_depth(const DictionaryValue& v) noexcept { return depth_capped(v, kMaxValueDepth + 1); }
-
 }  // namespace vf

@@ -196,7 +196,4 @@ inline Dictionary::const_iterator Dictionary::end() const noexcept {
 // every machine so that the iteration order is the same everywhere.
 std::uint64_t dictionary_key_hash(std::string_view key) noexcept;
 
-// Container levels of a value (0 for a scalar, 1 for a list of scalars, ...).
-int value_depth(const DictionaryValue& v) noexcept;
-
 }  // namespace vf

@@ -57,8 +57,11 @@ CellHandle cell_of(TopologyStore& s, std::vector<FaceHandle> faces) {
 template <class Lift>
 CellHandle extrude(TopologyStore& s, FaceHandle base, Lift lift) {
     std::vector<Ring> rings = rings_of(s, base);
+    // A ring that passes fewer than two distinct vertices (a face over [a, a])
+    // has no top wire: refused before any record is made.
     for (const Ring& r : rings)
-        if (r.base.size() < 2) throw KernelError("Wire requires at least 2 vertices");
+        if (std::none_of(r.base.begin(), r.base.end(), [&](VertexHandle v) { return !(v == r.base.front()); }))
+            throw KernelError("Wire requires at least 2 vertices");
     std::vector<std::vector<VertexHandle>> tops;
     tops.reserve(rings.size());
     for (std::size_t k = 0; k < rings.size(); ++k) {
@@ -192,6 +195,13 @@ CellHandle gable_roof(TopologyStore& s, FaceHandle base, double height) {
         }
         return end;
     });
+}
+
+CellHandle roof(TopologyStore& s, FaceHandle base, double height, std::string_view roof_type) {
+    if (roof_type == "flat") return prism(s, base, height);
+    if (roof_type == "hip" || roof_type == "hipped") return pyramid_roof(s, base, height);
+    if (roof_type == "shed") return shed_roof(s, base, height);
+    return gable_roof(s, base, height);
 }
 
 CellHandle cylinder(TopologyStore& s, const Point3& centre, std::uint64_t segments, double radius, double height) {

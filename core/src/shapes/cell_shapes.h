@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "topology/store.h"
 
@@ -37,6 +38,10 @@ CellHandle gable_roof(TopologyStore& s, FaceHandle base, double height);
 // Mono-pitch roof: the first half of each ring rises by `height` along +z, the
 // rest stays at the base. Bases of fewer than 3 vertices get a prism.
 CellHandle shed_roof(TopologyStore& s, FaceHandle base, double height);
+// The roof named by `roof_type` (compared as given, so lower-case it first):
+// "flat" a prism, "hip" or "hipped" a pyramid roof, "shed" a shed roof, every
+// other text a gable roof.
+CellHandle roof(TopologyStore& s, FaceHandle base, double height, std::string_view roof_type);
 
 // Circle base of max(segments, 3) sides (the base face stays in the store
 // outside the solid), extruded along its normal.

@@ -39,6 +39,11 @@ WireHandle rectangle(TopologyStore& s, const Point3& o, double w, double l) {
     return polygon(s, o, {{0, 0}, {w, 0}, {w, l}, {0, l}}, true);
 }
 
+WireHandle rectangle(TopologyStore& s, const Point3& at, double w, double l, Placement placement) {
+    if (placement == Placement::LowerLeft) return rectangle(s, at, w, l);
+    return rectangle(s, Point3{at.x + w * -0.5, at.y + l * -0.5, at.z}, w, l);
+}
+
 WireHandle trapezoid(TopologyStore& s, const Point3& o, double width_a, double width_b, double offset_a,
                      double offset_b, double length) {
     return polygon(s, o,

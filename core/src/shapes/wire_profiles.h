@@ -9,9 +9,18 @@
 
 #include "topology/store.h"
 
+namespace vf {
+
+// Where an outline stands relative to the point it is given.
+enum class Placement { LowerLeft, Center };
+
+}  // namespace vf
+
 namespace vf::Wire {
 
 WireHandle rectangle(TopologyStore& s, const Point3& origin, double width, double length);
+// A rectangle whose lower-left corner (LowerLeft) or centre (Center) is `at`.
+WireHandle rectangle(TopologyStore& s, const Point3& at, double width, double length, Placement placement);
 WireHandle trapezoid(TopologyStore& s, const Point3& origin, double width_a, double width_b, double offset_a,
                      double offset_b, double length);
 WireHandle l_shape(TopologyStore& s, const Point3& origin, double width, double length, double a, double b);

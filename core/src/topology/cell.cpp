@@ -1,24 +1,25 @@
 #include "topology/cell.h"
 
+#include <cmath>
+
 #include "topology/face.h"
-#include "utilities/ring_geometry.h"
 #include "topology/shell.h"
 #include "topology/vertex.h"
+#include "utilities/flat_hash.h"
+#include "utilities/ring_geometry.h"
 
 namespace vf::Cell {
+
+CellHandle by_faces(TopologyStore& s, std::vector<FaceHandle> faces) {
+    return s.add_cell(Shell::by_faces(s, std::move(faces)), {});
+}
 
 ShellHandle outer_shell(const TopologyStore& s, CellHandle c) {
     return read_record(s, c, [](const CellRecord& r) { return r.outer_shell; });
 }
 
 std::vector<ShellHandle> shells(const TopologyStore& s, CellHandle c) {
-    return read_record(s, c, [](const CellRecord& r) {
-        std::vector<ShellHandle> out;
-        out.reserve(r.inner_shells.size() + 1);
-        out.push_back(r.outer_shell);
-        out.insert(out.end(), r.inner_shells.begin(), r.inner_shells.end());
-        return out;
-    });
+    return read_record(s, c, [](const CellRecord& r) { return outer_and_inner(r.outer_shell, r.inner_shells); });
 }
 
 std::vector<FaceHandle> faces(const TopologyStore& s, CellHandle c) {
@@ -70,6 +71,32 @@ double volume(const TopologyStore& s, CellHandle c) {
 
 BoundingBox bounding_box(const TopologyStore& s, CellHandle c) {
     return Ring::bounds(Vertex::points(s, vertices(s, c)));
+}
+
+Point3 center_of_mass(const TopologyStore& s, CellHandle c) { return Shell::center_of_mass(s, outer_shell(s, c)); }
+
+double compactness(const TopologyStore& s, CellHandle c) {
+    const double v = volume(s, c);
+    const double a = area(s, c);
+    if (a < 1e-10) return 0.0;
+    return (113.09733552923255 * v * v) / (a * a * a);  // 36 pi
+}
+
+bool contains_point(const TopologyStore& s, CellHandle c, Point3 p) {
+    bool inside = false;
+    FlatHashSet<FaceHandle> seen;
+    for (FaceHandle f : faces(s, c)) {
+        if (!seen.insert(f)) continue;
+        const std::optional<Point3> n = Face::normal(s, f);
+        if (!n) continue;
+        const Point3 centre = Face::center_of_mass(s, f);
+        const double denom = n->x;  // n . (1, 0, 0)
+        if (std::fabs(denom) <= 1e-10) continue;
+        const double t = vec::dot(*n, vec::sub(centre, p)) / denom;
+        if (t <= 0.0) continue;
+        if (Face::contains_point(s, f, Point3{p.x + t, p.y, p.z})) inside = !inside;
+    }
+    return inside;
 }
 
 }  // namespace vf::Cell

@@ -304,19 +304,24 @@ void rewire_edges(TopologyStore& s, const std::vector<CellShells>& cells, const 
                     if (seen.insert_or_assign(e, true)) edges.push_back(e);
     // Later add_edge calls must check a map hit against the edge's current ends.
     s.edges_rewired.store(true, std::memory_order_release);
-    WriteGuard edge_guard(s.edges.lock);
-    WriteGuard vertex_guard(s.vertices.lock);
-    for (EdgeHandle e : edges) {
-        EdgeRecord& r = s.edges.at(e);
-        if (const VertexHandle* to = merge.find(r.start)) {
-            r.start = *to;
-            s.vertices.at(*to).edges.push_back_unique(e);
-        }
-        if (const VertexHandle* to = merge.find(r.end)) {
-            r.end = *to;
-            s.vertices.at(*to).edges.push_back_unique(e);
+    // Face geometry kept from before, or read while the ends change, is stale.
+    s.geometry_epoch.fetch_add(1, std::memory_order_acq_rel);
+    {
+        WriteGuard edge_guard(s.edges.lock);
+        WriteGuard vertex_guard(s.vertices.lock);
+        for (EdgeHandle e : edges) {
+            EdgeRecord& r = s.edges.at(e);
+            if (const VertexHandle* to = merge.find(r.start)) {
+                r.start = *to;
+                s.vertices.at(*to).edges.push_back_unique(e);
+            }
+            if (const VertexHandle* to = merge.find(r.end)) {
+                r.end = *to;
+                s.vertices.at(*to).edges.push_back_unique(e);
+            }
         }
     }
+    s.geometry_epoch.fetch_add(1, std::memory_order_acq_rel);
 }
 
 // First face seen per face key. Keyed by a digest of the key; a digest that

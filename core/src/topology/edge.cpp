@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "topology/vertex.h"
 #include "utilities/segment.h"
 #include "utilities/vec3.h"
-#include "topology/vertex.h"
 
 namespace vf::Edge {
 
@@ -24,6 +24,10 @@ std::vector<WireHandle> wires(const TopologyStore& s, EdgeHandle e) {
 
 std::vector<FaceHandle> faces(const TopologyStore& s, EdgeHandle e) {
     return read_record(s, e, [](const EdgeRecord& r) { return r.faces.to_vector(); });
+}
+
+bool is_manifold(const TopologyStore& s, EdgeHandle e) {
+    return read_record(s, e, [](const EdgeRecord& r) { return r.faces.size() == 2; });
 }
 
 std::vector<VertexHandle> shared_vertices(const TopologyStore& s, EdgeHandle a, EdgeHandle b) {

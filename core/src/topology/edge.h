@@ -16,6 +16,8 @@ Point3 start_point(const TopologyStore& s, EdgeHandle e);
 Point3 end_point(const TopologyStore& s, EdgeHandle e);
 std::vector<WireHandle> wires(const TopologyStore& s, EdgeHandle e);
 std::vector<FaceHandle> faces(const TopologyStore& s, EdgeHandle e);
+// Used by exactly two faces.
+bool is_manifold(const TopologyStore& s, EdgeHandle e);
 
 // The vertex records the two edges have in common, in the order of a's start and
 // end: 0, 1 or 2 handles; coincident but distinct vertices are not shared.

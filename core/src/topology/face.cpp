@@ -1,11 +1,18 @@
 #include "topology/face.h"
 
+#include <algorithm>
+
 #include "topology/edge.h"
+#include "topology/face_geometry.h"
 #include "utilities/ring_geometry.h"
 #include "topology/vertex.h"
 #include "topology/wire.h"
 
 namespace vf::Face {
+
+FaceHandle by_vertices(TopologyStore& s, std::vector<VertexHandle> vertices) {
+    return s.add_face(Wire::by_vertices(s, std::move(vertices), true), {});
+}
 
 FaceHandle flip(TopologyStore& s, FaceHandle f) {
     WireHandle outer = outer_wire(s, f);
@@ -17,18 +24,19 @@ FaceHandle flip(TopologyStore& s, FaceHandle f) {
     return s.add_face(flipped_outer, std::move(flipped_inner));
 }
 
+FaceHandle add_internal_boundaries(TopologyStore& s, FaceHandle f, const std::vector<WireHandle>& holes) {
+    auto [outer, inner] =
+        read_record(s, f, [](const FaceRecord& r) { return std::make_pair(r.outer_wire, r.inner_wires); });
+    inner.insert(inner.end(), holes.begin(), holes.end());
+    return s.add_face(outer, std::move(inner));
+}
+
 WireHandle outer_wire(const TopologyStore& s, FaceHandle f) {
     return read_record(s, f, [](const FaceRecord& r) { return r.outer_wire; });
 }
 
 std::vector<WireHandle> wires(const TopologyStore& s, FaceHandle f) {
-    return read_record(s, f, [](const FaceRecord& r) {
-        std::vector<WireHandle> out;
-        out.reserve(r.inner_wires.size() + 1);
-        out.push_back(r.outer_wire);
-        out.insert(out.end(), r.inner_wires.begin(), r.inner_wires.end());
-        return out;
-    });
+    return read_record(s, f, [](const FaceRecord& r) { return outer_and_inner(r.outer_wire, r.inner_wires); });
 }
 
 std::vector<WireHandle> internal_boundaries(const TopologyStore& s, FaceHandle f) {
@@ -115,6 +123,46 @@ std::vector<EdgeHandle> shared_edges(const TopologyStore& s, FaceHandle a, FaceH
     return out;
 }
 
+namespace {
+
+// First sightings of vertices that have all been read from the store (so
+// each index names one record): a bit per index when the indices lie close
+// together, as the vertices of one face mostly do, else a hash set.
+class SeenVertices {
+public:
+    explicit SeenVertices(const std::vector<VertexHandle>& all) : hashed_(0) {
+        if (all.empty()) return;
+        std::uint32_t lowest = all[0].index, highest = all[0].index;
+        for (VertexHandle v : all) {
+            lowest = std::min(lowest, v.index);
+            highest = std::max(highest, v.index);
+        }
+        const std::uint64_t span = std::uint64_t(highest) - lowest + 1;
+        if (span <= 64 * std::uint64_t(all.size())) {
+            base_ = lowest;
+            bits_.assign(static_cast<std::size_t>((span + 63) / 64), 0);
+        } else {
+            hashed_ = FlatHashSet<VertexHandle>(all.size());
+        }
+    }
+    bool insert(VertexHandle v) {
+        if (bits_.empty()) return hashed_.insert(v);
+        const std::uint32_t i = v.index - base_;
+        std::uint64_t& word = bits_[i / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+        const bool fresh = (word & bit) == 0;
+        word |= bit;
+        return fresh;
+    }
+
+private:
+    std::uint32_t base_ = 0;
+    std::vector<std::uint64_t> bits_;
+    FlatHashSet<VertexHandle> hashed_;
+};
+
+}  // namespace
+
 Rings rings(const TopologyStore& s, FaceHandle f) {
     Rings out;
     std::vector<VertexHandle> all;
@@ -124,7 +172,8 @@ Rings rings(const TopologyStore& s, FaceHandle f) {
         all.insert(all.end(), out.vertices.back().begin(), out.vertices.back().end());
     }
     std::vector<Point3> p = Vertex::points(s, all);
-    FlatHashSet<VertexHandle> seen(all.size());
+    SeenVertices seen(all);
+    out.distinct.reserve(all.size());
     std::size_t k = 0;
     for (const auto& ring : out.vertices) {
         auto& ring_points = out.points.emplace_back();
@@ -176,26 +225,27 @@ std::optional<Point3> normal(const TopologyStore& s, FaceHandle f) {
     return cached_normal(s, f, [&] { return Wire::normal(s, outer_wire(s, f)); });
 }
 
-double area(const TopologyStore& s, FaceHandle f) { return area(rings(s, f)); }
+double area(const TopologyStore& s, FaceHandle f) {
+    if (auto g = large_geometry(s, f)) return g->area;
+    return area(rings(s, f));
+}
 
-Point3 center_of_mass(const TopologyStore& s, FaceHandle f) { return center_of_mass(rings(s, f)); }
+Point3 center_of_mass(const TopologyStore& s, FaceHandle f) {
+    if (auto g = large_geometry(s, f)) return g->centre;
+    return center_of_mass(rings(s, f));
+}
 
-BoundingBox bounding_box(const TopologyStore& s, FaceHandle f) { return Ring::bounds(rings(s, f).distinct); }
+BoundingBox bounding_box(const TopologyStore& s, FaceHandle f) {
+    if (auto g = large_geometry(s, f)) return g->bounds;
+    return Ring::bounds(rings(s, f).distinct);
+}
 
 bool contains_point(const TopologyStore& s, FaceHandle f, Point3 p) {
+    if (auto g = large_geometry(s, f)) return g->contains(p);
     Rings r = rings(s, f);
     std::optional<Point3> n = normal(s, f, r);
     if (!n) return false;
-    Point3 c = center_of_mass(r);
-    if (std::fabs(vec::dot(vec::sub(p, c), *n)) > 1e-10) return false;
-    if (r.distinct.empty()) return false;
-    Ring::PlaneFrame frame = Ring::PlaneFrame::make(c, *n);
-    std::pair<double, double> q = frame.map(p);
-    // Each ring on its own: inside the outline and in no hole.
-    if (!Ring::contains(frame, r.points[0], q)) return false;
-    for (std::size_t i = 1; i < r.points.size(); ++i)
-        if (Ring::contains(frame, r.points[i], q)) return false;
-    return true;
+    return rings_contain(Ring::PlaneFrame::make(center_of_mass(r), *n), r, *n, p);
 }
 
 }  // namespace vf::Face

@@ -8,7 +8,11 @@
 
 namespace vf::Face {
 
+// A face without holes on the closed wire through the vertices.
+FaceHandle by_vertices(TopologyStore& s, std::vector<VertexHandle> vertices);
 FaceHandle flip(TopologyStore& s, FaceHandle f);
+// A new face over f's outer wire whose holes are f's holes followed by `holes`.
+FaceHandle add_internal_boundaries(TopologyStore& s, FaceHandle f, const std::vector<WireHandle>& holes);
 
 WireHandle outer_wire(const TopologyStore& s, FaceHandle f);
 std::vector<WireHandle> wires(const TopologyStore& s, FaceHandle f);  // outer first

@@ -3,6 +3,7 @@
 // complex assembly only) edge ends and shell face lists.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "topology/types.h"
 
 namespace vf {
+
+struct FaceGeometry;  // topology/face_geometry.h
 
 struct VertexRecord {
     Dictionary dictionary;
@@ -41,6 +44,7 @@ struct WireRecord {
 
 struct FaceRecord {
     std::optional<Point3> normal_cache;
+    std::shared_ptr<const FaceGeometry> geometry_cache;  // large faces only
     std::vector<WireHandle> inner_wires;
     Dictionary dictionary;
     TopologyId id = 0;
@@ -77,5 +81,15 @@ struct ClusterRecord {
     Dictionary dictionary;
     TopologyId id = 0;
 };
+
+// A face's wires or a cell's shells: the outer one, then the inner ones.
+template <class H>
+std::vector<H> outer_and_inner(H outer, const std::vector<H>& inner) {
+    std::vector<H> out;
+    out.reserve(inner.size() + 1);
+    out.push_back(outer);
+    out.insert(out.end(), inner.begin(), inner.end());
+    return out;
+}
 
 }  // namespace vf

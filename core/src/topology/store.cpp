@@ -50,9 +50,7 @@ VertexHandle TopologyStore::add_vertex(double x, double y, double z) {
     return h;
 }
 
-EdgeHandle TopologyStore::add_edge_no_share(VertexHandle start, VertexHandle end) {
-    WriteGuard edge_guard(edges.lock);
-    WriteGuard vertex_guard(vertices.lock);
+EdgeHandle TopologyStore::append_edge(VertexHandle start, VertexHandle end) {
     // Both ends are checked before anything is appended.
     VertexRecord& a = vertices.at(start);
     VertexRecord& b = vertices.at(end);
@@ -62,9 +60,22 @@ EdgeHandle TopologyStore::add_edge_no_share(VertexHandle start, VertexHandle end
     r.id = h.id;
     r.start = start;
     r.end = end;
-    a.edges.push_back_unique(h);
-    b.edges.push_back_unique(h);
+    // A new edge is in no list yet: only a loop must not be listed twice.
+    a.edges.push_back(h);
+    if (&b != &a) b.edges.push_back(h);
     return h;
+}
+
+bool TopologyStore::same_ends(EdgeHandle e, VertexHandle start, VertexHandle end) const {
+    if (!edges.holds(e)) return false;
+    const EdgeRecord& r = edges.records[e.index];
+    return (r.start == start && r.end == end) || (r.start == end && r.end == start);
+}
+
+EdgeHandle TopologyStore::add_edge_no_share(VertexHandle start, VertexHandle end) {
+    WriteGuard edge_guard(edges.lock);
+    WriteGuard vertex_guard(vertices.lock);
+    return append_edge(start, end);
 }
 
 EdgeHandle TopologyStore::add_edge(VertexHandle start, VertexHandle end) {
@@ -78,9 +89,7 @@ EdgeHandle TopologyStore::add_edge(VertexHandle start, VertexHandle end) {
     const bool check_ends = edges_rewired.load(std::memory_order_acquire);
     auto ends_match = [&](EdgeHandle e) {
         ReadGuard guard(edges.lock);
-        if (!edges.holds(e)) return false;
-        const EdgeRecord& r = edges.records[e.index];
-        return (r.start == start && r.end == end) || (r.start == end && r.end == start);
+        return same_ends(e, start, end);
     };
     {
         std::optional<EdgeHandle> hit;
@@ -99,13 +108,83 @@ EdgeHandle TopologyStore::add_edge(VertexHandle start, VertexHandle end) {
     return h;
 }
 
+namespace {
+
+// Visits each handle of a list, or an outer handle and then the inner ones.
+template <class List>
+auto each_of(const List& list) {
+    return [&list](auto&& f) {
+        for (auto h : list) f(h);
+    };
+}
+template <class H>
+auto outer_then_inner(H outer, const std::vector<H>& inner) {
+    return [outer, &inner](auto&& f) {
+        f(outer);
+        for (H h : inner) f(h);
+    };
+}
+
+// The first linking step of a writer whose caller holds `parents` exclusively:
+// checks every child `each` visits, draws the new record's handle, makes room
+// for the record (so that the append after the links cannot fail) and adds the
+// handle to each child's `parent_list`, repeats kept.
+template <class ParentTable, class ChildTable, class Each, class ParentList>
+typename ParentTable::HandleType link_children(ParentTable& parents, ChildTable& children, Each each,
+                                               ParentList parent_list) {
+    WriteGuard child_guard(children.lock);
+    each([&](auto c) { children.at(c); });
+    const auto h = parents.next_handle();
+    parents.reserve_one_more();
+    each([&](auto c) { (children.records[c.index].*parent_list).push_back(h); });
+    return h;
+}
+
+// The second step of the writers of faces and cells: `h` joins, once, the
+// `parent_list` of every grandchild in the `grandchild_list` of each child
+// (the edges of a face's wires, the faces of a cell's shells).
+template <class ChildTable, class GrandchildTable, class Each, class GrandchildList, class ParentList, class H>
+void link_grandchildren(const ChildTable& children, GrandchildTable& grandchildren, Each each,
+                        GrandchildList grandchild_list, ParentList parent_list, H h) {
+    ReadGuard child_guard(children.lock);
+    WriteGuard grandchild_guard(grandchildren.lock);
+    each([&](auto c) {
+        for (auto g : children.records[c.index].*grandchild_list)
+            (grandchildren.records[g.index].*parent_list).push_back_unique(h);
+    });
+}
+
+}  // namespace
+
+std::vector<EdgeHandle> TopologyStore::add_edges(const std::vector<std::pair<VertexHandle, VertexHandle>>& ends) {
+    {
+        ReadGuard guard(vertices.lock);
+        for (const auto& [start, end] : ends) vertices.at(start), vertices.at(end);
+    }
+    std::vector<EdgeHandle> out;
+    out.reserve(ends.size());
+    const bool check_ends = edges_rewired.load(std::memory_order_acquire);
+    WriteGuard map_guard(edge_map_lock);
+    WriteGuard edge_guard(edges.lock);
+    WriteGuard vertex_guard(vertices.lock);
+    edge_map.reserve(edge_map.size() + ends.size());
+    for (const auto& [start, end] : ends) {
+        const std::uint64_t key = vertex_pair_key(start.index, end.index);
+        const EdgeHandle* found = edge_map.find(key);
+        if (found && (!check_ends || same_ends(*found, start, end))) {
+            out.push_back(*found);
+            continue;
+        }
+        const EdgeHandle h = append_edge(start, end);
+        edge_map.insert_or_assign(key, h);
+        out.push_back(h);
+    }
+    return out;
+}
+
 WireHandle TopologyStore::add_wire(std::vector<EdgeHandle> edge_list, std::vector<bool> orientations, bool closed) {
     WriteGuard wire_guard(wires.lock);
-    WriteGuard edge_guard(edges.lock);
-    for (EdgeHandle e : edge_list) edges.at(e);
-    WireHandle h = wires.next_handle();
-    wires.reserve_one_more();
-    for (EdgeHandle e : edge_list) edges.records[e.index].wires.push_back(h);
+    const WireHandle h = link_children(wires, edges, each_of(edge_list), &EdgeRecord::wires);
     WireRecord& r = wires.records.emplace_back();
     r.id = h.id;
     r.edges = std::move(edge_list);
@@ -116,25 +195,9 @@ WireHandle TopologyStore::add_wire(std::vector<EdgeHandle> edge_list, std::vecto
 
 FaceHandle TopologyStore::add_face(WireHandle outer, std::vector<WireHandle> inner) {
     WriteGuard face_guard(faces.lock);
-    FaceHandle h;
-    {
-        WriteGuard wire_guard(wires.lock);
-        wires.at(outer);
-        for (WireHandle w : inner) wires.at(w);
-        h = faces.next_handle();
-        faces.reserve_one_more();
-        wires.records[outer.index].faces.push_back(h);
-        for (WireHandle w : inner) wires.records[w.index].faces.push_back(h);
-    }
-    {
-        ReadGuard wire_guard(wires.lock);
-        WriteGuard edge_guard(edges.lock);
-        auto link = [&](WireHandle w) {
-            for (EdgeHandle e : wires.records[w.index].edges) edges.records[e.index].faces.push_back_unique(h);
-        };
-        link(outer);
-        for (WireHandle w : inner) link(w);
-    }
+    const auto rings = outer_then_inner(outer, inner);
+    const FaceHandle h = link_children(faces, wires, rings, &WireRecord::faces);
+    link_grandchildren(wires, edges, rings, &WireRecord::edges, &EdgeRecord::faces, h);
     FaceRecord& r = faces.records.emplace_back();
     r.id = h.id;
     r.outer_wire = outer;
@@ -144,11 +207,7 @@ FaceHandle TopologyStore::add_face(WireHandle outer, std::vector<WireHandle> inn
 
 ShellHandle TopologyStore::add_shell(std::vector<FaceHandle> face_list, bool closed) {
     WriteGuard shell_guard(shells.lock);
-    WriteGuard face_guard(faces.lock);
-    for (FaceHandle f : face_list) faces.at(f);
-    ShellHandle h = shells.next_handle();
-    shells.reserve_one_more();
-    for (FaceHandle f : face_list) faces.records[f.index].shells.push_back(h);
+    const ShellHandle h = link_children(shells, faces, each_of(face_list), &FaceRecord::shells);
     ShellRecord& r = shells.records.emplace_back();
     r.id = h.id;
     r.faces = std::move(face_list);
@@ -158,25 +217,9 @@ ShellHandle TopologyStore::add_shell(std::vector<FaceHandle> face_list, bool clo
 
 CellHandle TopologyStore::add_cell(ShellHandle outer, std::vector<ShellHandle> inner) {
     WriteGuard cell_guard(cells.lock);
-    CellHandle h;
-    {
-        WriteGuard shell_guard(shells.lock);
-        shells.at(outer);
-        for (ShellHandle s : inner) shells.at(s);
-        h = cells.next_handle();
-        cells.reserve_one_more();
-        shells.records[outer.index].cells.push_back(h);
-        for (ShellHandle s : inner) shells.records[s.index].cells.push_back(h);
-    }
-    {
-        ReadGuard shell_guard(shells.lock);
-        WriteGuard face_guard(faces.lock);
-        auto link = [&](ShellHandle s) {
-            for (FaceHandle f : shells.records[s.index].faces) faces.records[f.index].cells.push_back_unique(h);
-        };
-        link(outer);
-        for (ShellHandle s : inner) link(s);
-    }
+    const auto shell_list = outer_then_inner(outer, inner);
+    const CellHandle h = link_children(cells, shells, shell_list, &ShellRecord::cells);
+    link_grandchildren(shells, faces, shell_list, &ShellRecord::faces, &FaceRecord::cells, h);
     CellRecord& r = cells.records.emplace_back();
     r.id = h.id;
     r.outer_shell = outer;
@@ -186,11 +229,7 @@ CellHandle TopologyStore::add_cell(ShellHandle outer, std::vector<ShellHandle> i
 
 CellComplexHandle TopologyStore::add_cell_complex(std::vector<CellHandle> cell_list) {
     WriteGuard complex_guard(cell_complexes.lock);
-    WriteGuard cell_guard(cells.lock);
-    for (CellHandle c : cell_list) cells.at(c);
-    CellComplexHandle h = cell_complexes.next_handle();
-    cell_complexes.reserve_one_more();
-    for (CellHandle c : cell_list) cells.records[c.index].cell_complexes.push_back(h);
+    const CellComplexHandle h = link_children(cell_complexes, cells, each_of(cell_list), &CellRecord::cell_complexes);
     CellComplexRecord& r = cell_complexes.records.emplace_back();
     r.id = h.id;
     r.cells = std::move(cell_list);
@@ -213,18 +252,7 @@ ClusterHandle TopologyStore::add_cluster(std::vector<AnyHandle> members) {
 }
 
 void TopologyStore::check(AnyHandle h) const {
-    switch (h.kind) {
-        case TopologyKind::Vertex: read_record(*this, h.as<TopologyKind::Vertex>(), [](const auto&) { return 0; }); break;
-        case TopologyKind::Edge: read_record(*this, h.as<TopologyKind::Edge>(), [](const auto&) { return 0; }); break;
-        case TopologyKind::Wire: read_record(*this, h.as<TopologyKind::Wire>(), [](const auto&) { return 0; }); break;
-        case TopologyKind::Face: read_record(*this, h.as<TopologyKind::Face>(), [](const auto&) { return 0; }); break;
-        case TopologyKind::Shell: read_record(*this, h.as<TopologyKind::Shell>(), [](const auto&) { return 0; }); break;
-        case TopologyKind::Cell: read_record(*this, h.as<TopologyKind::Cell>(), [](const auto&) { return 0; }); break;
-        case TopologyKind::CellComplex:
-            read_record(*this, h.as<TopologyKind::CellComplex>(), [](const auto&) { return 0; });
-            break;
-        case TopologyKind::Cluster: read_record(*this, h.as<TopologyKind::Cluster>(), [](const auto&) { return 0; }); break;
-    }
+    with_typed(h, [&](auto typed) { read_record(*this, typed, [](const auto&) { return 0; }); });
 }
 
 template <class T>

@@ -3,14 +3,16 @@
 //
 // Lock order (whoever holds more than one): clusters, cell complexes, cells,
 // shells, faces, wires, edges, vertices. The edge-sharing map's lock is held
-// together with table locks only on add_edge's miss path. No store operation is
-// called while a table lock is held; the locks are not re-entrant.
+// together with table locks only on add_edge's miss path and in add_edges. No
+// store operation is called while a table lock is held; the locks are not
+// re-entrant.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <mutex>
 #include <shared_mutex>
+#include <utility>
 #include <vector>
 
 #include "utilities/flat_hash.h"
@@ -81,6 +83,9 @@ public:
     // Set once cell complex assembly has rewired an edge; from then on a map hit
     // is checked against the edge's current ends before it is used.
     std::atomic<bool> edges_rewired{false};
+    // Moved on before and after cell complex assembly rewires edges, so that a
+    // face geometry copied under another value is read again.
+    std::atomic<std::uint64_t> geometry_epoch{0};
 
     TopologyStore() = default;
     TopologyStore(const TopologyStore&) = delete;
@@ -90,6 +95,9 @@ public:
     VertexHandle add_vertex(double x, double y, double z);
     EdgeHandle add_edge_no_share(VertexHandle start, VertexHandle end);
     EdgeHandle add_edge(VertexHandle start, VertexHandle end);
+    // add_edge for each pair in order (a pair may reuse an edge made earlier
+    // in the list), every vertex checked first and the locks taken once.
+    std::vector<EdgeHandle> add_edges(const std::vector<std::pair<VertexHandle, VertexHandle>>& ends);
     WireHandle add_wire(std::vector<EdgeHandle> edges, std::vector<bool> orientations, bool closed);
     FaceHandle add_face(WireHandle outer, std::vector<WireHandle> inner);
     ShellHandle add_shell(std::vector<FaceHandle> faces, bool closed);
@@ -107,6 +115,11 @@ public:
     void check(AnyHandle h) const;
     template <TopologyKind K>
     void check(Handle<K> h) const { check(AnyHandle(h)); }
+
+private:
+    // The caller holds the edges and vertices locks exclusively.
+    EdgeHandle append_edge(VertexHandle start, VertexHandle end);
+    bool same_ends(EdgeHandle e, VertexHandle start, VertexHandle end) const;
 };
 
 // The table of a kind, for code generic over kinds.

@@ -68,6 +68,22 @@ struct AnyHandle {
     }
 };
 
+// Calls f with the handle as its typed handle, for code generic over kinds.
+template <class F>
+decltype(auto) with_typed(AnyHandle h, F&& f) {
+    switch (h.kind) {
+        case TopologyKind::Vertex: return f(h.as<TopologyKind::Vertex>());
+        case TopologyKind::Edge: return f(h.as<TopologyKind::Edge>());
+        case TopologyKind::Wire: return f(h.as<TopologyKind::Wire>());
+        case TopologyKind::Face: return f(h.as<TopologyKind::Face>());
+        case TopologyKind::Shell: return f(h.as<TopologyKind::Shell>());
+        case TopologyKind::Cell: return f(h.as<TopologyKind::Cell>());
+        case TopologyKind::CellComplex: return f(h.as<TopologyKind::CellComplex>());
+        case TopologyKind::Cluster: break;
+    }
+    return f(h.as<TopologyKind::Cluster>());
+}
+
 // Hash of a handle, found by the hash containers through argument-dependent lookup.
 template <TopologyKind K>
 std::size_t hash_value(const Handle<K>& h) noexcept {

@@ -1,5 +1,7 @@
 #include "topology/vertex.h"
 
+#include "utilities/vec3.h"
+
 namespace vf::Vertex {
 
 Point3 point(const TopologyStore& s, VertexHandle v) {
@@ -32,6 +34,18 @@ std::vector<Point3> points(const TopologyStore& s, const std::vector<VertexHandl
         out.push_back({r.x, r.y, r.z});
     }
     return out;
+}
+
+double distance(const TopologyStore& s, VertexHandle a, VertexHandle b) {
+    Point3 pa, pb;
+    {
+        ReadGuard guard(s.vertices.lock);
+        const VertexRecord& ra = s.vertices.at(a);
+        const VertexRecord& rb = s.vertices.at(b);
+        pa = {ra.x, ra.y, ra.z};
+        pb = {rb.x, rb.y, rb.z};
+    }
+    return vec::distance(pa, pb);
 }
 
 }  // namespace vf::Vertex

@@ -26,6 +26,22 @@
 #include <oneapi/tbb/parallel_invoke.h>
 #include <oneapi/tbb/parallel_sort.h>
 
+// ThreadSanitizer sees no ordering inside oneTBB (the system's build is not
+// instrumented), so it would report the pool's own hand-overs as races. In a
+// ThreadSanitizer build the halves run on plain threads instead, whose start
+// and join it understands: same splitting, same joins, only the scheduler differs.
+#if defined(__SANITIZE_THREAD__)
+#define VF_PLAIN_THREAD_POOL 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VF_PLAIN_THREAD_POOL 1
+#endif
+#endif
+#ifdef VF_PLAIN_THREAD_POOL
+#include <exception>
+#include <thread>
+#endif
+
 namespace vf::parallel {
 
 // Workers the pool offers at the moment (the calling thread included); 1 in a
@@ -49,6 +65,47 @@ private:
 };
 
 namespace detail {
+
+#ifdef VF_PLAIN_THREAD_POOL
+// Levels of nesting below which a half gets a thread of its own (at most
+// 2^kPlainThreadLevels threads run at once); deeper halves run inline.
+inline constexpr int kPlainThreadLevels = 3;
+inline thread_local int plain_thread_level = 0;
+
+template <class F, class G>
+void invoke_both(const F& f, const G& g) {
+    if (plain_thread_level >= kPlainThreadLevels) {
+        f(), g();
+        return;
+    }
+    const int level = plain_thread_level + 1;
+    std::exception_ptr g_error;
+    std::thread helper([&] {
+        plain_thread_level = level;
+        try {
+            g();
+        } catch (...) {
+            g_error = std::current_exception();
+        }
+    });
+    std::exception_ptr f_error;
+    plain_thread_level = level;
+    try {
+        f();
+    } catch (...) {
+        f_error = std::current_exception();
+    }
+    plain_thread_level = level - 1;
+    helper.join();
+    if (f_error) std::rethrow_exception(f_error);
+    if (g_error) std::rethrow_exception(g_error);
+}
+#else
+template <class F, class G>
+void invoke_both(const F& f, const G& g) {
+    tbb::parallel_invoke(f, g);
+}
+#endif
 
 // Number of halvings that give at least one piece per worker.
 inline int split_depth(std::size_t count) {
@@ -76,8 +133,8 @@ R reduce_range(std::size_t begin, std::size_t end, int depth, const Leaf& leaf, 
     const std::size_t mid = begin + (end - begin) / 2;
     std::optional<R> left;
     std::optional<R> right;
-    tbb::parallel_invoke([&] { left.emplace(reduce_range<R>(begin, mid, depth - 1, leaf, join)); },
-                         [&] { right.emplace(reduce_range<R>(mid, end, depth - 1, leaf, join)); });
+    invoke_both([&] { left.emplace(reduce_range<R>(begin, mid, depth - 1, leaf, join)); },
+                [&] { right.emplace(reduce_range<R>(mid, end, depth - 1, leaf, join)); });
     return join(std::move(*left), std::move(*right));
 }
 
@@ -115,14 +172,18 @@ void for_each_in_pieces(std::size_t count, std::size_t grain, const F& f) {
 // element types whose equal elements are indistinguishable.
 template <class It>
 void sort(It begin, It end) {
+#ifdef VF_PLAIN_THREAD_POOL
+    std::sort(begin, end);
+#else
     if (pool_available()) tbb::parallel_sort(begin, end);
     else std::sort(begin, end);
+#endif
 }
 
 // f() and g() side by side; one after the other where the pool is not available.
 template <class F, class G>
 void both(const F& f, const G& g) {
-    if (pool_available()) tbb::parallel_invoke(f, g);
+    if (pool_available()) detail::invoke_both(f, g);
     else f(), g();
 }
 

@@ -27,14 +27,18 @@ std::optional<Point3> newell_normal(const std::vector<Point3>& ring) {
 }
 
 double enclosed_area(const std::vector<Point3>& ring) {
-    const std::size_t n = ring.size();
-    if (n < 3) return 0.0;
     std::optional<Point3> normal = newell_normal(ring);
     if (!normal) return 0.0;
+    return std::fabs(signed_area(ring, *normal));
+}
+
+double signed_area(const std::vector<Point3>& ring, Point3 normal) {
+    const std::size_t n = ring.size();
+    if (n < 3) return 0.0;
     Point3 sum{};
     for (std::size_t i = 0; i + 1 < n; ++i) sum = vec::add(sum, vec::cross(ring[i], ring[i + 1]));
     sum = vec::add(sum, vec::cross(ring[n - 1], ring[0]));
-    return std::fabs(vec::dot(*normal, sum) * 0.5);
+    return vec::dot(normal, sum) * 0.5;
 }
 
 Point3 mean(const std::vector<Point3>& points) {

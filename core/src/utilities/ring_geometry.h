@@ -19,6 +19,9 @@ std::optional<Point3> newell_normal(const std::vector<Point3>& ring);
 // Area enclosed by the ring, measured along its own Newell normal: never
 // negative, +0.0 when the ring has no normal.
 double enclosed_area(const std::vector<Point3>& ring);
+// Half the ring's summed cross products along the unit vector n: positive when
+// the ring runs counter-clockwise seen from the tip of n. 0 for fewer than 3 points.
+double signed_area(const std::vector<Point3>& ring, Point3 n);
 // Plain mean; the origin for an empty list.
 Point3 mean(const std::vector<Point3>& points);
 // Extent per axis, starting from the first point; a NaN coordinate never

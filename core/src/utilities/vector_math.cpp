@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "utilities/ascii_case.h"
 #include "utilities/vec3.h"
 
 namespace vf::VectorMath {
@@ -121,9 +122,7 @@ bool is_same(Numbers a, Numbers b, double tolerance) noexcept {
 
 std::vector<double> coordinates(Point3 p, std::string_view output_type) {
     // ASCII lower-casing is enough: no other character lower-cases to x, y or z.
-    std::string lower(output_type);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string lower = ascii_lower(std::string(output_type));
     if (lower == "xy") return {p.x, p.y};
     if (lower == "xz") return {p.x, p.z};
     if (lower == "yz") return {p.y, p.z};

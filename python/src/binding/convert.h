@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "entity_object.h"
+#include "graph/graph_clusters.h"
 #include "py.h"
 #include "topology/types.h"
 #include "utilities/matrix_util.h"
@@ -113,6 +114,12 @@ struct From<Handle<K>> {
         auto* e = reinterpret_cast<EntityObject*>(o);
         return Handle<K>{e->id, e->index};
     }
+};
+
+// A Graph object: the handles of its two clusters (graph_object.cpp).
+template <>
+struct From<GraphClusters> {
+    static GraphClusters convert(PyObject* o, bool);
 };
 
 // Any sequence but a str, each item converted by its own kind.
@@ -244,6 +251,20 @@ inline PyObject* to_py(const AnyHandle& h) { return handle_to_object(h); }
 template <TopologyKind K>
 PyObject* to_py(const Handle<K>& h) {
     return make_entity(K, h.id, h.index);
+}
+
+PyObject* to_py(const GraphClusters& g);  // a new Graph object
+
+// A fixed-size group (a triangle's corners, a plane's coefficients) as a tuple.
+template <class T, std::size_t N>
+PyObject* to_py(const std::array<T, N>& items) {
+    Ref tuple = check(PyTuple_New(static_cast<Py_ssize_t>(N)));
+    for (std::size_t i = 0; i < N; ++i) {
+        PyObject* item = to_py(items[i]);
+        if (!item) throw ErrorAlreadySet{};
+        PyTuple_SET_ITEM(tuple.get(), static_cast<Py_ssize_t>(i), item);
+    }
+    return tuple.release();
 }
 
 template <class T>

@@ -7,4 +7,10 @@ GlobalStore& global_store() {
     return *g;
 }
 
+void clear_global_store() {
+    GlobalStore& g = global_store();
+    WriteGuard guard(g.outer);
+    g.store.clear();
+}
+
 }  // namespace vf::py

@@ -18,6 +18,9 @@ struct GlobalStore {
 // Built empty on first use, never freed.
 GlobalStore& global_store();
 
+// Empties the store, waiting for running methods (the outer lock exclusively).
+void clear_global_store();
+
 template <class F>
 decltype(auto) with_store(F&& f) {
     GlobalStore& g = global_store();

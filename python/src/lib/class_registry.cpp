@@ -3,6 +3,7 @@
 #include "binding/call_boundary.h"
 #include "binding/dictionary_object.h"
 #include "binding/entity_object.h"
+#include "binding/graph_object.h"
 
 namespace vf::py {
 
@@ -34,6 +35,7 @@ bool create_classes() {
         if (i < kKindCount) register_entity_type(static_cast<TopologyKind>(i), g_types[i]);
     }
     register_dictionary_type(type_of(ClassId::Dictionary));
+    register_graph_type(type_of(ClassId::Graph));
     return true;
 }
 

@@ -8,7 +8,7 @@
 #include "topology/edge.h"
 #include "topology/edge_2d.h"
 #include "topology/edge_edits.h"
-#include "topology/face.h"
+#include "topology/face_edits.h"
 #include "topology/vertex.h"
 
 namespace vf::py {
@@ -21,7 +21,7 @@ EdgeHandle by_start_vertex_end_vertex(VertexHandle start, VertexHandle end, doub
 }
 
 EdgeHandle by_coordinates(double x1, double y1, double z1, double x2, double y2, double z2) {
-    return with_store([&](TopologyStore& s) { return Edge::by_points(s, {x1, y1, z1}, {x2, y2, z2}); });
+    return kernel<&Edge::by_points>(Point3{x1, y1, z1}, Point3{x2, y2, z2});
 }
 
 // A short direction is completed with x = y = 0 and z = 1: [] points up.
@@ -30,20 +30,6 @@ EdgeHandle by_origin_direction_length(VertexHandle origin, std::vector<double> d
     return with_store([&](TopologyStore& s) {
         return Edge::by_origin_direction_length(s, Vertex::point(s, origin), d, length);
     });
-}
-
-// None, and nothing made, for a face without a normal.
-std::optional<EdgeHandle> by_face_normal(FaceHandle face, double length) {
-    return with_store([&](TopologyStore& s) -> std::optional<EdgeHandle> {
-        const Point3 centre = Face::center_of_mass(s, face);
-        const std::optional<Point3> n = Face::normal(s, face);
-        if (!n) return std::nullopt;
-        return Edge::by_origin_direction_length(s, centre, *n, length);
-    });
-}
-
-bool is_manifold(EdgeHandle self) {
-    return with_store([&](TopologyStore& s) { return Edge::faces(s, self).size() == 2; });
 }
 
 double length(EdgeHandle self, Mantissa mantissa) {
@@ -84,7 +70,8 @@ const ClassSpec& edge_class() {
             static_method<by_coordinates>("ByCoordinates(x1, y1, z1, x2, y2, z2)", "Create an edge from coordinates"),
             static_method<by_origin_direction_length>("ByOriginDirectionLength(origin, direction, length)",
                                                       "Create an edge by origin, direction, and length"),
-            static_method<by_face_normal>("ByFaceNormal(face, length)", "Create an edge along the normal of a face"),
+            static_method<kernel<&Face::normal_edge>>("ByFaceNormal(face, length)",
+                                                      "Create an edge along the normal of a face"),
             method<kernel<&Edge::start_vertex>>("StartVertex($self)", "Get the start vertex"),
             method<kernel<&Edge::end_vertex>>("EndVertex($self)", "Get the end vertex"),
             method<kernel<&Edge::vertices>>("Vertices($self)", "Get both vertices"),
@@ -93,7 +80,7 @@ const ClassSpec& edge_class() {
             method<kernel<&Edge::adjacent_edges>>("AdjacentEdges($self)", "Get adjacent edges (sharing a vertex)"),
             static_method<kernel<&Edge::shared_vertices>>("SharedVertices(edge1, edge2)",
                                                           "Get shared vertices between two edges"),
-            method<is_manifold>("IsManifold($self)", "Check if the edge is manifold"),
+            method<kernel<&Edge::is_manifold>>("IsManifold($self)", "Check if the edge is manifold"),
             // Measures and parameters.
             method<length>("Length($self, mantissa=...)", "Get the length"),
             method<kernel<&Edge::quadrance>>("Quadrance($self)", "Get the quadrance (squared length) of the edge"),

@@ -51,18 +51,14 @@ FaceHandle squircle(Origin origin, double radius, Count sides, double a, double 
 FaceHandle rectangle(double x, double y, double z, double width, double length, Origin origin, Direction,
                      std::string placement, double) {
     return with_store([&](TopologyStore& s) {
-        Point3 p = origin ? origin_point(s, origin) : Point3{x, y, z};
-        if (placement == "center") {
-            p.x = p.x + width * -0.5;
-            p.y = p.y + length * -0.5;
-        }
-        return s.add_face(Wire::rectangle(s, p, width, length), {});
+        const Point3 p = origin ? origin_point(s, origin) : Point3{x, y, z};
+        return s.add_face(Wire::rectangle(s, p, width, length, placement_of(placement)), {});
     });
 }
 
 FaceHandle square(Origin origin, double size, Direction, std::string placement, double) {
     return profile_face(origin, [&](TopologyStore& s, Point3 o) {
-        return Wire::rectangle(s, square_corner(o, size, placement), size, size);
+        return Wire::rectangle(s, o, size, size, placement_of(placement));
     });
 }
 

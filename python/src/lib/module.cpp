@@ -11,11 +11,7 @@ namespace {
 
 PyObject* clear_store(PyObject*, PyObject*) {
     return guarded([] {
-        GlobalStore& g = global_store();
-        {
-            WriteGuard guard(g.outer);  // waits for running methods
-            g.store.clear();
-        }
+        clear_global_store();
         Py_RETURN_NONE;
     });
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "binding/method.h"
+#include "shapes/wire_profiles.h"
 #include "topology/store.h"
 
 namespace vf::py {
@@ -18,8 +19,8 @@ std::vector<MethodDef> face_profile_methods();
 // never becomes part of a profile.
 Point3 origin_point(const TopologyStore& s, const std::optional<VertexHandle>& origin);
 
-// The lower-left corner of a square of `size` placed at `o`: centred on it when
-// `placement` is exactly "center", else `o` itself.
-Point3 square_corner(Point3 o, double size, const std::string& placement);
+// Centred on the origin when `placement` is exactly "center", else standing on
+// it with the lower-left corner (the wire rectangle reads its text otherwise).
+Placement placement_of(const std::string& placement);
 
 }  // namespace vf::py

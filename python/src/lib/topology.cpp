@@ -6,6 +6,7 @@
 #include "binding/method.h"
 #include "binding/store_access.h"
 #include "boolean/boolean.h"
+#include "lib/lower_case.h"
 #include "lib/topology_methods.h"
 #include "topology/centres.h"
 #include "topology/cell.h"
@@ -27,71 +28,49 @@ std::string type_as_string(Any topology) { return kind_name(any_to_handle(topolo
 
 std::uint64_t uuid(Any topology) { return any_to_handle(topology.obj).id; }
 
-// Python's own lower-casing, so that every Unicode letter maps as str.lower does.
-std::string lower(const std::string& text) {
-    Ref s = check(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "surrogatepass"));
-    Ref low = check(PyObject_CallMethod(s.get(), "lower", nullptr));
-    return From<std::string>::convert(low.get(), true);
-}
-
 bool is_instance_of(Any topology, std::string type_name) {
     const AnyHandle h = any_to_handle(topology.obj);
-    const std::string wanted = lower(type_name);
-    return wanted == "topology" || wanted == lower(kind_name(h.kind));
+    const std::string wanted = lower_case(std::move(type_name));
+    return wanted == "topology" || wanted == lower_case(kind_name(h.kind));
 }
 
 // ---- navigation ----
 
-template <class H>
-std::vector<AnyHandle> tagged(const std::vector<H>& handles) {
-    return {handles.begin(), handles.end()};
-}
-
-// Sub-topology type names by kind tag (clusters have none).
-constexpr std::array<std::array<const char*, 2>, 7> kSubTypeNames{{
-    {"vertex", "vertices"},
-    {"edge", "edges"},
-    {"wire", "wires"},
-    {"face", "faces"},
-    {"shell", "shells"},
-    {"cell", "cells"},
-    {"cellcomplex", "cellcomplexes"},
-}};
-
-std::vector<AnyHandle> navigate(const TopologyStore& s, AnyHandle h, TopologyKind to) {
-    switch (to) {
-        case TopologyKind::Vertex: return tagged(Navigate::vertices(s, h));
-        case TopologyKind::Edge: return tagged(Navigate::edges(s, h));
-        case TopologyKind::Wire: return tagged(Navigate::wires(s, h));
-        case TopologyKind::Face: return tagged(Navigate::faces(s, h));
-        case TopologyKind::Shell: return tagged(Navigate::shells(s, h));
-        case TopologyKind::Cell: return tagged(Navigate::cells(s, h));
-        default: return tagged(Navigate::cell_complexes(s, h));
-    }
-}
-
-std::vector<AnyHandle> sub_topologies(Any topology, std::string sub_topology_type) {
-    const AnyHandle h = any_to_handle(topology.obj);
-    const std::string name = lower(sub_topology_type);
-    for (std::size_t k = 0; k < kSubTypeNames.size(); ++k)
-        for (const char* known : kSubTypeNames[k])
-            if (name == known)
-                return with_store([&](TopologyStore& s) { return navigate(s, h, static_cast<TopologyKind>(k)); });
-    value_error("Topology.SubTopologies - Error: unknown sub-topology type '" + name + "'.");
-}
-
 template <TopologyKind To>
 auto navigation(Any topology) {
     const AnyHandle h = any_to_handle(topology.obj);
-    return with_store([&](TopologyStore& s) {
-        if constexpr (To == TopologyKind::Vertex) return Navigate::vertices(s, h);
-        else if constexpr (To == TopologyKind::Edge) return Navigate::edges(s, h);
-        else if constexpr (To == TopologyKind::Wire) return Navigate::wires(s, h);
-        else if constexpr (To == TopologyKind::Face) return Navigate::faces(s, h);
-        else if constexpr (To == TopologyKind::Shell) return Navigate::shells(s, h);
-        else if constexpr (To == TopologyKind::Cell) return Navigate::cells(s, h);
-        else return Navigate::cell_complexes(s, h);
-    });
+    return with_store([&](TopologyStore& s) { return Navigate::to<To>(s, h); });
+}
+
+template <TopologyKind To>
+std::vector<AnyHandle> tagged_navigation(const TopologyStore& s, AnyHandle h) {
+    const std::vector<Handle<To>> handles = Navigate::to<To>(s, h);
+    return {handles.begin(), handles.end()};
+}
+
+// The names SubTopologies accepts for each kind (clusters have none).
+struct SubTopologyType {
+    std::array<const char*, 2> names;  // singular, plural
+    std::vector<AnyHandle> (*navigate)(const TopologyStore&, AnyHandle);
+};
+
+constexpr SubTopologyType kSubTopologyTypes[] = {
+    {{"vertex", "vertices"}, tagged_navigation<TopologyKind::Vertex>},
+    {{"edge", "edges"}, tagged_navigation<TopologyKind::Edge>},
+    {{"wire", "wires"}, tagged_navigation<TopologyKind::Wire>},
+    {{"face", "faces"}, tagged_navigation<TopologyKind::Face>},
+    {{"shell", "shells"}, tagged_navigation<TopologyKind::Shell>},
+    {{"cell", "cells"}, tagged_navigation<TopologyKind::Cell>},
+    {{"cellcomplex", "cellcomplexes"}, tagged_navigation<TopologyKind::CellComplex>},
+};
+
+std::vector<AnyHandle> sub_topologies(Any topology, std::string sub_topology_type) {
+    const AnyHandle h = any_to_handle(topology.obj);
+    const std::string name = lower_case(std::move(sub_topology_type));
+    for (const SubTopologyType& type : kSubTopologyTypes)
+        for (const char* known : type.names)
+            if (name == known) return with_store([&](TopologyStore& s) { return type.navigate(s, h); });
+    value_error("Topology.SubTopologies - Error: unknown sub-topology type '" + name + "'.");
 }
 
 // ---- dictionaries and centres ----

@@ -1,11 +1,9 @@
 // The Vertex class: points of the topology.
 #include "binding/dictionary_family.h"
-#include <cctype>
-#include <cmath>
-
 #include "binding/format.h"
 #include "binding/method.h"
 #include "binding/store_access.h"
+#include "lib/lower_case.h"
 #include "topology/vertex.h"
 
 namespace vf::py {
@@ -23,19 +21,9 @@ Point3 point_of(VertexHandle v) {
     return with_store([&](TopologyStore& s) { return Vertex::point(s, v); });
 }
 
-double x(VertexHandle self, std::optional<std::int32_t> mantissa, bool) {
-    double value = with_store([&](TopologyStore& s) {
-        return read_record(s, self, [](const VertexRecord& r) { return r.x; });
-    });
-    return round_mantissa(value, mantissa);
-}
-
-double y(VertexHandle self, std::optional<std::int32_t> mantissa, bool) {
-    return round_mantissa(point_of(self).y, mantissa);
-}
-
-double z(VertexHandle self, std::optional<std::int32_t> mantissa, bool) {
-    return round_mantissa(point_of(self).z, mantissa);
+template <double VertexRecord::*Axis>
+double coordinate(VertexHandle self, std::optional<std::int32_t> mantissa, bool) {
+    return round_mantissa(kernel<&Vertex::coordinate<Axis>>(self), mantissa);
 }
 
 std::vector<double> coordinates(VertexHandle self, std::string output_type, std::optional<std::int32_t> mantissa) {
@@ -43,22 +31,15 @@ std::vector<double> coordinates(VertexHandle self, std::string output_type, std:
     const double values[3] = {round_mantissa(p.x, mantissa), round_mantissa(p.y, mantissa),
                               round_mantissa(p.z, mantissa)};
     std::vector<double> out;
-    for (unsigned char c : output_type) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+    // No letter outside ASCII lower-cases to x, y or z, and no byte of a longer
+    // UTF-8 character is one: only ASCII letters pick values.
+    for (char c : lower_case(std::move(output_type)))
         if (c >= 'x' && c <= 'z') out.push_back(values[c - 'x']);
-    }
     return out;
 }
 
 double distance(VertexHandle self, VertexHandle other, std::optional<std::int32_t> mantissa) {
-    auto [a, b] = with_store([&](TopologyStore& s) {
-        ReadGuard guard(s.vertices.lock);
-        const VertexRecord& ra = s.vertices.at(self);
-        const VertexRecord& rb = s.vertices.at(other);
-        return std::make_pair(Point3{ra.x, ra.y, ra.z}, Point3{rb.x, rb.y, rb.z});
-    });
-    double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return round_mantissa(std::sqrt((dx * dx + dy * dy) + dz * dz), mantissa);
+    return round_mantissa(kernel<&Vertex::distance>(self, other), mantissa);
 }
 
 std::string repr(VertexHandle self) {
@@ -77,10 +58,10 @@ const ClassSpec& vertex_class() {
         .methods = {
             static_method<origin>("Origin()", "Create a vertex at the origin"),
             static_method<by_coordinates>("ByCoordinates(x=0.0, y=0.0, z=0.0)", "Create a vertex from coordinates"),
-            method<x>("X($self, mantissa=None, silent=False)",
+            method<coordinate<&VertexRecord::x>>("X($self, mantissa=None, silent=False)",
                       "Get the X coordinate (vornalithpy-compatible: optional mantissa rounding)."),
-            method<y>("Y($self, mantissa=None, silent=False)", "Get the Y coordinate."),
-            method<z>("Z($self, mantissa=None, silent=False)", "Get the Z coordinate."),
+            method<coordinate<&VertexRecord::y>>("Y($self, mantissa=None, silent=False)", "Get the Y coordinate."),
+            method<coordinate<&VertexRecord::z>>("Z($self, mantissa=None, silent=False)", "Get the Z coordinate."),
             method<coordinates>("Coordinates($self, output_type=\"xyz\", mantissa=None)",
                                 "Get the coordinates as a list, ordered/subset by `output_type`\n"
                                 "(a permutation/subset of \"xyz\"), optionally rounded to `mantissa`."),

@@ -16,12 +16,8 @@ Point3 origin_point(const TopologyStore& s, const std::optional<VertexHandle>& o
     return origin ? Vertex::point(s, *origin) : Point3{0.0, 0.0, 0.0};
 }
 
-Point3 square_corner(Point3 o, double size, const std::string& placement) {
-    if (placement == "center") {
-        o.x = o.x - 0.5 * size;
-        o.y = o.y - 0.5 * size;
-    }
-    return o;
+Placement placement_of(const std::string& placement) {
+    return placement == "center" ? Placement::Center : Placement::LowerLeft;
 }
 
 namespace {
@@ -35,19 +31,15 @@ WireHandle profile(const Origin& origin, Make make) {
     return with_store([&](TopologyStore& s) { return make(s, origin_point(s, origin)); });
 }
 
+// Centred on every placement but exactly "lowerleft".
 WireHandle rectangle(Origin origin, double width, double length, Direction, std::string placement, double) {
-    return profile(origin, [&](TopologyStore& s, Point3 o) {
-        if (placement != "lowerleft") {
-            o.x = o.x + width * -0.5;
-            o.y = o.y + length * -0.5;
-        }
-        return Wire::rectangle(s, o, width, length);
-    });
+    const Placement at = placement == "lowerleft" ? Placement::LowerLeft : Placement::Center;
+    return profile(origin, [&](TopologyStore& s, Point3 o) { return Wire::rectangle(s, o, width, length, at); });
 }
 
 WireHandle square(Origin origin, double size, Direction, std::string placement, double) {
     return profile(origin, [&](TopologyStore& s, Point3 o) {
-        return Wire::rectangle(s, square_corner(o, size, placement), size, size);
+        return Wire::rectangle(s, o, size, size, placement_of(placement));
     });
 }
 

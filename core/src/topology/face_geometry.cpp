@@ -1,0 +1,88 @@
+#include "topology/face_geometry.h"
+
+#include <cmath>
+
+#include "topology/wire.h"
+#include "utilities/ring_geometry.h"
+
+namespace vf {
+
+namespace {
+
+// Point tests a face answers by scanning its rings before it files them.
+constexpr std::uint32_t kScansBeforeIndex = 8;
+
+}  // namespace
+
+FaceGeometry::FaceGeometry(const TopologyStore& s, FaceHandle f, std::uint64_t epoch_read)
+    : rings(Face::rings(s, f)), epoch(epoch_read), face_(f) {
+    area = Face::area(rings);
+    centre = Face::center_of_mass(rings);
+    bounds = Ring::bounds(rings.distinct);
+    normal = Face::normal(s, f, rings);
+    if (normal) frame_ = Ring::PlaneFrame::make(centre, *normal);
+}
+
+double FaceGeometry::perimeter(const TopologyStore& s) const {
+    std::call_once(perimeter_once_, [&] { perimeter_ = Face::wires_length(s, Face::wires(s, face_)); });
+    return perimeter_;
+}
+
+bool FaceGeometry::contains(Point3 p) const {
+    if (!normal) return false;
+    if (!indexed_.load(std::memory_order_acquire)) {
+        if (point_tests_.fetch_add(1, std::memory_order_relaxed) < kScansBeforeIndex)
+            return Face::rings_contain(frame_, rings, *normal, p);
+        std::call_once(index_once_, [&] {
+            index_ = Ring::RingIndex(frame_, rings.points);
+            indexed_.store(true, std::memory_order_release);
+        });
+    }
+    if (std::fabs(vec::dot(vec::sub(p, centre), *normal)) > 1e-10) return false;
+    return index_.inside_first_and_no_other(frame_.map(p));
+}
+
+namespace Face {
+
+double wires_length(const TopologyStore& s, const std::vector<WireHandle>& wires) {
+    double sum = -0.0;
+    for (WireHandle w : wires) sum += Wire::length(s, w);
+    return sum;
+}
+
+bool rings_contain(const Ring::PlaneFrame& frame, const Rings& r, Point3 normal, Point3 p) {
+    if (std::fabs(vec::dot(vec::sub(p, frame.origin), normal)) > 1e-10) return false;
+    if (r.distinct.empty()) return false;
+    const std::pair<double, double> q = frame.map(p);
+    // Each ring on its own: inside the outline and in no hole.
+    if (!Ring::contains(frame, r.points[0], q)) return false;
+    for (std::size_t i = 1; i < r.points.size(); ++i)
+        if (Ring::contains(frame, r.points[i], q)) return false;
+    return true;
+}
+
+std::shared_ptr<const FaceGeometry> large_geometry(const TopologyStore& s, FaceHandle f) {
+    // Read before the records: a rewiring that starts or ends while they are
+    // read leaves a different value, and the copy is not used again.
+    const std::uint64_t epoch = s.geometry_epoch.load(std::memory_order_acquire);
+    std::size_t corners = 0;
+    {
+        ReadGuard face_guard(s.faces.lock);
+        const FaceRecord& r = s.faces.at(f);
+        if (r.geometry_cache && r.geometry_cache->epoch == epoch) return r.geometry_cache;
+        ReadGuard wire_guard(s.wires.lock);
+        corners = s.wires.at(r.outer_wire).edges.size();
+        for (WireHandle w : r.inner_wires) corners += s.wires.at(w).edges.size();
+    }
+    if (corners < kCachedCorners) return nullptr;
+    auto g = std::make_shared<const FaceGeometry>(s, f, epoch);
+    // The store is shared by readers; caches are the fields they fill.
+    write_record(const_cast<TopologyStore&>(s), f, [&](FaceRecord& r) {
+        r.geometry_cache = g;
+        return 0;
+    });
+    return g;
+}
+
+}  // namespace Face
+}  // namespace vf
