@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "boolean/polygon_piece.h"
+#include "utilities/hash_sort.h"
 #include "utilities/parallel.h"
 
 namespace vf {
@@ -56,7 +57,7 @@ FaceBoxIndex::FaceBoxIndex(std::vector<BoundingBox> boxes) : boxes_(std::move(bo
                     entries_[at++] = {cell_key(x, y, z), static_cast<std::uint32_t>(i)};
     });
     // The (cell, box) pairs are distinct, so any sort gives the same list.
-    parallel::sort(entries_.begin(), entries_.end());
+    sort_hashed(entries_);
 }
 
 std::array<std::int64_t, 3> FaceBoxIndex::cell_of(double x, double y, double z) const {

@@ -6,6 +6,7 @@
 
 #include "boolean/polygon_piece.h"
 #include "utilities/hash.h"
+#include "utilities/hash_sort.h"
 #include "utilities/parallel.h"
 
 namespace vf::Boolean {
@@ -87,7 +88,7 @@ NearBoxes near_boxes(const std::vector<BoundingBox>& a, const std::vector<Boundi
                 for (std::int64_t z = lo[2]; z <= hi[2]; ++z) entries[at++] = {cell_key(x, y, z), tag};
     });
     // Sorted by cell, `a`'s entries before `b`'s within each.
-    parallel::sort(entries.begin(), entries.end());
+    sort_hashed(entries);
     constexpr std::size_t kEntriesPerTask = 4096;
     const std::size_t count = entries.size();
     // Runs of one cell, `a`'s entries before `b`'s: calls f(begin, mid, end)

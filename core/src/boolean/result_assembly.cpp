@@ -8,6 +8,8 @@
 #include "boolean/slit_rings.h"
 #include "boolean/welding.h"
 #include "topology/face_batch.h"
+#include "utilities/hash.h"
+#include "utilities/hash_sort.h"
 #include "utilities/parallel.h"
 
 namespace vf::Boolean {
@@ -32,15 +34,16 @@ std::vector<Dictionary> dictionaries_of(const TopologyStore& s, const std::vecto
 
 // Shell::by_faces's test: every edge of the faces used by exactly two of
 // them. The edges are read on the pool, each task under one hold of the
-// faces and wires locks, and counted from their sorted list.
+// faces and wires locks, and counted from their list sorted by a hash of
+// their index (one to one, so equal hashes are one index).
 bool closes(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
-    using Uses = std::vector<std::pair<std::uint32_t, TopologyId>>;
+    using Uses = std::vector<std::pair<std::uint64_t, TopologyId>>;
     auto leaf = [&](std::size_t begin, std::size_t end) {
         Uses out;
         ReadGuard face_guard(s.faces.lock);
         ReadGuard wire_guard(s.wires.lock);
         auto add = [&](WireHandle w) {
-            for (EdgeHandle e : s.wires.at(w).edges) out.push_back({e.index, e.id});
+            for (EdgeHandle e : s.wires.at(w).edges) out.push_back({mix_hash(e.index), e.id});
         };
         for (std::size_t i = begin; i < end; ++i) {
             const FaceRecord& f = s.faces.at(faces[i]);
@@ -55,7 +58,7 @@ bool closes(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
     };
     constexpr std::size_t kFacesPerTask = 1024;
     Uses uses = parallel::reduce_in_pieces(faces.size(), kFacesPerTask, leaf, join);
-    parallel::sort(uses.begin(), uses.end());
+    sort_hashed(uses);
     for (std::size_t i = 0; i < uses.size();) {
         std::size_t end = i + 1;
         while (end < uses.size() && uses[end] == uses[i]) ++end;

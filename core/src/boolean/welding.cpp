@@ -6,6 +6,7 @@
 
 #include "topology/store.h"
 #include "utilities/flat_hash.h"
+#include "utilities/hash_sort.h"
 
 namespace vf::Boolean {
 namespace {
@@ -86,7 +87,7 @@ std::vector<std::uint32_t> earlier_copies(const std::vector<Point3>& at) {
     parallel::for_each_in_pieces(count, 4096, [&](std::size_t c) {
         keyed[c] = {bits(static_cast<std::uint32_t>(c)), static_cast<std::uint32_t>(c)};
     });
-    parallel::sort(keyed.begin(), keyed.end());
+    sort_hashed(keyed);
     std::vector<std::uint32_t> same(count);
     for (std::size_t i = 0; i < count;) {
         std::size_t end = i + 1;
@@ -125,7 +126,7 @@ std::vector<std::uint8_t> crowded_places(const std::vector<Point3>& at, const st
         const auto k = cell_key(at[c], kWeldCell);
         cells.push_back({cell_hash(k[0], k[1], k[2]), c});
     }
-    parallel::sort(cells.begin(), cells.end());
+    sort_hashed(cells);
     const double tol2 = kWeldDistance * kWeldDistance;
     std::vector<std::uint8_t> crowded(count, 0);
     constexpr std::size_t kPlacesPerTask = 2048;
