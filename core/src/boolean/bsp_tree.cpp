@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <deque>
 #include <numeric>
 #include <optional>
 #include <tuple>
@@ -33,17 +34,32 @@ public:
         std::vector<std::uint32_t> asks;  // the questions that reach it: boxes, then points
     };
 
-    // Without questions every node is built.
-    TreeBuilder(std::atomic<std::size_t>& made, const Questions* questions) : made_(made), questions_(questions) {}
+    // A piece: its polygon, read in its place (the caller's list, or the
+    // fragments cut here), and its box.
+    struct Slot {
+        const ClipPolygon* polygon;
+        BoundingBox box;
+    };
 
-    std::vector<Piece> pool;
+    // Without questions every node is built. A builder of a subtree reads
+    // the pieces of the first levels in their place (`base`, numbered first)
+    // and keeps only the fragments it cuts.
+    TreeBuilder(std::atomic<std::size_t>& made, const Questions* questions, const std::vector<Slot>* base = nullptr)
+        : made_(made), questions_(questions), base_(base), base_count_(base ? base->size() : 0) {}
+
+    std::vector<Slot> pool;
     std::vector<BspNode> nodes;
 
+    const Slot& piece(std::uint32_t i) const { return i < base_count_ ? (*base_)[i] : pool[i - base_count_]; }
+
+    // A fragment, kept at a fixed place while the tree is built.
     Entry add(ClipPolygon p) {
         if (made_.fetch_add(1, std::memory_order_relaxed) >= kMaxTreePolygons)
             throw KernelError("Boolean operation: the partition tree grew past its limit of fragments");
-        pool.push_back(make_piece(std::move(p)));
-        return Entry{{pool.back().centre, pool.back().slack}, static_cast<std::uint32_t>(pool.size() - 1)};
+        const ClipPolygon& kept = fragments_.emplace_back(std::move(p));
+        const Shape shape = shape_of(kept.points);
+        pool.push_back({&kept, shape.box});
+        return Entry{{shape.centre, shape.slack}, static_cast<std::uint32_t>(base_count_ + pool.size() - 1)};
     }
 
     // Builds the nodes of the work on the stack. With a frontier, only
@@ -85,8 +101,8 @@ private:
                     std::vector<Entry>& back) {
         if (side == PlaneSide::Front) return front.push_back(e);
         if (side == PlaneSide::Back) return back.push_back(e);
-        auto [f, b] = split_points(pool[e.piece].polygon.points, pp, n);
-        const ClipPolygon like = with_points(pool[e.piece].polygon, {});
+        auto [f, b] = split_points(piece(e.piece).polygon->points, pp, n);
+        const ClipPolygon like = with_points(*piece(e.piece).polygon, {});
         if (!f.empty()) front.push_back(add(with_points(like, std::move(f))));
         if (!b.empty()) back.push_back(add(with_points(like, std::move(b))));
     }
@@ -119,8 +135,8 @@ private:
             for (const Entry& e : sample_) {
                 const double c = coordinate(e.ball.centre, k);
                 if (c < low || c > high) continue;
-                positions_.push_back(pool[e.piece].box[k]);
-                positions_.push_back(pool[e.piece].box[k + 3]);
+                positions_.push_back(piece(e.piece).box[k]);
+                positions_.push_back(piece(e.piece).box[k + 3]);
             }
             std::sort(positions_.begin(), positions_.end());
             positions_.erase(std::unique(positions_.begin(), positions_.end()), positions_.end());
@@ -128,7 +144,7 @@ private:
             // inside each box (clear of the band at both ends).
             through_.assign(positions_.size() + 1, 0);
             for (const Entry& e : sample_) {
-                const BoundingBox& b = pool[e.piece].box;
+                const BoundingBox& b = piece(e.piece).box;
                 const auto lo = std::upper_bound(positions_.begin(), positions_.end(), b[k] + kBand) - positions_.begin();
                 const auto hi = std::lower_bound(positions_.begin(), positions_.end(), b[k + 3] - kBand) - positions_.begin();
                 if (lo < hi) ++through_[std::size_t(lo)], --through_[std::size_t(hi)];
@@ -179,7 +195,7 @@ private:
         std::vector<Entry> front = take_spare(), back = take_spare();
         for (const Entry& e : list) {
             const std::optional<PlaneSide> quick = classify_ball(e.ball.centre, e.ball.slack, pp, n);
-            const PlaneSide side = quick ? *quick : classify(pool[e.piece].polygon.points, pp, n);
+            const PlaneSide side = quick ? *quick : classify(piece(e.piece).polygon->points, pp, n);
             if (side == PlaneSide::Coplanar) {  // on the dividing plane: a boundary of both halves
                 front.push_back(e);
                 back.push_back(e);
@@ -245,18 +261,18 @@ private:
     // A node no question reaches keeps only the extent of its polygons.
     void leave_unbuilt(Work& work) {
         BoundingBox extent = kNoBox;
-        for (const Entry& e : work.list) grow(extent, pool[e.piece].box);
+        for (const Entry& e : work.list) grow(extent, piece(e.piece).box);
         nodes[static_cast<std::size_t>(work.node)].extent = extent;
         recycle(work.list);
     }
 
     // A node whose splitter is the first polygon of its list.
     void face_node(Work work, std::vector<Work>& stack) {
-        const ClipPolygon& splitter = pool[work.list[0].piece].polygon;
+        const ClipPolygon& splitter = *piece(work.list[0].piece).polygon;
         const Point3 pp = splitter.plane_point;
         const Point3 n = splitter.plane_normal;
         std::vector<std::uint32_t> coplanar{splitter.source};
-        BoundingBox extent = pool[work.list[0].piece].box;
+        BoundingBox extent = piece(work.list[0].piece).box;
         // Lists are recycled: a convex cell makes one list per face, each
         // nearly as long as the last.
         std::vector<Entry> front = take_spare(), back = take_spare();
@@ -276,10 +292,10 @@ private:
             const std::uint32_t i = entry.piece;
             const PlaneSide side = sides_[k] == kFront  ? PlaneSide::Front
                                    : sides_[k] == kBack ? PlaneSide::Back
-                                                        : classify(pool[i].polygon.points, pp, n);
+                                                        : classify(piece(i).polygon->points, pp, n);
             if (side == PlaneSide::Coplanar) {
-                coplanar.push_back(pool[i].polygon.source);
-                grow(extent, pool[i].box);
+                coplanar.push_back(piece(i).polygon->source);
+                grow(extent, piece(i).box);
             } else {
                 distribute(entry, side, pp, n, front, back);
             }
@@ -306,6 +322,9 @@ private:
     enum : std::uint8_t { kFront, kBack, kUndecided };
     std::atomic<std::size_t>& made_;
     const Questions* questions_;
+    const std::vector<Slot>* base_;
+    std::size_t base_count_;
+    std::deque<ClipPolygon> fragments_;
     std::vector<std::vector<Entry>> spare_;
     std::vector<std::uint8_t> sides_;
     std::vector<double> along_, positions_;
@@ -330,14 +349,22 @@ namespace {
 
 // The nodes of the tree, and without questions its index of the polygons'
 // boxes, made beside the first levels.
-void build_nodes(BspTree& tree, std::vector<ClipPolygon> polygons, const Questions* questions) {
+void build_nodes(BspTree& tree, const std::vector<ClipPolygon>& polygons, const Questions* questions) {
     if (polygons.size() > kMaxTreePolygons) throw KernelError("Boolean operation: too many faces for a partition tree");
     std::atomic<std::size_t> made{0};
     TreeBuilder top(made, questions);
-    top.pool.reserve(polygons.size() * 2);
-    std::vector<TreeBuilder::Entry> all;
-    all.reserve(polygons.size());
-    for (ClipPolygon& p : polygons) all.push_back(top.add(std::move(p)));
+    // The pieces of the polygons, made on the pool; the first levels cut
+    // few of them.
+    made.store(polygons.size(), std::memory_order_relaxed);
+    top.pool.reserve(polygons.size() + polygons.size() / 8);
+    top.pool.resize(polygons.size());
+    std::vector<TreeBuilder::Entry> all(polygons.size());
+    constexpr std::size_t kPolygonsPerTask = 1024;
+    parallel::for_each_in_pieces(polygons.size(), kPolygonsPerTask, [&](std::size_t i) {
+        const Shape shape = shape_of(polygons[i].points);
+        top.pool[i] = {&polygons[i], shape.box};
+        all[i] = {{shape.centre, shape.slack}, static_cast<std::uint32_t>(i)};
+    });
     std::vector<std::uint32_t> asks;
     if (questions) {
         asks.resize(questions->boxes.size() + questions->points.size());
@@ -356,20 +383,13 @@ void build_nodes(BspTree& tree, std::vector<ClipPolygon> polygons, const Questio
     } else {
         std::vector<BoundingBox> boxes;
         boxes.reserve(top.pool.size());
-        for (const Piece& p : top.pool) boxes.push_back(p.box);
+        for (const TreeBuilder::Slot& p : top.pool) boxes.push_back(p.box);
         parallel::both([&] { tree.faces = FaceBoxIndex(std::move(boxes)); }, first_levels);
     }
     std::vector<std::vector<BspNode>> subtrees = parallel::map(frontier, [&](const TreeBuilder::Work& work) {
-        TreeBuilder sub(made, questions);
-        sub.pool.reserve(work.list.size() * 2);
-        std::vector<TreeBuilder::Entry> list;
-        list.reserve(work.list.size());
-        for (const TreeBuilder::Entry& e : work.list) {
-            sub.pool.push_back(top.pool[e.piece]);
-            list.push_back({e.ball, static_cast<std::uint32_t>(sub.pool.size() - 1)});
-        }
+        TreeBuilder sub(made, questions, &top.pool);
         sub.nodes.emplace_back();
-        sub.run({{0, std::move(list), work.divisions, work.asks}}, 0, nullptr);
+        sub.run({{0, work.list, work.divisions, work.asks}}, 0, nullptr);
         return std::move(sub.nodes);
     });
     tree.nodes = std::move(top.nodes);
@@ -397,15 +417,15 @@ void build_nodes(BspTree& tree, std::vector<ClipPolygon> polygons, const Questio
 
 }  // namespace
 
-BspTree build(std::vector<ClipPolygon> polygons) {
+BspTree build(const std::vector<ClipPolygon>& polygons) {
     BspTree tree;
-    if (!polygons.empty()) build_nodes(tree, std::move(polygons), nullptr);
+    if (!polygons.empty()) build_nodes(tree, polygons, nullptr);
     return tree;
 }
 
-BspTree build(std::vector<ClipPolygon> polygons, const Questions& questions) {
+BspTree build(const std::vector<ClipPolygon>& polygons, const Questions& questions) {
     BspTree tree;
-    if (!polygons.empty()) build_nodes(tree, std::move(polygons), &questions);
+    if (!polygons.empty()) build_nodes(tree, polygons, &questions);
     return tree;
 }
 

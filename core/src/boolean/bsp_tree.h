@@ -77,12 +77,12 @@ struct Questions {
 // by dividing planes, the first few levels on the calling thread, the
 // subtrees below side by side on the pool. The index of the polygons' boxes
 // is made beside the first levels.
-BspTree build(std::vector<ClipPolygon> polygons);
+BspTree build(const std::vector<ClipPolygon>& polygons);
 
 // The same for questions: a subtree whose region none of them reaches is
 // left unbuilt (its extent aside), and no index is made (the questions'
 // polygons are known to come near the polygons).
-BspTree build(std::vector<ClipPolygon> polygons, const Questions& questions);
+BspTree build(const std::vector<ClipPolygon>& polygons, const Questions& questions);
 
 // The boxes of the polygons, as the index takes them.
 std::vector<BoundingBox> boxes_of(const std::vector<ClipPolygon>& polygons);

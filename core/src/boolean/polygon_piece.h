@@ -88,9 +88,14 @@ inline Point3 mean_of(const PointList& points) {
     return {sum.x / count, sum.y / count, sum.z / count};
 }
 
-inline Piece make_piece(ClipPolygon polygon) {
-    Piece p{std::move(polygon), {}, 0.0, kNoBox};
-    const auto& pts = p.polygon.points;
+// A piece's sphere and box alone, for code that reads the polygon in its place.
+struct Shape {
+    Point3 centre;
+    double slack = 0.0;
+    BoundingBox box = kNoBox;
+};
+inline Shape shape_of(const PointList& pts) {
+    Shape p;
     if (pts.empty()) return p;
     p.box = box_of(pts);
     const BoundingBox& b = p.box;
@@ -99,6 +104,11 @@ inline Piece make_piece(ClipPolygon polygon) {
     for (const Point3& q : pts) radius = std::max(radius, vec::distance(q, p.centre));
     p.slack = radius + kBand + 1e-13 * (norm1(p.centre) + radius);
     return p;
+}
+
+inline Piece make_piece(ClipPolygon polygon) {
+    const Shape shape = shape_of(polygon.points);
+    return Piece{std::move(polygon), shape.centre, shape.slack, shape.box};
 }
 
 // Whole-polygon answer from the sphere when it lies clear of the band; the
