@@ -137,18 +137,7 @@ inline ClipPolygon with_points(const ClipPolygon& like, PointList points) {
 // that cheap items cost no more than the work.
 template <class Put>
 std::vector<ClipPolygon> gather_polygons(std::size_t count, std::size_t grain, const Put& put) {
-    using List = std::vector<ClipPolygon>;
-    auto leaf = [&](std::size_t begin, std::size_t end) {
-        List out;
-        out.reserve(end - begin);
-        for (std::size_t i = begin; i < end; ++i) put(i, out);
-        return out;
-    };
-    auto join = [](List left, List right) {
-        left.insert(left.end(), std::make_move_iterator(right.begin()), std::make_move_iterator(right.end()));
-        return left;
-    };
-    return parallel::reduce_in_pieces(count, grain, leaf, join);
+    return parallel::gather<ClipPolygon>(count, grain, put);
 }
 
 inline void append(std::vector<ClipPolygon>& out, std::vector<ClipPolygon> more) {

@@ -37,27 +37,21 @@ std::vector<Dictionary> dictionaries_of(const TopologyStore& s, const std::vecto
 // faces and wires locks, and counted from their list sorted by a hash of
 // their index (one to one, so equal hashes are one index).
 bool closes(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
-    using Uses = std::vector<std::pair<std::uint64_t, TopologyId>>;
-    auto leaf = [&](std::size_t begin, std::size_t end) {
-        Uses out;
+    using Use = std::pair<std::uint64_t, TopologyId>;
+    constexpr std::size_t kFacesPerTask = 1024;
+    const std::size_t runs = (faces.size() + kFacesPerTask - 1) / kFacesPerTask;
+    std::vector<Use> uses = parallel::gather<Use>(runs, 1, [&](std::size_t run, std::vector<Use>& out) {
         ReadGuard face_guard(s.faces.lock);
         ReadGuard wire_guard(s.wires.lock);
         auto add = [&](WireHandle w) {
             for (EdgeHandle e : s.wires.at(w).edges) out.push_back({mix_hash(e.index), e.id});
         };
-        for (std::size_t i = begin; i < end; ++i) {
+        for (std::size_t i = run * kFacesPerTask, end = std::min(faces.size(), i + kFacesPerTask); i < end; ++i) {
             const FaceRecord& f = s.faces.at(faces[i]);
             add(f.outer_wire);
             for (WireHandle w : f.inner_wires) add(w);
         }
-        return out;
-    };
-    auto join = [](Uses left, const Uses& right) {
-        left.insert(left.end(), right.begin(), right.end());
-        return left;
-    };
-    constexpr std::size_t kFacesPerTask = 1024;
-    Uses uses = parallel::reduce_in_pieces(faces.size(), kFacesPerTask, leaf, join);
+    });
     sort_hashed(uses);
     for (std::size_t i = 0; i < uses.size();) {
         std::size_t end = i + 1;
