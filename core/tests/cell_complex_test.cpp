@@ -50,7 +50,9 @@ TEST_F(AssemblyTest, LaterBoxTakesTheEarlierBoxsFace) {
     std::vector<FaceHandle> now = faces_of(b);
     EXPECT_EQ(now[kXMin], fa[kXMax]);
     for (std::size_t i = 0; i < now.size(); ++i) {
-        if (i != kXMin) EXPECT_EQ(now[i], fb[i]);
+        if (i != kXMin) {
+            EXPECT_EQ(now[i], fb[i]);
+        }
     }
     EXPECT_EQ(Face::cells(s, fa[kXMax]), (std::vector<CellHandle>{a, b}));
     EXPECT_EQ(Face::shells(s, fa[kXMax]), (std::vector<ShellHandle>{Cell::outer_shell(s, a), Cell::outer_shell(s, b)}));
@@ -71,7 +73,9 @@ TEST_F(AssemblyTest, OrderOfTheListDecidesTheSurvivors) {
     EXPECT_EQ(faces_of(a)[kXMax], fb[kXMin]);
     EXPECT_EQ(faces_of(b), fb);
     for (VertexHandle v : Cell::vertices(s, a)) {
-        if (Vertex::point(s, v).x == 1.0) EXPECT_TRUE(holds(vb, v));
+        if (Vertex::point(s, v).x == 1.0) {
+            EXPECT_TRUE(holds(vb, v));
+        }
     }
 }
 

@@ -43,8 +43,6 @@ struct DerivedGraphTest : ::testing::Test {
     std::vector<VertexHandle> v;
 };
 
-bool operator==(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-
 TEST_F(DerivedGraphTest, QuotientPartsAndJoins) {
     const GraphClusters g = path4();
     GraphClusters q = GraphUtil::quotient(s, g, {0, 0, 1, 1}, 0.001);

@@ -12,6 +12,7 @@ import pytest
 import vornalith_fast as vf
 from vornalith_fast import Graph, Topology, Vertex
 
+from child_limits import memory_cap
 from conftest import check_method_table, stale
 from graph_helpers import ids, make_graph, on_x, path_graph
 
@@ -295,9 +296,8 @@ def test_stale_graph_is_refused(call):
 
 def test_huge_inputs_are_refused_in_a_child():
     """Counts that would make huge loops or records are refused at once."""
-    child = textwrap.dedent("""
-        import math, resource
-        resource.setrlimit(resource.RLIMIT_AS, (4 << 30, 4 << 30))
+    child = memory_cap(4) + textwrap.dedent("""
+        import math
         from vornalith_fast import Edge, Graph, Vertex
         centre = Vertex.ByCoordinates(0, 0, 0)
         leaves = [Vertex.ByCoordinates(math.cos(i / 1000), math.sin(i / 1000), 0) for i in range(5000)]

@@ -13,6 +13,7 @@ import pytest
 import vornalith_fast as vf
 from vornalith_fast import Edge, Graph, Topology, Vertex, Wire
 
+from child_limits import memory_cap
 from graph_helpers import make_graph, on_x
 
 pytestmark = pytest.mark.usefixtures("fresh")
@@ -197,9 +198,7 @@ def test_deep_path_in_a_small_thread():
 
 def test_huge_adjacency_matrix_is_refused_in_a_child():
     """A matrix of more than 8192 vertices is refused before it is built."""
-    child = textwrap.dedent("""
-        import resource
-        resource.setrlimit(resource.RLIMIT_AS, (4 << 30, 4 << 30))
+    child = memory_cap(4) + textwrap.dedent("""
         from vornalith_fast import Graph
         g = Graph.ByAdjacencyMatrix([[]] * 8193)
         try:

@@ -4,12 +4,10 @@ import subprocess
 import sys
 import textwrap
 
-CHILD = textwrap.dedent(r"""
+from child_limits import memory_cap
+
+CHILD = memory_cap(6) + textwrap.dedent(r"""
     import itertools, math, os, resource, sys
-    # AddressSanitizer reserves terabytes of address space for its shadow, so
-    # the sanitized run caps allocations through ASAN_OPTIONS instead.
-    if "asan" not in os.environ.get("LD_PRELOAD", ""):
-        resource.setrlimit(resource.RLIMIT_AS, (6 << 30, 6 << 30))
     import vornalith_fast as vf
 
     def samples():

@@ -16,6 +16,7 @@ from hypothesis import given, settings, strategies as st
 
 import vornalith_fast as vf
 from conftest import same
+from child_limits import memory_cap
 from odd_values import Index
 
 D = vf.Dictionary
@@ -94,16 +95,12 @@ def test_values_set_on_an_entity_survive_its_dictionary_and_json(content):
 CALLS = 2400
 CALL_SECONDS = 120
 
-CHILD = textwrap.dedent(r"""
+CHILD = memory_cap(6) + textwrap.dedent(r"""
     import os, resource, sys
     from hypothesis import HealthCheck, given, settings, strategies as st
     CALLS, LOG, HERE = int(sys.argv[1]), sys.argv[2], sys.argv[3]
     sys.path.insert(0, HERE)
     from odd_values import odd_values
-    # AddressSanitizer reserves terabytes of address space for its shadow, so
-    # the sanitized run caps allocations through ASAN_OPTIONS instead.
-    if "asan" not in os.environ.get("LD_PRELOAD", ""):
-        resource.setrlimit(resource.RLIMIT_AS, (6 << 30, 6 << 30))
     import vornalith_fast as vf
 
     ALLOWED = (TypeError, ValueError, OverflowError, MemoryError, RuntimeError)

@@ -13,7 +13,7 @@
 
 namespace vf {
 
-struct FaceGeometry;  // topology/face_geometry.h
+class FaceGeometry;  // topology/face_geometry.h
 
 struct VertexRecord {
     Dictionary dictionary;

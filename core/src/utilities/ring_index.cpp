@@ -59,7 +59,7 @@ RingIndex::RingIndex(const PlaneFrame& frame, const std::vector<std::vector<Poin
 }
 
 bool RingIndex::inside_first_and_no_other(std::pair<double, double> p) const {
-    const auto [px, py] = p;
+    const double px = p.first, py = p.second;
     // Outside the rows' span no edge has one end above the point and one not.
     if (entries_.empty() || !(py >= low_ && py < high_)) return false;
     const std::size_t k = row_of(py);
