@@ -17,6 +17,7 @@
 #include "boolean/clipping.h"
 #include "boolean/face_polygons.h"
 #include "boolean/result_assembly.h"
+#include "boolean/welding.h"
 #include "boolean_solids.h"
 #include "topology/cell.h"
 #include "utilities/parallel.h"

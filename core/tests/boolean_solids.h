@@ -113,7 +113,7 @@ inline CellHandle uv_sphere(TopologyStore& s, Point3 c, double r, int segments, 
 // The unit square [x0, x1] x [0, 1] at height z as a polygon facing up or
 // down, for the tree and clipping tests.
 inline ClipPolygon square_at(double z, Point3 normal, std::uint32_t source, double x0 = 0, double x1 = 1) {
-    std::vector<Point3> pts{{x0, 0, z}, {x1, 0, z}, {x1, 1, z}, {x0, 1, z}};
+    PointList pts{{x0, 0, z}, {x1, 0, z}, {x1, 1, z}, {x0, 1, z}};
     if (normal.z < 0) std::reverse(pts.begin(), pts.end());
     return {pts, {x0, 0, z}, normal, source};
 }

@@ -3,6 +3,8 @@
 
 #include "boolean/clipping.h"
 #include "boolean/face_polygons.h"
+#include "boolean/far_polygons.h"
+#include "boolean/near_boxes.h"
 #include "boolean_solids.h"
 #include "topology/cell.h"
 #include "utilities/parallel.h"
@@ -67,6 +69,39 @@ TEST(ClipFaces, ResultsFollowTheInputOrderWhateverTheWorkers) {
     }
     EXPECT_TRUE(std::is_sorted(pooled.begin(), pooled.end(),
                                [](const ClipPolygon& x, const ClipPolygon& y) { return x.source < y.source; }));
+}
+
+// Far polygons placed by vertex-joined groups (or one by one), and a tree
+// built only where the questions of that placement reach: the same pieces,
+// in the same order, as every polygon sent through the whole tree; and most
+// of the tree is never built.
+TEST(ClipFaces, GroupsAndAPartTreeGiveWhatTheWholeTreeGives) {
+    TopologyStore s;
+    const CellHandle a = uv_sphere(s, {0, 0, 0}, 1.0, 48, 24);
+    const CellHandle b = uv_sphere(s, {0.6, 0.3, 0.1}, 0.8, 40, 20);
+    const Boolean::CellPolygons pa = Boolean::face_polygons(s, Cell::faces(s, a));
+    const std::vector<ClipPolygon> pb = Boolean::face_polygons(s, Cell::faces(s, b)).polygons;
+    const BspTree whole = Bsp::build(pb);
+    const Boolean::NearBoxes near = Boolean::near_boxes(Bsp::boxes_of(pa.polygons), Bsp::boxes_of(pb));
+    for (bool by_vertices : {true, false}) {
+        const Boolean::Placement placement = Boolean::place_polygons(pa, near.a, by_vertices);
+        const BspTree part = Bsp::build(pb, Boolean::questions_of(pa.polygons, placement));
+        const auto unbuilt = std::count_if(part.nodes.begin(), part.nodes.end(), [](const BspNode& n) { return !n.built(); });
+        if (by_vertices) {
+            EXPECT_GT(unbuilt, 0);
+            EXPECT_LT(part.nodes.size(), whole.nodes.size() * 3 / 4);
+        }
+        for (bool outside : {true, false}) {
+            const CoplanarRule rule{true, false};
+            const auto expected = Boolean::clip_faces_to_bsp(pa.polygons, whole, outside, rule);
+            const auto placed = Boolean::clip_faces_to_bsp(pa.polygons, part, outside, rule, placement);
+            ASSERT_EQ(placed.size(), expected.size());
+            for (std::size_t i = 0; i < placed.size(); ++i) {
+                EXPECT_EQ(placed[i].source, expected[i].source);
+                EXPECT_EQ(placed[i].points, expected[i].points);
+            }
+        }
+    }
 }
 
 }  // namespace

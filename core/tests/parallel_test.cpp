@@ -45,6 +45,21 @@ TEST_P(ParallelOrder, MapKeepsInputOrder) {
     for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(squares[i], static_cast<long long>(items[i]) * items[i]);
 }
 
+// Item i gives i % 4 results (none for some), with grains that do and do not
+// divide the count.
+TEST_P(ParallelOrder, GatherKeepsItemOrder) {
+    for (std::size_t grain : {std::size_t(0), std::size_t(1), std::size_t(3), std::size_t(1024)}) {
+        const std::vector<std::string> got =
+            parallel::gather<std::string>(GetParam(), grain, [](std::size_t i, std::vector<std::string>& out) {
+                for (std::size_t k = 0; k < i % 4; ++k) out.push_back(std::to_string(i) + "." + std::to_string(k));
+            });
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i < GetParam(); ++i)
+            for (std::size_t k = 0; k < i % 4; ++k) expected.push_back(std::to_string(i) + "." + std::to_string(k));
+        EXPECT_EQ(got, expected) << "grain " << grain;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, ParallelOrder, ::testing::Values(0, 1, 2, 3, 7, 64, 1000, 100003));
 
 TEST(Parallel, ShortListsRunOnTheCallingThread) {

@@ -8,6 +8,7 @@ namespace {
 
 const Point3 kOrigin{0, 0, 0};
 const Point3 kUp{0, 0, 1};
+using Points = std::vector<Point3>;
 
 struct SideCase {
     const char* name;
@@ -31,17 +32,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SplitPoints, SquareCutThroughTwoEdgesAndTriangleThroughAVertex) {
-    auto [front, back] = Bsp::split_points({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, {0.5, 0, 0}, {1, 0, 0});
-    EXPECT_EQ(front, (std::vector<Point3>{{0.5, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0.5, 2, 0}}));
-    EXPECT_EQ(back, (std::vector<Point3>{{0, 0, 0}, {0.5, 0, 0}, {0.5, 2, 0}, {0, 2, 0}}));
+    auto [front, back] = Bsp::split_points(Points{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, {0.5, 0, 0}, {1, 0, 0});
+    EXPECT_EQ(front, (PointList{{0.5, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0.5, 2, 0}}));
+    EXPECT_EQ(back, (PointList{{0, 0, 0}, {0.5, 0, 0}, {0.5, 2, 0}, {0, 2, 0}}));
 
     // The corner on the plane goes to both triangles.
-    auto [f2, b2] = Bsp::split_points({{0, 0, 0}, {2, -1, 0}, {2, 1, 0}}, {0, 0, 0}, {0, 1, 0});
-    EXPECT_EQ(f2, (std::vector<Point3>{{0, 0, 0}, {2, 0, 0}, {2, 1, 0}}));
-    EXPECT_EQ(b2, (std::vector<Point3>{{0, 0, 0}, {2, -1, 0}, {2, 0, 0}}));
+    auto [f2, b2] = Bsp::split_points(Points{{0, 0, 0}, {2, -1, 0}, {2, 1, 0}}, {0, 0, 0}, {0, 1, 0});
+    EXPECT_EQ(f2, (PointList{{0, 0, 0}, {2, 0, 0}, {2, 1, 0}}));
+    EXPECT_EQ(b2, (PointList{{0, 0, 0}, {2, -1, 0}, {2, 0, 0}}));
 
     // A side left with fewer than three corners makes no piece.
-    auto [f3, b3] = Bsp::split_points({{0, 0, 0}, {1, 0, 0}, {1, 1, 1}}, kOrigin, kUp);
+    auto [f3, b3] = Bsp::split_points(Points{{0, 0, 0}, {1, 0, 0}, {1, 1, 1}}, kOrigin, kUp);
     EXPECT_EQ(f3.size(), 3u);
     EXPECT_TRUE(b3.empty());
 }

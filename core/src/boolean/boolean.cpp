@@ -5,13 +5,13 @@
 
 #include "boolean/clipping.h"
 #include "boolean/face_polygons.h"
+#include "boolean/far_polygons.h"
+#include "boolean/near_boxes.h"
 #include "boolean/result_assembly.h"
 #include "topology/cell.h"
 #include "shapes/cell_shapes.h"
 #include "topology/face.h"
-#include "utilities/ring_geometry.h"
 #include "topology/shell.h"
-#include "topology/vertex.h"
 #include "utilities/parallel.h"
 
 namespace vf::Boolean {
@@ -19,52 +19,11 @@ namespace {
 
 constexpr double kAxisTolerance = 1e-10;
 
-struct Bounds {
-    Point3 lo, hi;
-    bool finite = true;  // every corner finite
-};
-
-// The extent of the cell's vertices, read face by face on the pool (a
-// vertex of several faces is read by each: the extent is the same). A cell
-// without vertices has six zeros.
-Bounds cell_bounds(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
-    struct Part {
-        Bounds bounds;
-        bool any = false;
-    };
-    auto merge = [](Part a, const Part& b) {
-        if (!b.any) return a;
-        if (!a.any) return b;
-        a.bounds.finite = a.bounds.finite && b.bounds.finite;
-        a.bounds.lo = {std::min(a.bounds.lo.x, b.bounds.lo.x), std::min(a.bounds.lo.y, b.bounds.lo.y),
-                       std::min(a.bounds.lo.z, b.bounds.lo.z)};
-        a.bounds.hi = {std::max(a.bounds.hi.x, b.bounds.hi.x), std::max(a.bounds.hi.y, b.bounds.hi.y),
-                       std::max(a.bounds.hi.z, b.bounds.hi.z)};
-        return a;
-    };
-    auto leaf = [&](std::size_t begin, std::size_t end) {
-        Part out;
-        for (std::size_t i = begin; i < end; ++i) {
-            const std::vector<Point3> points = Vertex::points(s, Face::vertices(s, faces[i]));
-            if (points.empty()) continue;
-            const BoundingBox b = Ring::bounds(points);
-            Part face{{{b[0], b[1], b[2]}, {b[3], b[4], b[5]}, true}, true};
-            for (const Point3& p : points)
-                face.bounds.finite = face.bounds.finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-            out = merge(out, face);
-        }
-        return out;
-    };
-    // Faces of a few corners each: tasks of several faces.
-    constexpr std::size_t kFacesPerTask = 64;
-    return parallel::reduce_in_pieces(faces.size(), kFacesPerTask, leaf, merge).bounds;
-}
-
 double axis(Point3 p, int k) { return k == 0 ? p.x : k == 1 ? p.y : p.z; }
 void set_axis(Point3& p, int k, double v) { (k == 0 ? p.x : k == 1 ? p.y : p.z) = v; }
 
 // Inclusive on every axis, so touching boxes overlap; false for a NaN bound.
-bool boxes_overlap(const Bounds& a, const Bounds& b) {
+bool boxes_overlap(const FaceRings& a, const FaceRings& b) {
     for (int k = 0; k < 3; ++k)
         if (!(axis(b.hi, k) >= axis(a.lo, k) && axis(a.hi, k) >= axis(b.lo, k))) return false;
     return true;
@@ -95,6 +54,17 @@ struct Plan {
     bool flip_b;
 };
 
+// Whether each cell's shells are all closed, so that its inside is its own.
+struct Closed {
+    bool a, b;
+};
+
+bool shells_closed(const TopologyStore& s, CellHandle c) {
+    for (ShellHandle sh : Cell::shells(s, c))
+        if (!Shell::is_closed(s, sh)) return false;
+    return true;
+}
+
 Plan plan_of(BooleanOperation op) {
     switch (op) {
         case BooleanOperation::Union: return {true, {true, false}, true, {false, false}, false};
@@ -104,18 +74,27 @@ Plan plan_of(BooleanOperation op) {
 }
 
 BooleanResult clip_cells(TopologyStore& s, const std::vector<FaceHandle>& fa, const std::vector<FaceHandle>& fb,
-                         const LocalFrame& frame, BooleanOperation op) {
-    // Each cell's polygons and then its tree, the two cells side by side.
+                         const FaceRings& ra, const FaceRings& rb, const Closed& closed, const LocalFrame& frame,
+                         BooleanOperation op) {
+    // Each cell's polygons, the two cells side by side.
     CellPolygons pa, pb;
+    parallel::both([&] { pa = face_polygons(ra, frame); }, [&] { pb = face_polygons(rb, frame); });
+    // Which polygons come near the other cell's faces; the others are placed
+    // in groups, and each tree is built only where the other cell's
+    // questions reach.
+    const NearBoxes near = near_boxes(Bsp::boxes_of(pa.polygons), Bsp::boxes_of(pb.polygons));
+    Placement place_a, place_b;
+    parallel::both([&] { place_a = place_polygons(pa, near.a, closed.b); },
+                   [&] { place_b = place_polygons(pb, near.b, closed.a); });
     BspTree ta, tb;
-    parallel::both([&] { pa = face_polygons(s, fa, frame), ta = Bsp::build(pa.polygons); },
-                   [&] { pb = face_polygons(s, fb, frame), tb = Bsp::build(pb.polygons); });
+    parallel::both([&] { tb = Bsp::build(pb.polygons, questions_of(pa.polygons, place_a)); },
+                   [&] { ta = Bsp::build(pa.polygons, questions_of(pb.polygons, place_b)); });
     const Plan plan = plan_of(op);
     // Both cells' faces are clipped in one go on the pool.
     std::vector<ClipPolygon> kept, from_b;
-    parallel::both([&] { kept = clip_faces_to_bsp(pa.polygons, tb, plan.keep_a_outside, plan.rule_a); },
+    parallel::both([&] { kept = clip_faces_to_bsp(pa.polygons, tb, plan.keep_a_outside, plan.rule_a, place_a); },
                    [&] {
-                       from_b = clip_faces_to_bsp(pb.polygons, ta, plan.keep_b_outside, plan.rule_b);
+                       from_b = clip_faces_to_bsp(pb.polygons, ta, plan.keep_b_outside, plan.rule_b, place_b);
                        if (plan.flip_b) from_b = flipped(std::move(from_b));
                    });
     // B's faces and polygons are numbered after A's, so that pieces of
@@ -140,6 +119,9 @@ BooleanResult clip_cells(TopologyStore& s, const std::vector<FaceHandle>& fa, co
     inputs.corners = std::move(pa.corners);
     inputs.corners.insert(inputs.corners.end(), pb.corners.begin(), pb.corners.end());
     if (plan.flip_b) inputs.reversed_from = faces_a;
+    inputs.close.resize(near.a.size() + near.b.size());
+    for (std::size_t i = 0; i < near.a.size(); ++i) inputs.close[i] = near.a[i] || near.beside_a[i];
+    for (std::size_t i = 0; i < near.b.size(); ++i) inputs.close[polygons_a + i] = near.b[i] || near.beside_b[i];
     // The polygons and trees are let go on the pool while the result is
     // assembled: freeing memory that many workers allocated takes a while.
     std::optional<CellHandle> cell;
@@ -235,8 +217,9 @@ BooleanResult perform_operation(TopologyStore& s, CellHandle a, CellHandle b, Bo
     if (op != BooleanOperation::Union && op != BooleanOperation::Intersection) op = BooleanOperation::Difference;
     const std::vector<FaceHandle> fa = Cell::faces(s, a);
     const std::vector<FaceHandle> fb = Cell::faces(s, b);
-    Bounds ba, bb;
-    parallel::both([&] { ba = cell_bounds(s, fa); }, [&] { bb = cell_bounds(s, fb); });
+    // Each face is read once, for the extents and then the polygons.
+    FaceRings ba, bb;
+    parallel::both([&] { ba = read_faces(s, fa); }, [&] { bb = read_faces(s, fb); });
 
     // A corner that is not a finite number makes the cells count as apart.
     if (!(ba.finite && bb.finite && boxes_overlap(ba, bb))) {
@@ -256,7 +239,8 @@ BooleanResult perform_operation(TopologyStore& s, CellHandle a, CellHandle b, Bo
     const LocalFrame frame =
         LocalFrame::of({std::min(ba.lo.x, bb.lo.x), std::min(ba.lo.y, bb.lo.y), std::min(ba.lo.z, bb.lo.z)},
                        {std::max(ba.hi.x, bb.hi.x), std::max(ba.hi.y, bb.hi.y), std::max(ba.hi.z, bb.hi.z)});
-    return clip_cells(s, fa, fb, frame, op);
+    const Closed closed{shells_closed(s, a), shells_closed(s, b)};
+    return clip_cells(s, fa, fb, ba, bb, closed, frame, op);
 }
 
 }  // namespace vf::Boolean

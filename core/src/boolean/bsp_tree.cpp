@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <deque>
+#include <numeric>
+#include <optional>
+#include <tuple>
 
 #include "boolean/polygon_piece.h"
 #include "topology/face.h"
@@ -26,19 +30,36 @@ public:
     struct Work {
         std::int32_t node;
         std::vector<Entry> list;
-        int divisions;  // dividing planes above this node
+        int divisions;                 // dividing planes above this node
+        std::vector<std::uint32_t> asks;  // the questions that reach it: boxes, then points
     };
 
-    explicit TreeBuilder(std::atomic<std::size_t>& made) : made_(made) {}
+    // A piece: its polygon, read in its place (the caller's list, or the
+    // fragments cut here), and its box.
+    struct Slot {
+        const ClipPolygon* polygon;
+        BoundingBox box;
+    };
 
-    std::vector<Piece> pool;
+    // Without questions every node is built. A builder of a subtree reads
+    // the pieces of the first levels in their place (`base`, numbered first)
+    // and keeps only the fragments it cuts.
+    TreeBuilder(std::atomic<std::size_t>& made, const Questions* questions, const std::vector<Slot>* base = nullptr)
+        : made_(made), questions_(questions), base_(base), base_count_(base ? base->size() : 0) {}
+
+    std::vector<Slot> pool;
     std::vector<BspNode> nodes;
 
+    const Slot& piece(std::uint32_t i) const { return i < base_count_ ? (*base_)[i] : pool[i - base_count_]; }
+
+    // A fragment, kept at a fixed place while the tree is built.
     Entry add(ClipPolygon p) {
         if (made_.fetch_add(1, std::memory_order_relaxed) >= kMaxTreePolygons)
             throw KernelError("Boolean operation: the partition tree grew past its limit of fragments");
-        pool.push_back(make_piece(std::move(p)));
-        return Entry{{pool.back().centre, pool.back().slack}, static_cast<std::uint32_t>(pool.size() - 1)};
+        const ClipPolygon& kept = fragments_.emplace_back(std::move(p));
+        const Shape shape = shape_of(kept.points);
+        pool.push_back({&kept, shape.box});
+        return Entry{{shape.centre, shape.slack}, static_cast<std::uint32_t>(base_count_ + pool.size() - 1)};
     }
 
     // Builds the nodes of the work on the stack. With a frontier, only
@@ -48,12 +69,16 @@ public:
         while (!stack.empty()) {
             Work work = std::move(stack.back());
             stack.pop_back();
+            if (questions_ && work.asks.empty()) {
+                leave_unbuilt(work);
+                continue;
+            }
             if (frontier) {
-                if (work.divisions < divide_only && divide(work.node, work.list, work.divisions, stack)) continue;
+                if (work.divisions < divide_only && divide(work, stack)) continue;
                 frontier->push_back(std::move(work));
                 continue;
             }
-            if (divide(work.node, work.list, work.divisions, stack)) continue;
+            if (divide(work, stack)) continue;
             face_node(std::move(work), stack);
         }
     }
@@ -76,29 +101,93 @@ private:
                     std::vector<Entry>& back) {
         if (side == PlaneSide::Front) return front.push_back(e);
         if (side == PlaneSide::Back) return back.push_back(e);
-        auto [f, b] = split_points(pool[e.piece].polygon.points, pp, n);
-        const ClipPolygon like = with_points(pool[e.piece].polygon, {});
+        auto [f, b] = split_points(piece(e.piece).polygon->points, pp, n);
+        const ClipPolygon like = with_points(*piece(e.piece).polygon, {});
         if (!f.empty()) front.push_back(add(with_points(like, std::move(f))));
         if (!b.empty()) back.push_back(add(with_points(like, std::move(b))));
     }
 
+    // Where a dividing plane goes, judged on a sample of the list: on each
+    // axis, the ends of the boxes of the sampled pieces near the median
+    // centre are the candidate positions, and the one through the fewest
+    // sampled pieces wins (every piece cut goes on as two), provided it
+    // leaves at least a quarter of the sampled centres on each side; ties go
+    // to the better balance, then the lower axis. Faces lying in rings (a
+    // sphere's bands) are thus divided between their rings, where nothing is
+    // cut. Without such a position, the median centre on the widest axis.
+    std::optional<std::pair<int, double>> dividing_cut(const std::vector<Entry>& list, const BoundingBox& span) {
+        const std::size_t m = list.size();
+        const std::size_t samples = std::min<std::size_t>(m, 32);
+        sample_.clear();
+        for (std::size_t i = 0; i < samples; ++i) sample_.push_back(list[i * m / samples]);
+        struct Best {
+            int axis = -1;
+            double at = 0.0;
+            std::size_t through = 0, off_centre = 0;
+        } best;
+        for (int k = 0; k < 3; ++k) {
+            if (!(span[k + 3] - span[k] > 0.0)) continue;
+            along_.clear();
+            for (const Entry& e : sample_) along_.push_back(coordinate(e.ball.centre, k));
+            std::sort(along_.begin(), along_.end());
+            const double low = along_[samples / 4], high = along_[samples - 1 - samples / 4];
+            positions_.clear();
+            for (const Entry& e : sample_) {
+                const double c = coordinate(e.ball.centre, k);
+                if (c < low || c > high) continue;
+                positions_.push_back(piece(e.piece).box[k]);
+                positions_.push_back(piece(e.piece).box[k + 3]);
+            }
+            std::sort(positions_.begin(), positions_.end());
+            positions_.erase(std::unique(positions_.begin(), positions_.end()), positions_.end());
+            // Sampled pieces through each position, from the positions strictly
+            // inside each box (clear of the band at both ends).
+            through_.assign(positions_.size() + 1, 0);
+            for (const Entry& e : sample_) {
+                const BoundingBox& b = piece(e.piece).box;
+                const auto lo = std::upper_bound(positions_.begin(), positions_.end(), b[k] + kBand) - positions_.begin();
+                const auto hi = std::lower_bound(positions_.begin(), positions_.end(), b[k + 3] - kBand) - positions_.begin();
+                if (lo < hi) ++through_[std::size_t(lo)], --through_[std::size_t(hi)];
+            }
+            std::ptrdiff_t through = 0;
+            for (std::size_t j = 0; j < positions_.size(); ++j) {
+                through += through_[j];
+                const double at = positions_[j];
+                const auto under = static_cast<std::size_t>(std::lower_bound(along_.begin(), along_.end(), at) - along_.begin());
+                if (under < samples / 4 || samples - under < samples / 4) continue;
+                const std::size_t off = under > samples / 2 ? under - samples / 2 : samples / 2 - under;
+                const auto count = static_cast<std::size_t>(through);
+                if (best.axis < 0 || count < best.through || (count == best.through && off < best.off_centre))
+                    best = {k, at, count, off};
+            }
+        }
+        if (best.axis >= 0) return std::pair{best.axis, best.at};
+        int axis = 0;
+        for (int k = 1; k < 3; ++k)
+            if (span[k + 3] - span[k] > span[axis + 3] - span[axis]) axis = k;
+        along_.clear();
+        for (const Entry& e : list) along_.push_back(coordinate(e.ball.centre, axis));
+        std::nth_element(along_.begin(), along_.begin() + std::ptrdiff_t(m / 2), along_.end());
+        const double cut = along_[m / 2];
+        if (!std::isfinite(cut)) return std::nullopt;
+        return std::pair{axis, cut};
+    }
+
     // A long list is first cut in two by a dividing plane (no face of its
-    // own) through the median centre along the widest axis, so that a convex
-    // cell does not become one chain as long as its face count. Both halves
+    // own), so that a convex cell does not become one chain as long as its
+    // face count. Both halves
     // keep faces, whose planes then place every point of their half.
-    bool divide(std::int32_t at, std::vector<Entry>& list, int divisions, std::vector<Work>& stack) {
+    bool divide(Work& work, std::vector<Work>& stack) {
+        std::vector<Entry>& list = work.list;
+        const std::int32_t at = work.node;
+        const int divisions = work.divisions;
         if (list.size() <= kDirectListSize || divisions >= kMaxDivisions) return false;
         BoundingBox span = kNoBox;
         for (const Entry& e : list) grow(span, {e.ball.centre.x, e.ball.centre.y, e.ball.centre.z,
                                                 e.ball.centre.x, e.ball.centre.y, e.ball.centre.z});
-        int axis = 0;
-        for (int k = 1; k < 3; ++k)
-            if (span[k + 3] - span[k] > span[axis + 3] - span[axis]) axis = k;
-        std::vector<double> along;
-        along.reserve(list.size());
-        for (const Entry& e : list) along.push_back(axis == 0 ? e.ball.centre.x : axis == 1 ? e.ball.centre.y : e.ball.centre.z);
-        std::nth_element(along.begin(), along.begin() + along.size() / 2, along.end());
-        const double cut = along[along.size() / 2];
+        const std::optional<std::pair<int, double>> chosen = dividing_cut(list, span);
+        if (!chosen) return false;
+        const auto [axis, cut] = *chosen;
         if (!std::isfinite(cut)) return false;
         Point3 pp{}, n{};
         (axis == 0 ? pp.x : axis == 1 ? pp.y : pp.z) = cut;
@@ -106,7 +195,7 @@ private:
         std::vector<Entry> front = take_spare(), back = take_spare();
         for (const Entry& e : list) {
             const std::optional<PlaneSide> quick = classify_ball(e.ball.centre, e.ball.slack, pp, n);
-            const PlaneSide side = quick ? *quick : classify(pool[e.piece].polygon.points, pp, n);
+            const PlaneSide side = quick ? *quick : classify(piece(e.piece).polygon->points, pp, n);
             if (side == PlaneSide::Coplanar) {  // on the dividing plane: a boundary of both halves
                 front.push_back(e);
                 back.push_back(e);
@@ -127,24 +216,63 @@ private:
         node.plane_point = pp;
         node.plane_normal = n;
         node.extent = kNoBox;
-        for (auto [half, child] : {std::pair{&front, &BspNode::front}, std::pair{&back, &BspNode::back}}) {
+        auto [front_asks, back_asks] = route(work.asks, pp, n);
+        for (auto [half, child, asks] : {std::tuple{&front, &BspNode::front, &front_asks},
+                                         std::tuple{&back, &BspNode::back, &back_asks}}) {
             const auto index = static_cast<std::int32_t>(nodes.size());
             nodes[static_cast<std::size_t>(at)].*child = index;
             nodes.emplace_back();
-            stack.push_back({index, std::move(*half), divisions + 1});
+            stack.push_back({index, std::move(*half), divisions + 1, std::move(*asks)});
         }
         list.clear();
         spare_.push_back(std::move(list));
         return true;
     }
 
+    // The questions reaching each side of a plane: a box reaches the sides
+    // it comes within kAskSlack of, a point likewise. The slack is ten
+    // times the plane band, so that whatever the clipping of a polygon
+    // within the box (cut points a band's width off its edges included) or
+    // the walk of a point can reach is built.
+    std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> route(const std::vector<std::uint32_t>& asks,
+                                                                             Point3 pp, Point3 n) const {
+        std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>> out;
+        if (!questions_) return out;
+        constexpr double kAskSlack = 10 * kBand;
+        const std::size_t boxes = questions_->boxes.size();
+        for (std::uint32_t a : asks) {
+            double lo, hi;
+            if (a < boxes) {
+                const BoundingBox& b = questions_->boxes[a];
+                const Point3 centre{(b[0] + b[3]) * 0.5, (b[1] + b[4]) * 0.5, (b[2] + b[5]) * 0.5};
+                const double reach = std::fabs(n.x) * (b[3] - b[0]) * 0.5 + std::fabs(n.y) * (b[4] - b[1]) * 0.5 +
+                                     std::fabs(n.z) * (b[5] - b[2]) * 0.5;
+                const double d = distance(centre, pp, n);
+                lo = d - reach, hi = d + reach;
+            } else {
+                lo = hi = distance(questions_->points[a - boxes], pp, n);
+            }
+            if (hi > -kAskSlack) out.first.push_back(a);
+            if (lo < kAskSlack) out.second.push_back(a);
+        }
+        return out;
+    }
+
+    // A node no question reaches keeps only the extent of its polygons.
+    void leave_unbuilt(Work& work) {
+        BoundingBox extent = kNoBox;
+        for (const Entry& e : work.list) grow(extent, piece(e.piece).box);
+        nodes[static_cast<std::size_t>(work.node)].extent = extent;
+        recycle(work.list);
+    }
+
     // A node whose splitter is the first polygon of its list.
     void face_node(Work work, std::vector<Work>& stack) {
-        const ClipPolygon& splitter = pool[work.list[0].piece].polygon;
+        const ClipPolygon& splitter = *piece(work.list[0].piece).polygon;
         const Point3 pp = splitter.plane_point;
         const Point3 n = splitter.plane_normal;
         std::vector<std::uint32_t> coplanar{splitter.source};
-        BoundingBox extent = pool[work.list[0].piece].box;
+        BoundingBox extent = piece(work.list[0].piece).box;
         // Lists are recycled: a convex cell makes one list per face, each
         // nearly as long as the last.
         std::vector<Entry> front = take_spare(), back = take_spare();
@@ -164,10 +292,10 @@ private:
             const std::uint32_t i = entry.piece;
             const PlaneSide side = sides_[k] == kFront  ? PlaneSide::Front
                                    : sides_[k] == kBack ? PlaneSide::Back
-                                                        : classify(pool[i].polygon.points, pp, n);
+                                                        : classify(piece(i).polygon->points, pp, n);
             if (side == PlaneSide::Coplanar) {
-                coplanar.push_back(pool[i].polygon.source);
-                grow(extent, pool[i].box);
+                coplanar.push_back(piece(i).polygon->source);
+                grow(extent, piece(i).box);
             } else {
                 distribute(entry, side, pp, n, front, back);
             }
@@ -177,20 +305,31 @@ private:
         node.plane_point = pp;
         node.plane_normal = n;
         node.extent = extent;
-        for (auto [list, child] : {std::pair{&front, &BspNode::front}, std::pair{&back, &BspNode::back}}) {
+        auto [front_asks, back_asks] = route(work.asks, pp, n);
+        for (auto [list, child, asks] : {std::tuple{&front, &BspNode::front, &front_asks},
+                                         std::tuple{&back, &BspNode::back, &back_asks}}) {
             if (list->empty()) continue;
             const auto index = static_cast<std::int32_t>(nodes.size());
             nodes[static_cast<std::size_t>(work.node)].*child = index;
             nodes.emplace_back();
-            stack.push_back({index, std::move(*list), work.divisions});
+            stack.push_back({index, std::move(*list), work.divisions, std::move(*asks)});
         }
         for (std::vector<Entry>* list : {&work.list, &front, &back}) recycle(*list);
     }
 
+    static double coordinate(Point3 p, int k) { return k == 0 ? p.x : k == 1 ? p.y : p.z; }
+
     enum : std::uint8_t { kFront, kBack, kUndecided };
     std::atomic<std::size_t>& made_;
+    const Questions* questions_;
+    const std::vector<Slot>* base_;
+    std::size_t base_count_;
+    std::deque<ClipPolygon> fragments_;
     std::vector<std::vector<Entry>> spare_;
     std::vector<std::uint8_t> sides_;
+    std::vector<double> along_, positions_;
+    std::vector<std::ptrdiff_t> through_;
+    std::vector<Entry> sample_;
 };
 
 // Dividing planes laid before the subtrees are built side by side: up to
@@ -206,39 +345,51 @@ PlaneSide BspNode::classify_face_to_plane(const TopologyStore& s, FaceHandle f, 
 
 namespace Bsp {
 
-BspTree build(std::vector<ClipPolygon> polygons) {
-    BspTree tree;
-    if (polygons.empty()) return tree;
+namespace {
+
+// The nodes of the tree, and without questions its index of the polygons'
+// boxes, made beside the first levels.
+void build_nodes(BspTree& tree, const std::vector<ClipPolygon>& polygons, const Questions* questions) {
     if (polygons.size() > kMaxTreePolygons) throw KernelError("Boolean operation: too many faces for a partition tree");
     std::atomic<std::size_t> made{0};
-    TreeBuilder top(made);
-    top.pool.reserve(polygons.size() * 2);
-    std::vector<TreeBuilder::Entry> all;
-    all.reserve(polygons.size());
-    std::vector<BoundingBox> boxes;
-    boxes.reserve(polygons.size());
-    for (ClipPolygon& p : polygons) {
-        all.push_back(top.add(std::move(p)));
-        boxes.push_back(top.pool.back().box);
+    TreeBuilder top(made, questions);
+    // The pieces of the polygons, made on the pool; the first levels cut
+    // few of them.
+    made.store(polygons.size(), std::memory_order_relaxed);
+    top.pool.reserve(polygons.size() + polygons.size() / 8);
+    top.pool.resize(polygons.size());
+    std::vector<TreeBuilder::Entry> all(polygons.size());
+    constexpr std::size_t kPolygonsPerTask = 1024;
+    parallel::for_each_in_pieces(polygons.size(), kPolygonsPerTask, [&](std::size_t i) {
+        const Shape shape = shape_of(polygons[i].points);
+        top.pool[i] = {&polygons[i], shape.box};
+        all[i] = {{shape.centre, shape.slack}, static_cast<std::uint32_t>(i)};
+    });
+    std::vector<std::uint32_t> asks;
+    if (questions) {
+        asks.resize(questions->boxes.size() + questions->points.size());
+        std::iota(asks.begin(), asks.end(), 0u);
     }
     // The first dividing planes are laid beside the index of the faces'
     // boxes; the subtrees below them hold disjoint lists and are built side
     // by side on the pool.
     top.nodes.emplace_back();
     std::vector<TreeBuilder::Work> frontier;
-    parallel::both([&] { tree.faces = FaceBoxIndex(std::move(boxes)); },
-                   [&] { top.run({{0, std::move(all), 0}}, parallel::pool_available() ? kParallelDivisions : 0, &frontier); });
+    auto first_levels = [&] {
+        top.run({{0, std::move(all), 0, std::move(asks)}}, parallel::pool_available() ? kParallelDivisions : 0, &frontier);
+    };
+    if (questions) {
+        first_levels();
+    } else {
+        std::vector<BoundingBox> boxes;
+        boxes.reserve(top.pool.size());
+        for (const TreeBuilder::Slot& p : top.pool) boxes.push_back(p.box);
+        parallel::both([&] { tree.faces = FaceBoxIndex(std::move(boxes)); }, first_levels);
+    }
     std::vector<std::vector<BspNode>> subtrees = parallel::map(frontier, [&](const TreeBuilder::Work& work) {
-        TreeBuilder sub(made);
-        sub.pool.reserve(work.list.size() * 2);
-        std::vector<TreeBuilder::Entry> list;
-        list.reserve(work.list.size());
-        for (const TreeBuilder::Entry& e : work.list) {
-            sub.pool.push_back(top.pool[e.piece]);
-            list.push_back({e.ball, static_cast<std::uint32_t>(sub.pool.size() - 1)});
-        }
+        TreeBuilder sub(made, questions, &top.pool);
         sub.nodes.emplace_back();
-        sub.run({{0, std::move(list), work.divisions}}, 0, nullptr);
+        sub.run({{0, work.list, work.divisions, work.asks}}, 0, nullptr);
         return std::move(sub.nodes);
     });
     tree.nodes = std::move(top.nodes);
@@ -262,7 +413,28 @@ BspTree build(std::vector<ClipPolygon> polygons) {
             if (child >= 0) grow(tree.nodes[i].extent, tree.nodes[static_cast<std::size_t>(child)].extent);
     tree.planes.reserve(tree.nodes.size());
     for (const BspNode& node : tree.nodes) tree.planes.push_back({node.plane_point, node.plane_normal, node.front, node.back});
+}
+
+}  // namespace
+
+BspTree build(const std::vector<ClipPolygon>& polygons) {
+    BspTree tree;
+    if (!polygons.empty()) build_nodes(tree, polygons, nullptr);
     return tree;
+}
+
+BspTree build(const std::vector<ClipPolygon>& polygons, const Questions& questions) {
+    BspTree tree;
+    if (!polygons.empty()) build_nodes(tree, polygons, &questions);
+    return tree;
+}
+
+std::vector<BoundingBox> boxes_of(const std::vector<ClipPolygon>& polygons) {
+    std::vector<BoundingBox> boxes(polygons.size());
+    constexpr std::size_t kPolygonsPerTask = 1024;
+    parallel::for_each_in_pieces(polygons.size(), kPolygonsPerTask,
+                                 [&](std::size_t i) { boxes[i] = box_of(polygons[i].points); });
+    return boxes;
 }
 
 }  // namespace Bsp

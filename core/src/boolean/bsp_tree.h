@@ -29,6 +29,10 @@ struct BspNode {
     // node's region holds no boundary of the cell.
     BoundingBox extent{};
 
+    // A node no question reached is left unbuilt: no plane, no faces, no
+    // children (a built node has faces or two children).
+    bool built() const noexcept { return !coplanar_faces.empty() || front >= 0; }
+
     // The side of a face's vertices relative to a plane (read from the store).
     static PlaneSide classify_face_to_plane(const TopologyStore& s, FaceHandle f, Point3 plane_point,
                                             Point3 plane_normal);
@@ -55,16 +59,33 @@ inline constexpr std::size_t kMaxTreePolygons = 4'000'000;
 
 // Lists longer than this are first cut in two by a dividing plane, at most
 // kMaxDivisions times along one path.
-inline constexpr std::size_t kDirectListSize = 64;
+inline constexpr std::size_t kDirectListSize = 32;
 inline constexpr int kMaxDivisions = 24;
 
 namespace Bsp {
 
+// What the tree will be asked: the boxes of polygons that will be cut
+// through it, and points that will be walked down it.
+struct Questions {
+    std::vector<BoundingBox> boxes;
+    std::vector<Point3> points;
+};
+
 // Builds the tree over the polygons. Each node's splitter is the first polygon
 // of its list; polygons in its plane stay at the node, the others go to the
 // front or back list, straddling ones cut in two. Long lists are first halved
-// by dividing planes. Runs on the calling thread, without recursion.
-BspTree build(std::vector<ClipPolygon> polygons);
+// by dividing planes, the first few levels on the calling thread, the
+// subtrees below side by side on the pool. The index of the polygons' boxes
+// is made beside the first levels.
+BspTree build(const std::vector<ClipPolygon>& polygons);
+
+// The same for questions: a subtree whose region none of them reaches is
+// left unbuilt (its extent aside), and no index is made (the questions'
+// polygons are known to come near the polygons).
+BspTree build(const std::vector<ClipPolygon>& polygons, const Questions& questions);
+
+// The boxes of the polygons, as the index takes them.
+std::vector<BoundingBox> boxes_of(const std::vector<ClipPolygon>& polygons);
 
 }  // namespace Bsp
 }  // namespace vf

@@ -1,8 +1,8 @@
 #include "boolean/clipping.h"
 
+#include "boolean/far_polygons.h"
 #include "boolean/polygon_piece.h"
 #include "utilities/parallel.h"
-#include "utilities/ring_geometry.h"
 
 namespace vf::Boolean {
 namespace {
@@ -17,11 +17,19 @@ PlaneSide coplanar_side(const BspNode& node, const ClipPolygon& polygon, Coplana
     return (same ? rule.same_facing_outside : rule.opposite_facing_outside) ? PlaneSide::Front : PlaneSide::Back;
 }
 
-// Walks the mean of the polygon's corners (inside a convex polygon) down
-// from a node, without cutting anything.
+// The questions a tree was built for cover every node a polygon within their
+// boxes can reach; any other visit is a fault of this library.
+void check_built(const BspTree& tree, std::int32_t at) {
+    if (!tree.nodes[static_cast<std::size_t>(at)].built())
+        throw KernelError("Boolean operation: a polygon reached a part of the partition tree that was not built");
+}
+
+// Walks the mean of the polygon's corners down from a node, without cutting
+// anything.
 bool point_is_outside(const BspTree& tree, std::int32_t from, const ClipPolygon& polygon, CoplanarRule rule) {
-    const Point3 p = Ring::mean(polygon.points);
+    const Point3 p = mean_of(polygon.points);
     for (std::int32_t at = from;;) {
+        check_built(tree, at);
         const BspTree::Plane& node = tree.planes[static_cast<std::size_t>(at)];
         const double d = distance(p, node.point, node.normal);
         const bool front =
@@ -36,12 +44,12 @@ bool point_is_outside(const BspTree& tree, std::int32_t from, const ClipPolygon&
 // The pieces of the polygon outside and inside the tree's cell appended to
 // the lists given; a side without a list is not copied at all.
 void split_into(const ClipPolygon& polygon, const BspTree& tree, CoplanarRule rule, std::vector<ClipPolygon>* outside,
-                std::vector<ClipPolygon>* inside) {
+                std::vector<ClipPolygon>* inside, bool known_near = false) {
     if (tree.empty()) {
         if (outside) outside->push_back(polygon);
         return;
     }
-    if (!tree.faces.meets(box_of(polygon.points))) {
+    if (!known_near && !tree.faces.meets(box_of(polygon.points))) {
         // Most faces come nowhere near the other cell's boundary: one point
         // walk places them, without the bookkeeping of cuts below.
         if (std::vector<ClipPolygon>* list = point_is_outside(tree, 0, polygon, rule) ? outside : inside)
@@ -70,8 +78,11 @@ void split_into(const ClipPolygon& polygon, const BspTree& tree, CoplanarRule ru
             part.label = part.node == kOutside ? kOut : kIn;
             continue;
         }
+        check_built(tree, part.node);
         const BspNode& node = tree.nodes[static_cast<std::size_t>(part.node)];
-        const bool near = part.node == 0 ? tree.faces.meets(part.piece.box) : boxes_meet(part.piece.box, node.extent);
+        // At the root stands the polygon itself, near the cell's faces (else
+        // it was placed above).
+        const bool near = part.node == 0 || boxes_meet(part.piece.box, node.extent);
         if (!near) {
             // No boundary of the cell in this part of the region: the piece is
             // wholly in or out, and one of its inner points tells which.
@@ -139,6 +150,26 @@ std::vector<ClipPolygon> clip_faces_to_bsp(const std::vector<ClipPolygon>& polyg
     constexpr std::size_t kFacesPerTask = 16;
     return gather_polygons(polygons.size(), kFacesPerTask, [&](std::size_t i, std::vector<ClipPolygon>& out) {
         split_into(polygons[i], tree, rule, keep_outside ? &out : nullptr, keep_outside ? nullptr : &out);
+    });
+}
+
+std::vector<ClipPolygon> clip_faces_to_bsp(const std::vector<ClipPolygon>& polygons, const BspTree& tree,
+                                           bool keep_outside, CoplanarRule rule, const Placement& placement) {
+    if (tree.empty()) return keep_outside ? polygons : std::vector<ClipPolygon>{};
+    // One walk per group, from its first polygon.
+    std::vector<std::uint8_t> outside(placement.first.size());
+    constexpr std::size_t kGroupsPerTask = 64;
+    parallel::for_each_in_pieces(placement.first.size(), kGroupsPerTask, [&](std::size_t g) {
+        outside[g] = point_is_outside(tree, 0, polygons[placement.first[g]], rule);
+    });
+    constexpr std::size_t kFacesPerTask = 64;
+    return gather_polygons(polygons.size(), kFacesPerTask, [&](std::size_t i, std::vector<ClipPolygon>& out) {
+        const std::uint32_t g = placement.group[i];
+        if (g != kNearBoundary) {
+            if (bool(outside[g]) == keep_outside) out.push_back(polygons[i]);
+            return;
+        }
+        split_into(polygons[i], tree, rule, keep_outside ? &out : nullptr, keep_outside ? nullptr : &out, true);
     });
 }
 

@@ -33,5 +33,12 @@ std::pair<std::vector<ClipPolygon>, std::vector<ClipPolygon>> split_face_by_bsp(
 std::vector<ClipPolygon> clip_faces_to_bsp(const std::vector<ClipPolygon>& polygons, const BspTree& tree,
                                            bool keep_outside, CoplanarRule rule);
 
+// The same with the polygons far from the tree's cell placed by groups
+// (far_polygons.h): one walk per group, and the polygons near its boundary
+// cut through the tree.
+struct Placement;
+std::vector<ClipPolygon> clip_faces_to_bsp(const std::vector<ClipPolygon>& polygons, const BspTree& tree,
+                                           bool keep_outside, CoplanarRule rule, const Placement& placement);
+
 }  // namespace Boolean
 }  // namespace vf

@@ -4,45 +4,60 @@
 #include <cmath>
 
 #include "boolean/polygon_piece.h"
+#include "utilities/hash_sort.h"
 #include "utilities/parallel.h"
 
 namespace vf {
 
 using Bsp::boxes_meet;
-using Bsp::grow;
-using Bsp::kNoBox;
+using Bsp::BoxSpread;
+using Bsp::spread_of;
+
+namespace {
+
+std::uint64_t cell_key(std::int64_t x, std::int64_t y, std::int64_t z) {
+    return mix_hash(std::uint64_t(x) << 42 ^ std::uint64_t(y) << 21 ^ std::uint64_t(z));
+}
+
+constexpr std::int64_t kMaxCellsPerBox = 64;
+
+}  // namespace
 
 FaceBoxIndex::FaceBoxIndex(std::vector<BoundingBox> boxes) : boxes_(std::move(boxes)) {
     if (boxes_.empty()) return;
-    BoundingBox all = kNoBox;
-    double size = 0.0;
-    for (const BoundingBox& b : boxes_) {
-        grow(all, b);
-        size += std::max({b[3] - b[0], b[4] - b[1], b[5] - b[2]});
-    }
+    const BoxSpread extent = spread_of(boxes_.size(), [&](std::size_t i) -> const BoundingBox& { return boxes_[i]; });
+    constexpr std::size_t kBoxesPerTask = 2048;
+    const BoundingBox& all = extent.all;
     origin_ = {all[0], all[1], all[2]};
     const double span = std::max({all[3] - all[0], all[4] - all[1], all[5] - all[2]});
     // About one face per cell, and never more than 2^20 cells a side.
-    cell_ = std::max({size / double(boxes_.size()), span / double(1 << 20), 1e-9});
+    cell_ = std::max({extent.size / double(boxes_.size()), span / double(1 << 20), 1e-9});
     if (!std::isfinite(cell_)) cell_ = 1.0;
-    constexpr std::int64_t kMaxCellsPerBox = 64;
-    for (std::uint32_t i = 0; i < boxes_.size(); ++i) {
+    // Each box's cells counted, then written at its place in the entries.
+    std::vector<std::uint32_t> start(boxes_.size() + 1, 0);
+    parallel::for_each_in_pieces(boxes_.size(), kBoxesPerTask, [&](std::size_t i) {
         const BoundingBox& b = boxes_[i];
         const auto lo = cell_of(b[0], b[1], b[2]), hi = cell_of(b[3], b[4], b[5]);
-        if ((hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1) > kMaxCellsPerBox) {
-            large_.push_back(i);
-            continue;
-        }
+        const std::int64_t cells = (hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1);
+        start[i + 1] = cells > kMaxCellsPerBox ? 0 : static_cast<std::uint32_t>(cells);
+    });
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+        if (start[i + 1] == 0) large_.push_back(static_cast<std::uint32_t>(i));
+        start[i + 1] += start[i];
+    }
+    entries_.resize(start.back());
+    parallel::for_each_in_pieces(boxes_.size(), kBoxesPerTask, [&](std::size_t i) {
+        if (start[i + 1] == start[i]) return;
+        const BoundingBox& b = boxes_[i];
+        const auto lo = cell_of(b[0], b[1], b[2]), hi = cell_of(b[3], b[4], b[5]);
+        std::size_t at = start[i];
         for (std::int64_t x = lo[0]; x <= hi[0]; ++x)
             for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
                 for (std::int64_t z = lo[2]; z <= hi[2]; ++z)
-                    entries_.push_back({mix_hash(std::uint64_t(x) << 42 ^ std::uint64_t(y) << 21 ^ std::uint64_t(z)), i});
-    }
+                    entries_[at++] = {cell_key(x, y, z), static_cast<std::uint32_t>(i)};
+    });
     // The (cell, box) pairs are distinct, so any sort gives the same list.
-    parallel::sort(entries_.begin(), entries_.end());
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-        if (i == 0 || entries_[i].first != entries_[i - 1].first)
-            first_.insert_or_assign(entries_[i].first, static_cast<std::uint32_t>(i));
+    sort_hashed(entries_);
 }
 
 std::array<std::int64_t, 3> FaceBoxIndex::cell_of(double x, double y, double z) const {
@@ -68,11 +83,10 @@ bool FaceBoxIndex::meets(const BoundingBox& box) const {
     for (std::int64_t x = lo[0]; x <= hi[0]; ++x)
         for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
             for (std::int64_t z = lo[2]; z <= hi[2]; ++z) {
-                const std::uint64_t key = mix_hash(std::uint64_t(x) << 42 ^ std::uint64_t(y) << 21 ^ std::uint64_t(z));
-                const std::uint32_t* first = first_.find(key);
-                if (!first) continue;
-                for (std::size_t i = *first; i < entries_.size() && entries_[i].first == key; ++i)
-                    if (boxes_meet(box, boxes_[entries_[i].second])) return true;
+                const std::uint64_t key = cell_key(x, y, z);
+                auto it = std::lower_bound(entries_.begin(), entries_.end(), std::pair{key, std::uint32_t{0}});
+                for (; it != entries_.end() && it->first == key; ++it)
+                    if (boxes_meet(box, boxes_[it->second])) return true;
             }
     return false;
 }

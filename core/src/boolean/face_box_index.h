@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "topology/store.h"
-#include "utilities/flat_hash.h"
 #include "utilities/vec3.h"
 
 namespace vf {
@@ -27,7 +26,6 @@ private:
     Point3 origin_;
     std::vector<std::uint32_t> large_;  // boxes over too many cells, always tested
     std::vector<std::pair<std::uint64_t, std::uint32_t>> entries_;  // (cell key, box), sorted
-    FlatHashMap<std::uint64_t, std::uint32_t, PairHash> first_;        // cell key -> its first entry
 };
 
 }  // namespace vf

@@ -1,12 +1,57 @@
 #include "boolean/face_polygons.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "boolean/polygon_piece.h"
 #include "mesh/polygon_triangulation.h"
-#include "topology/face.h"
+#include "utilities/flat_hash.h"
 #include "utilities/ring_geometry.h"
 
 namespace vf::Boolean {
 namespace {
+
+// One run of faces, read under one hold of the four locks (the store's order).
+FaceRings::Run read_run(const TopologyStore& s, const std::vector<FaceHandle>& faces, std::size_t begin,
+                        std::size_t end) {
+    FaceRings::Run run;
+    run.face_end.reserve(end - begin);
+    run.ring_end.reserve(end - begin);
+    run.vertices.reserve(4 * (end - begin));
+    ReadGuard face_guard(s.faces.lock);
+    ReadGuard wire_guard(s.wires.lock);
+    ReadGuard edge_guard(s.edges.lock);
+    ReadGuard vertex_guard(s.vertices.lock);
+    auto corner = [&](VertexHandle v) {
+        const VertexRecord& r = s.vertices.at(v);
+        run.vertices.push_back(v);
+        run.points.push_back({r.x, r.y, r.z});
+    };
+    // Wire::vertices: each edge's start when walked forward, else its end,
+    // and an open wire's far end.
+    auto ring = [&](WireHandle w) {
+        const WireRecord& r = s.wires.at(w);
+        const std::size_t n = r.edges.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const EdgeRecord& e = s.edges.at(r.edges[i]);
+            const bool forward = i < r.orientations.size() ? r.orientations[i] : true;
+            corner(forward ? e.start : e.end);
+        }
+        if (n > 0 && !r.closed) {
+            const EdgeRecord& e = s.edges.at(r.edges[n - 1]);
+            const bool forward = r.orientations.empty() ? true : r.orientations.back();
+            corner(forward ? e.end : e.start);
+        }
+        run.ring_end.push_back(static_cast<std::uint32_t>(run.vertices.size()));
+    };
+    for (std::size_t i = begin; i < end; ++i) {
+        const FaceRecord& r = s.faces.at(faces[i]);
+        ring(r.outer_wire);
+        for (WireHandle w : r.inner_wires) ring(w);
+        run.face_end.push_back(static_cast<std::uint32_t>(run.ring_end.size()));
+    }
+    return run;
+}
 
 // Corners that are not straight or reflex about n, consecutive repeats aside.
 bool is_convex(const std::vector<Point3>& ring, Point3 n) {
@@ -20,75 +65,136 @@ bool is_convex(const std::vector<Point3>& ring, Point3 n) {
     return true;
 }
 
-// One face's polygons and their corners' vertices, appended to a task's lists.
+// One run's polygons and their corners' vertices.
 struct Made {
     std::vector<ClipPolygon> polygons;
     std::vector<VertexHandle> corners;
 };
 
-void polygons_of_face(const TopologyStore& s, FaceHandle f, std::uint32_t source, const LocalFrame& frame,
-                      Made& out) {
-    Face::Rings r = Face::rings(s, f);
-    for (auto& ring : r.points)
-        for (Point3& p : ring) p = frame.to_local(p);
-    for (Point3& p : r.distinct) p = frame.to_local(p);
+// Room a run's faces reuse.
+struct Scratch {
+    std::vector<Point3> local, outer;
+    FlatHashSet<VertexHandle> seen;
+};
+
+// The mean of the face's distinct corners (each vertex at its first
+// occurrence over the rings): Face::center_of_mass.
+Point3 centre_of(const FaceRings::Run& run, std::uint32_t first, std::uint32_t last, const std::vector<Point3>& local,
+                 Scratch& scratch) {
+    Point3 sum{};
+    std::size_t count = 0;
+    const bool few = last - first <= 32;
+    if (!few) scratch.seen.clear();
+    for (std::uint32_t c = first; c < last; ++c) {
+        const VertexHandle v = run.vertices[c];
+        const bool fresh = few ? std::find(run.vertices.begin() + first, run.vertices.begin() + c, v) ==
+                                     run.vertices.begin() + c
+                               : scratch.seen.insert(v);
+        if (!fresh) continue;
+        sum = vec::add(sum, local[c - first]);
+        ++count;
+    }
+    if (count == 0) return {};
+    const double n = static_cast<double>(count);
+    return {sum.x / n, sum.y / n, sum.z / n};
+}
+
+void polygons_of_face(const FaceRings::Run& run, std::size_t face, std::uint32_t source, const LocalFrame& frame,
+                      Scratch& scratch, Made& out) {
+    const std::uint32_t first_ring = face == 0 ? 0 : run.face_end[face - 1];
+    const std::uint32_t last_ring = run.face_end[face];
+    const std::uint32_t first = first_ring == 0 ? 0 : run.ring_end[first_ring - 1];
+    const std::uint32_t last = run.ring_end[last_ring - 1];
+    std::vector<Point3>& local = scratch.local;
+    local.clear();
+    for (std::uint32_t c = first; c < last; ++c) local.push_back(frame.to_local(run.points[c]));
     // The outer ring's normal, from the moved corners: the face's own, with
     // the digits its position would take.
-    const std::optional<Point3> normal = r.points.empty() ? std::nullopt : Ring::newell_normal(r.points[0]);
+    const std::uint32_t outer_end = run.ring_end[first_ring];
+    scratch.outer.assign(local.begin(), local.begin() + (outer_end - first));
+    const std::optional<Point3> normal = Ring::newell_normal(scratch.outer);
     if (!normal) return;
     const Point3 n = vec::normalize_or_zero(*normal);
-    const Point3 centre = Face::center_of_mass(r);
-    if (r.points.size() == 1 && is_convex(r.points[0], n)) {
-        out.polygons.push_back(ClipPolygon{r.points[0], centre, n, source});
-        out.corners.insert(out.corners.end(), r.vertices[0].begin(), r.vertices[0].end());
+    const Point3 centre = centre_of(run, first, last, local, scratch);
+    if (last_ring - first_ring == 1 && is_convex(scratch.outer, n)) {
+        out.polygons.push_back(ClipPolygon{PointList(scratch.outer.begin(), scratch.outer.end()), centre, n, source});
+        out.corners.insert(out.corners.end(), run.vertices.begin() + first, run.vertices.begin() + outer_end);
         return;
     }
     // Holes and reflex corners: cut into triangles, each on the face's plane.
-    std::vector<Point3> all;
-    std::vector<VertexHandle> all_vertices;
     std::vector<std::uint32_t> outer;
     std::vector<std::vector<std::uint32_t>> holes;
-    for (std::size_t k = 0; k < r.points.size(); ++k) {
-        auto& ring = k == 0 ? outer : holes.emplace_back();
-        for (std::size_t j = 0; j < r.points[k].size(); ++j) {
-            ring.push_back(static_cast<std::uint32_t>(all.size()));
-            all.push_back(r.points[k][j]);
-            all_vertices.push_back(r.vertices[k][j]);
-        }
+    for (std::uint32_t r = first_ring, begin = first; r < last_ring; begin = run.ring_end[r++]) {
+        auto& ring = r == first_ring ? outer : holes.emplace_back();
+        for (std::uint32_t c = begin; c < run.ring_end[r]; ++c) ring.push_back(c - first);
     }
-    const std::vector<std::uint32_t> joined = holes.empty() ? outer : polygon::bridge_holes(all, outer, holes, n);
+    const std::vector<std::uint32_t> joined = holes.empty() ? outer : polygon::bridge_holes(local, outer, holes, n);
     std::vector<Point3> ring;
     ring.reserve(joined.size());
-    for (std::uint32_t i : joined) ring.push_back(all[i]);
+    for (std::uint32_t i : joined) ring.push_back(local[i]);
     for (const polygon::Corner& t : polygon::ear_clip(ring, n)) {
-        std::vector<Point3> tri{ring[t[0]], ring[t[1]], ring[t[2]]};
+        PointList tri{ring[t[0]], ring[t[1]], ring[t[2]]};
         if (vec::length(vec::cross(vec::sub(tri[1], tri[0]), vec::sub(tri[2], tri[0]))) < 1e-20) continue;
         out.polygons.push_back(ClipPolygon{std::move(tri), centre, n, source});
-        for (int k = 0; k < 3; ++k) out.corners.push_back(all_vertices[joined[t[k]]]);
+        for (int k = 0; k < 3; ++k) out.corners.push_back(run.vertices[first + joined[t[k]]]);
     }
 }
 
 }  // namespace
 
-CellPolygons face_polygons(const TopologyStore& s, const std::vector<FaceHandle>& faces, const LocalFrame& frame) {
-    // Faces of a few corners each: tasks of several faces.
-    constexpr std::size_t kFacesPerTask = 32;
-    auto leaf = [&](std::size_t begin, std::size_t end) {
-        Made out;
-        out.polygons.reserve(end - begin);
-        for (std::size_t i = begin; i < end; ++i) polygons_of_face(s, faces[i], static_cast<std::uint32_t>(i), frame, out);
-        return out;
+FaceRings read_faces(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
+    constexpr std::size_t kRun = FaceRings::kFacesPerRun;
+    FaceRings out;
+    out.runs.resize((faces.size() + kRun - 1) / kRun);
+    struct Extent {
+        Point3 lo, hi;
+        bool finite = true, any = false;
     };
-    auto join = [](Made left, Made right) {
-        Bsp::append(left.polygons, std::move(right.polygons));
-        left.corners.insert(left.corners.end(), right.corners.begin(), right.corners.end());
-        return left;
-    };
-    Made made = parallel::reduce_in_pieces(faces.size(), kFacesPerTask, leaf, join);
+    std::vector<Extent> extent(out.runs.size());
+    parallel::for_each_in_pieces(out.runs.size(), 1, [&](std::size_t k) {
+        out.runs[k] = read_run(s, faces, k * kRun, std::min(faces.size(), (k + 1) * kRun));
+        Extent& e = extent[k];
+        for (const Point3& p : out.runs[k].points) {
+            e.finite = e.finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+            if (!e.any) e.lo = e.hi = p;
+            e.any = true;
+            e.lo = {std::min(e.lo.x, p.x), std::min(e.lo.y, p.y), std::min(e.lo.z, p.z)};
+            e.hi = {std::max(e.hi.x, p.x), std::max(e.hi.y, p.y), std::max(e.hi.z, p.z)};
+        }
+    });
+    bool any = false;
+    for (const Extent& e : extent) {
+        out.finite = out.finite && e.finite;
+        if (!e.any) continue;
+        out.lo = any ? Point3{std::min(out.lo.x, e.lo.x), std::min(out.lo.y, e.lo.y), std::min(out.lo.z, e.lo.z)} : e.lo;
+        out.hi = any ? Point3{std::max(out.hi.x, e.hi.x), std::max(out.hi.y, e.hi.y), std::max(out.hi.z, e.hi.z)} : e.hi;
+        any = true;
+    }
+    return out;
+}
+
+CellPolygons face_polygons(const FaceRings& faces, const LocalFrame& frame) {
+    constexpr std::size_t kRun = FaceRings::kFacesPerRun;
+    std::vector<Made> made(faces.runs.size());
+    parallel::for_each_in_pieces(faces.runs.size(), 1, [&](std::size_t k) {
+        const FaceRings::Run& run = faces.runs[k];
+        Scratch scratch;
+        made[k].polygons.reserve(run.face_end.size());
+        for (std::size_t f = 0; f < run.face_end.size(); ++f)
+            polygons_of_face(run, f, static_cast<std::uint32_t>(k * kRun + f), frame, scratch, made[k]);
+    });
     CellPolygons out;
-    out.polygons = std::move(made.polygons);
-    out.corners = std::move(made.corners);
-    out.per_face.assign(faces.size(), 0);
+    std::size_t polygons = 0, corners = 0;
+    for (const Made& m : made) polygons += m.polygons.size(), corners += m.corners.size();
+    out.polygons.reserve(polygons);
+    out.corners.reserve(corners);
+    for (Made& m : made) {
+        Bsp::append(out.polygons, std::move(m.polygons));
+        out.corners.insert(out.corners.end(), m.corners.begin(), m.corners.end());
+    }
+    std::size_t face_count = 0;
+    for (const FaceRings::Run& run : faces.runs) face_count += run.face_end.size();
+    out.per_face.assign(face_count, 0);
     out.corner_start.reserve(out.polygons.size() + 1);
     std::uint32_t at = 0;
     for (std::size_t i = 0; i < out.polygons.size(); ++i) {
@@ -100,6 +206,10 @@ CellPolygons face_polygons(const TopologyStore& s, const std::vector<FaceHandle>
     }
     out.corner_start.push_back(at);
     return out;
+}
+
+CellPolygons face_polygons(const TopologyStore& s, const std::vector<FaceHandle>& faces, const LocalFrame& frame) {
+    return face_polygons(read_faces(s, faces), frame);
 }
 
 }  // namespace vf::Boolean

@@ -11,6 +11,26 @@
 
 namespace vf::Boolean {
 
+// A list of faces read once: each face's rings as vertex walks
+// (Wire::vertices, outer ring first) with the corners' coordinates, and the
+// extent of them all. Read on the pool in runs of faces, each run under one
+// hold of the faces, wires, edges and vertices locks.
+struct FaceRings {
+    struct Run {
+        std::vector<std::uint32_t> ring_end;  // per ring, into the corners
+        std::vector<std::uint32_t> face_end;  // per face, into the rings
+        std::vector<VertexHandle> vertices;   // per corner
+        std::vector<Point3> points;           // per corner
+    };
+    std::vector<Run> runs;  // faces in list order, kFacesPerRun to a run
+    Point3 lo, hi;          // six zeros when there are no corners
+    bool finite = true;     // every corner finite
+
+    static constexpr std::size_t kFacesPerRun = 64;
+};
+
+FaceRings read_faces(const TopologyStore& s, const std::vector<FaceHandle>& faces);
+
 // The polygons of a list of faces, with the vertex record of every corner,
 // so that a face kept whole can be given back as itself.
 struct CellPolygons {
@@ -22,7 +42,8 @@ struct CellPolygons {
 
 // The faces as convex polygons in the frame's coordinates, in list order: a
 // convex face without holes gives itself, any other face its triangulation; a
-// face without a normal gives nothing. Reads the store on the worker pool.
+// face without a normal gives nothing. Works on the pool.
+CellPolygons face_polygons(const FaceRings& faces, const LocalFrame& frame);
 CellPolygons face_polygons(const TopologyStore& s, const std::vector<FaceHandle>& faces,
                            const LocalFrame& frame = {});
 

@@ -46,15 +46,56 @@ inline bool boxes_meet(const BoundingBox& a, const BoundingBox& b) {
     return true;
 }
 
-inline BoundingBox box_of(const std::vector<Point3>& pts) {
+// The joint box of boxes 0..count-1 (box(i) gives each) and the sum of their
+// largest sides, on the pool: what a grid over them is sized by.
+struct BoxSpread {
+    BoundingBox all = kNoBox;
+    double size = 0.0;
+};
+template <class Box>
+BoxSpread spread_of(std::size_t count, const Box& box) {
+    constexpr std::size_t kBoxesPerTask = 2048;
+    return parallel::reduce_in_pieces(
+        count, kBoxesPerTask,
+        [&](std::size_t begin, std::size_t end) {
+            BoxSpread e;
+            for (std::size_t i = begin; i < end; ++i) {
+                const BoundingBox& b = box(i);
+                grow(e.all, b);
+                e.size += std::max({b[3] - b[0], b[4] - b[1], b[5] - b[2]});
+            }
+            return e;
+        },
+        [](BoxSpread l, const BoxSpread& r) {
+            grow(l.all, r.all);
+            l.size += r.size;
+            return l;
+        });
+}
+
+inline BoundingBox box_of(std::span<const Point3> pts) {
     BoundingBox b = kNoBox;
     for (const Point3& q : pts) grow(b, {q.x, q.y, q.z, q.x, q.y, q.z});
     return b;
 }
 
-inline Piece make_piece(ClipPolygon polygon) {
-    Piece p{std::move(polygon), {}, 0.0, kNoBox};
-    const auto& pts = p.polygon.points;
+// The plain mean of the corners: a point inside a convex polygon.
+inline Point3 mean_of(const PointList& points) {
+    if (points.empty()) return {};
+    Point3 sum{};
+    for (const Point3& p : points) sum = vec::add(sum, p);
+    const double count = static_cast<double>(points.size());
+    return {sum.x / count, sum.y / count, sum.z / count};
+}
+
+// A piece's sphere and box alone, for code that reads the polygon in its place.
+struct Shape {
+    Point3 centre;
+    double slack = 0.0;
+    BoundingBox box = kNoBox;
+};
+inline Shape shape_of(const PointList& pts) {
+    Shape p;
     if (pts.empty()) return p;
     p.box = box_of(pts);
     const BoundingBox& b = p.box;
@@ -63,6 +104,11 @@ inline Piece make_piece(ClipPolygon polygon) {
     for (const Point3& q : pts) radius = std::max(radius, vec::distance(q, p.centre));
     p.slack = radius + kBand + 1e-13 * (norm1(p.centre) + radius);
     return p;
+}
+
+inline Piece make_piece(ClipPolygon polygon) {
+    const Shape shape = shape_of(polygon.points);
+    return Piece{std::move(polygon), shape.centre, shape.slack, shape.box};
 }
 
 // Whole-polygon answer from the sphere when it lies clear of the band; the
@@ -82,7 +128,7 @@ inline PlaneSide classify_piece(const Piece& p, Point3 plane_point, Point3 plane
 }
 
 // A piece of `like`: its plane and source, other corners.
-inline ClipPolygon with_points(const ClipPolygon& like, std::vector<Point3> points) {
+inline ClipPolygon with_points(const ClipPolygon& like, PointList points) {
     return ClipPolygon{std::move(points), like.plane_point, like.plane_normal, like.source, kNoPolygon};
 }
 
@@ -91,18 +137,7 @@ inline ClipPolygon with_points(const ClipPolygon& like, std::vector<Point3> poin
 // that cheap items cost no more than the work.
 template <class Put>
 std::vector<ClipPolygon> gather_polygons(std::size_t count, std::size_t grain, const Put& put) {
-    using List = std::vector<ClipPolygon>;
-    auto leaf = [&](std::size_t begin, std::size_t end) {
-        List out;
-        out.reserve(end - begin);
-        for (std::size_t i = begin; i < end; ++i) put(i, out);
-        return out;
-    };
-    auto join = [](List left, List right) {
-        left.insert(left.end(), std::make_move_iterator(right.begin()), std::make_move_iterator(right.end()));
-        return left;
-    };
-    return parallel::reduce_in_pieces(count, grain, leaf, join);
+    return parallel::gather<ClipPolygon>(count, grain, put);
 }
 
 inline void append(std::vector<ClipPolygon>& out, std::vector<ClipPolygon> more) {

@@ -24,7 +24,7 @@ std::optional<Point3> crossing(Point3 a, Point3 b, Point3 plane_point, Point3 n)
 
 }  // namespace
 
-PlaneSide classify(const std::vector<Point3>& points, Point3 plane_point, Point3 plane_normal) {
+PlaneSide classify(std::span<const Point3> points, Point3 plane_point, Point3 plane_normal) {
     bool front = false, back = false;
     for (const Point3& p : points) {
         const double d = distance(p, plane_point, plane_normal);
@@ -37,9 +37,8 @@ PlaneSide classify(const std::vector<Point3>& points, Point3 plane_point, Point3
     return PlaneSide::Coplanar;
 }
 
-std::pair<std::vector<Point3>, std::vector<Point3>> split_points(const std::vector<Point3>& points,
-                                                                 Point3 plane_point, Point3 n) {
-    std::vector<Point3> front, back;
+std::pair<PointList, PointList> split_points(std::span<const Point3> points, Point3 plane_point, Point3 n) {
+    PointList front, back;
     const std::size_t count = points.size();
     for (std::size_t i = 0; i < count; ++i) {
         const Point3 a = points[i];

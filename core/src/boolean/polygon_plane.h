@@ -7,9 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <utility>
-#include <vector>
 
+#include "utilities/small_vector.h"
 #include "utilities/vec3.h"
 
 namespace vf {
@@ -24,9 +25,13 @@ enum class PlaneSide : std::uint8_t {
 
 inline constexpr std::uint32_t kNoPolygon = 0xffffffffu;
 
+// A polygon's corners: faces and most of their pieces have few, kept inline
+// so that making and copying polygons allocates nothing.
+using PointList = SmallVector<Point3, 6>;
+
 // A planar polygon by its corners, with the plane of its source face.
 struct ClipPolygon {
-    std::vector<Point3> points;
+    PointList points;
     Point3 plane_point;   // a point of the source face's plane (its centre of mass)
     Point3 plane_normal;  // the source face's unit normal
     std::uint32_t source = 0;  // position of the source face in its input list
@@ -45,13 +50,12 @@ inline double distance(Point3 p, Point3 plane_point, Point3 plane_normal) noexce
 }
 
 // The side of the corners relative to the plane.
-PlaneSide classify(const std::vector<Point3>& points, Point3 plane_point, Point3 plane_normal);
+PlaneSide classify(std::span<const Point3> points, Point3 plane_point, Point3 plane_normal);
 
 // Cuts a polygon by a plane: corners within the band go to both sides, and an
 // edge from one side to the other adds its crossing point to both. A side with
 // fewer than 3 corners is returned empty.
-std::pair<std::vector<Point3>, std::vector<Point3>> split_points(const std::vector<Point3>& points,
-                                                                 Point3 plane_point, Point3 plane_normal);
+std::pair<PointList, PointList> split_points(std::span<const Point3> points, Point3 plane_point, Point3 plane_normal);
 
 }  // namespace Bsp
 }  // namespace vf

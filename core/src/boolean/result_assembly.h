@@ -1,13 +1,10 @@
 // Turning the kept polygons of a Boolean operation into a cell of the store.
 //
-// Polygons cut from different faces meet at points computed separately, so
-// before any record is made their corners are welded (within kWeldDistance
-// of the operation's frame, the first point of a cluster kept), corners of
-// one polygon lying on another polygon's edge are inserted into that edge,
-// and slivers without area are dropped. Faces that came through whole are
-// given back as themselves, and the pieces around them use their vertices;
-// faces then share vertices and, through edge sharing, edges, so the
-// result shell is closed when the pieces close up.
+// The polygons are welded (welding.h) and the pieces of one face joined
+// again (piece_joining.h) before any record is made. Faces that came through
+// whole are given back as themselves, and the pieces around them use their
+// vertices; faces then share vertices and, through edge sharing,
+// edges, so the result shell is closed when the pieces close up.
 #pragma once
 
 #include <cstdint>
@@ -20,36 +17,15 @@
 
 namespace vf::Boolean {
 
-inline constexpr double kWeldDistance = 1e-9;
-
-// Corners as indices into one welded point list.
-struct WeldedFaces {
-    std::vector<Point3> points;
-    std::vector<std::vector<std::uint32_t>> faces;
-    std::vector<std::uint32_t> source;    // each face's ClipPolygon::source
-    std::vector<std::uint32_t> original;  // and its ClipPolygon::original
-    std::vector<std::uint8_t> unchanged;  // no corner dropped or inserted by the welding
-    std::vector<Point3> normal;           // the plane normal of its source face
-};
-
-// Welds the corners, drops repeats and faces without area, and splits edges
-// at the welded corners that lie on them. Faces keep the order of the
-// polygons.
-WeldedFaces weld_polygons(const std::vector<ClipPolygon>& polygons);
-
-// Joins the pieces of one source face that share an edge, for the sources
-// `join` marks; a joined face stands where its first piece stood. Returns the
-// positions (before joining) of the faces left, in order. Pieces of different
-// faces must carry different sources.
-std::vector<std::uint32_t> join_pieces(std::vector<std::vector<std::uint32_t>>& faces,
-                                       const std::vector<std::uint32_t>& source, const std::vector<std::uint8_t>& join);
-
 // The input faces behind the polygons' sources and originals.
 struct InputFaces {
     std::vector<FaceHandle> faces;            // by source
     std::vector<std::uint32_t> per_face;      // polygons each source face gave
     std::vector<std::uint32_t> corner_start;  // by original, into `corners`
     std::vector<VertexHandle> corners;        // the vertex of every corner of an original polygon
+    // By original: comes near the other cell's faces, or beside a polygon of
+    // its own cell that does (whose pieces may lie there).
+    std::vector<std::uint8_t> close;
     std::uint32_t reversed_from = 0xffffffffu;  // sources from here on were turned round
 };
 

@@ -138,6 +138,9 @@ public:
     // for writers that lay out many records under one hold. The caller holds
     // the edges and vertices locks exclusively.
     void link_edge(EdgeHandle h, bool share);
+    // What add_edge gives, for writers that hold the edges and vertices locks
+    // exclusively and have checked both vertices.
+    EdgeHandle shared_edge(VertexHandle a, VertexHandle b);
 
 private:
     // The caller holds the edges and vertices locks, at least shared, and has
@@ -147,8 +150,6 @@ private:
     // The caller holds the edges and vertices locks exclusively and has
     // checked both vertices.
     EdgeHandle append_edge(VertexHandle a, VertexHandle b, bool share);
-    // What add_edge gives, under the caller's exclusive hold of both locks.
-    EdgeHandle shared_edge(VertexHandle a, VertexHandle b);
 };
 
 // The table of a kind, for code generic over kinds.

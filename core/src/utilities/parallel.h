@@ -180,6 +180,28 @@ void sort(It begin, It end) {
 #endif
 }
 
+// put(i, out) appends item i's results to `out`; the results of all items,
+// in item order. Each piece of `grain` items fills a list of its own, and the
+// lists are moved into one at their places at the end, so that every result
+// is moved once (a reduction joining lists would move it at every level).
+template <class T, class Put>
+std::vector<T> gather(std::size_t count, std::size_t grain, const Put& put) {
+    grain = std::max<std::size_t>(grain, 1);
+    const std::size_t pieces = (count + grain - 1) / grain;
+    std::vector<std::vector<T>> lists(pieces);
+    for_each_in_pieces(pieces, 1, [&](std::size_t k) {
+        for (std::size_t i = k * grain, end = std::min(count, i + grain); i < end; ++i) put(i, lists[k]);
+    });
+    std::vector<std::size_t> at(pieces + 1, 0);
+    for (std::size_t k = 0; k < pieces; ++k) at[k + 1] = at[k] + lists[k].size();
+    std::vector<T> out(at.back());
+    for_each_in_pieces(pieces, 1, [&](std::size_t k) {
+        std::move(lists[k].begin(), lists[k].end(), out.begin() + static_cast<std::ptrdiff_t>(at[k]));
+        std::vector<T>().swap(lists[k]);
+    });
+    return out;
+}
+
 // f() and g() side by side; one after the other where the pool is not available.
 template <class F, class G>
 void both(const F& f, const G& g) {

@@ -2,9 +2,11 @@
 // lists use it so that linking a record into a few parents allocates nothing.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -17,6 +19,11 @@ class SmallVector {
 
 public:
     SmallVector() noexcept = default;
+    SmallVector(std::initializer_list<T> items) : SmallVector(items.begin(), items.end()) {}
+    template <class It>
+    SmallVector(It first, It last) {
+        for (; first != last; ++first) push_back(*first);
+    }
     SmallVector(const SmallVector& other) { assign(other); }
     SmallVector(SmallVector&& other) noexcept { steal(other); }
     SmallVector& operator=(const SmallVector& other) {
@@ -39,14 +46,23 @@ public:
     bool empty() const noexcept { return size_ == 0; }
     const T* begin() const noexcept { return data(); }
     const T* end() const noexcept { return data() + size_; }
+    T* begin() noexcept { return data(); }
+    T* end() noexcept { return data() + size_; }
+    const T& back() const noexcept { return data()[size_ - 1]; }
     const T& operator[](std::uint32_t i) const noexcept { return data()[i]; }
     T& operator[](std::uint32_t i) noexcept { return data()[i]; }
     const T* data() const noexcept { return capacity_ > N ? heap_ : inline_ptr(); }
     T* data() noexcept { return capacity_ > N ? heap_ : inline_ptr(); }
 
     void push_back(const T& value) {
+        const T copy = value;  // value may live in the room that grow() frees
         if (size_ == capacity_) grow();
-        data()[size_++] = value;
+        data()[size_++] = copy;
+    }
+    void clear() noexcept { size_ = 0; }
+
+    friend bool operator==(const SmallVector& a, const SmallVector& b) noexcept {
+        return a.size_ == b.size_ && std::equal(a.begin(), a.end(), b.begin());
     }
 
     bool contains(const T& value) const noexcept {
