@@ -4,7 +4,7 @@
 #    tests against the module built with them, and each fuzz target for
 #    VF_FUZZ_SECONDS (30) seconds;
 #  - ThreadSanitizer: the store, lock, pool and stress tests.
-# Usage: checked_builds.sh <python of a virtual environment with pytest and hypothesis>
+# Usage: checked_builds.sh <python of a virtual environment with pytest, pytest-xdist and hypothesis>
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_system_packages $CHECKED_BUILD_PACKAGES
 python="$1"
@@ -39,7 +39,8 @@ echo "== Python tests under AddressSanitizer"
     export PYTHONMALLOC=malloc PYTHONPATH="$ROOT/build/asan/python"
     "$python" -c "import vornalith_fast, sys; sys.exit('build/asan' not in vornalith_fast.__file__)" ||
         { echo "the sanitized module is not the one imported" >&2; exit 1; }
-    "$python" -m pytest -q -p no:cacheprovider python/tests
+    # Half the cores: the ThreadSanitizer build runs beside.
+    "$python" -m pytest -q -p no:cacheprovider -n "$((jobs / 2 > 0 ? jobs / 2 : 1))" python/tests
 )
 
 echo "== fuzzing, ${fuzz_seconds} s per target"

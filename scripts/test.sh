@@ -15,11 +15,12 @@ pythons="$(find_pythons)"
 [ -n "$pythons" ] || { echo "no CPython 3.11+ found" >&2; exit 1; }
 echo "$pythons" | grep -q '^3.13 ' || echo "note: CPython 3.13 not found on this machine"
 while read -r version python; do
-    build_into_venv "$version" "$python" "pytest hypothesis numpy scikit-learn plotly networkx"
+    build_into_venv "$version" "$python" "pytest pytest-xdist hypothesis numpy scikit-learn plotly networkx"
     echo "== demo on CPython $version"
     "$ROOT/.venv/$version/bin/python" "$ROOT/examples/demo.py"
     echo "== Python tests on CPython $version"
-    (cd "$ROOT" && "$ROOT/.venv/$version/bin/python" -m pytest -q -p no:cacheprovider python/tests)
+    # Tests run in worker processes (pytest-xdist): each has a store of its own.
+    (cd "$ROOT" && "$ROOT/.venv/$version/bin/python" -m pytest -q -p no:cacheprovider -n "$jobs" python/tests)
 done <<< "$pythons"
 newest="$(echo "$pythons" | tail -n 1 | cut -d' ' -f1)"
 bash "$ROOT/scripts/checked_builds.sh" "$ROOT/.venv/$newest/bin/python"
