@@ -4,36 +4,29 @@
 #    tests against the module built with them, and each fuzz target for
 #    VF_FUZZ_SECONDS (30) seconds;
 #  - ThreadSanitizer: the store, lock, pool and stress tests.
-# Usage: checked_builds.sh build <CPython to build the module for>
-#        checked_builds.sh run <python of a virtual environment of that CPython
-#                               with pytest, pytest-xdist and hypothesis>
-# The test command starts `build` first, at low priority beside its own
-# builds and tests, and `run` at the end; `run` builds whatever is missing.
+# Usage: checked_builds.sh <python of a virtual environment with pytest, pytest-xdist and hypothesis>
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_system_packages $CHECKED_BUILD_PACKAGES
-step="$1"
-python="$2"
+python="$1"
 jobs="$(nproc)"
 fuzz_seconds="${VF_FUZZ_SECONDS:-30}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-build_presets() {
-    echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-    [ -f "$ROOT/build/asan/CMakeCache.txt" ] || cmake --preset asan -DPython_EXECUTABLE="$python" >/dev/null
-    cmake --build "$ROOT/build/asan" -j "$jobs"
-    echo "== ThreadSanitizer build"
-    [ -f "$ROOT/build/tsan/CMakeCache.txt" ] || cmake --preset tsan >/dev/null
-    cmake --build "$ROOT/build/tsan" -j "$jobs"
-}
-case "$step" in
-    build) build_presets; exit 0 ;;
-    run) build_presets >"$ROOT/build/checked-builds.log" 2>&1 || { tail -n 60 "$ROOT/build/checked-builds.log"; exit 1; } ;;
-    *) echo "usage: checked_builds.sh build|run <python>" >&2; exit 2 ;;
-esac
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+cmake --preset asan -DPython_EXECUTABLE="$python" >/dev/null
+cmake --build "$ROOT/build/asan" -j "$jobs"
 
 echo "== core tests under AddressSanitizer (leak checks on)"
 ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1" \
     ctest --test-dir "$ROOT/build/asan" --output-on-failure --no-tests=error -j "$jobs"
+
+# The ThreadSanitizer build runs beside the Python tests and the fuzzers,
+# which use few cores.
+# It runs in a session of its own, so that a failing step can stop all of it.
+setsid bash -c 'cmake --preset tsan >/dev/null && cmake --build "$1/build/tsan" -j "$2"' _ "$ROOT" "$jobs" \
+    >"$ROOT/build/tsan-build.log" 2>&1 &
+tsan_build=$!
+trap 'kill -- -"$tsan_build" 2>/dev/null || true' EXIT
 
 echo "== Python tests under AddressSanitizer"
 # The interpreter is not built with the sanitizer: its runtime is preloaded,
@@ -46,7 +39,7 @@ echo "== Python tests under AddressSanitizer"
     export PYTHONMALLOC=malloc PYTHONPATH="$ROOT/build/asan/python"
     "$python" -c "import vornalith_fast, sys; sys.exit('build/asan' not in vornalith_fast.__file__)" ||
         { echo "the sanitized module is not the one imported" >&2; exit 1; }
-    # Half the cores: each sanitized interpreter may take gigabytes.
+    # Half the cores: the ThreadSanitizer build runs beside.
     "$python" -m pytest -q -p no:cacheprovider -n "$((jobs / 2 > 0 ? jobs / 2 : 1))" python/tests
 )
 
@@ -83,6 +76,9 @@ for target in "${!pids[@]}"; do
 done
 [ -z "$failed" ] || { echo "fuzzing found faults in:$failed" >&2; exit 1; }
 
+echo "== ThreadSanitizer build"
+wait "$tsan_build" || { tail -n 40 "$ROOT/build/tsan-build.log"; exit 1; }
+trap - EXIT
 echo "== store, lock, pool and stress tests under ThreadSanitizer"
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
     ctest --test-dir "$ROOT/build/tsan" --output-on-failure --no-tests=error -j "$jobs"

@@ -5,25 +5,18 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_system_packages $CHECKED_BUILD_PACKAGES
 jobs="$(nproc)"
-
-pythons="$(find_pythons)"
-[ -n "$pythons" ] || { echo "no CPython 3.11+ found" >&2; exit 1; }
-echo "$pythons" | grep -q '^3.13 ' || echo "note: CPython 3.13 not found on this machine"
-newest="$(echo "$pythons" | tail -n 1)"
-
-# The sanitizer builds start now, at low priority, in a session of their own:
-# they take the cores that the steps below leave idle.
-mkdir -p "$ROOT/build"
-setsid nice -n 15 bash "$ROOT/scripts/checked_builds.sh" build "$(echo "$newest" | cut -d' ' -f2)" \
-    >"$ROOT/build/checked-builds.log" 2>&1 &
-checked_builds=$!
-trap 'kill -- -"$checked_builds" 2>/dev/null || true' EXIT
+# The compiler by the name the module builds use: ccache keys on the name, so
+# the core compiled for the tests is then reused by the module builds.
+export CXX="${CXX:-g++}"
 
 echo "== core tests"
 cmake -S "$ROOT" -B "$ROOT/build/core-tests" -G Ninja -DVF_BUILD_TESTS=ON -DVF_BUILD_PYTHON=OFF -DVF_BUILD_BENCH=ON >/dev/null
 cmake --build "$ROOT/build/core-tests" -j "$jobs"
 ctest --test-dir "$ROOT/build/core-tests" --output-on-failure --no-tests=error -j "$jobs"
 
+pythons="$(find_pythons)"
+[ -n "$pythons" ] || { echo "no CPython 3.11+ found" >&2; exit 1; }
+echo "$pythons" | grep -q '^3.13 ' || echo "note: CPython 3.13 not found on this machine"
 while read -r version python; do
     build_into_venv "$version" "$python" "pytest pytest-xdist hypothesis numpy scikit-learn plotly networkx"
     echo "== demo on CPython $version"
@@ -32,6 +25,5 @@ while read -r version python; do
     # Tests run in worker processes (pytest-xdist): each has a store of its own.
     (cd "$ROOT" && "$ROOT/.venv/$version/bin/python" -m pytest -q -p no:cacheprovider -n "$jobs" python/tests)
 done <<< "$pythons"
-wait "$checked_builds" || { tail -n 60 "$ROOT/build/checked-builds.log"; exit 1; }
-trap - EXIT
-bash "$ROOT/scripts/checked_builds.sh" run "$ROOT/.venv/$(echo "$newest" | cut -d' ' -f1)/bin/python"
+newest="$(echo "$pythons" | tail -n 1 | cut -d' ' -f1)"
+bash "$ROOT/scripts/checked_builds.sh" "$ROOT/.venv/$newest/bin/python"

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <numeric>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -71,6 +72,28 @@ TEST(Parallel, ShortListsRunOnTheCallingThread) {
         EXPECT_EQ(ids, caller);
         std::vector<int> items(n, 1);
         for (auto id : parallel::map(items, [](int) { return std::this_thread::get_id(); })) EXPECT_EQ(id, caller);
+    }
+}
+
+// One piece failing cancels the others; pieces that never ran must not be
+// joined as results, and the caller gets the first failure.
+TEST(Parallel, AFailingPieceReachesTheCallerAndNothingUnfinishedIsJoined) {
+    for (int round = 0; round < 50; ++round) {
+        try {
+            parallel::reduce_in_pieces(
+                1u << 16, 16,
+                [](std::size_t begin, std::size_t end) {
+                    if (begin <= 777 && 777 < end) throw std::logic_error("piece 777 failed");
+                    return std::vector<std::size_t>(end - begin, begin);
+                },
+                [](std::vector<std::size_t> left, std::vector<std::size_t> right) {
+                    left.insert(left.end(), right.begin(), right.end());
+                    return left;
+                });
+            FAIL() << "no exception";
+        } catch (const std::logic_error& e) {
+            EXPECT_STREQ(e.what(), "piece 777 failed");
+        }
     }
 }
 

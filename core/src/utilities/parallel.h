@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -101,9 +102,16 @@ void invoke_both(const F& f, const G& g) {
     if (g_error) std::rethrow_exception(g_error);
 }
 #else
+// When a task elsewhere in the same parallel call throws, the pool cancels
+// the rest and a nested call can return without having run f or g; the
+// caller's results would then be missing. That is turned into an exception
+// here: the pool drops it in favour of the first failure, which it rethrows
+// to the caller of the outermost call.
 template <class F, class G>
 void invoke_both(const F& f, const G& g) {
-    tbb::parallel_invoke(f, g);
+    bool ran_f = false, ran_g = false;
+    tbb::parallel_invoke([&] { f(), ran_f = true; }, [&] { g(), ran_g = true; });
+    if (!ran_f || !ran_g) throw std::runtime_error("parallel work cancelled after a failure elsewhere");
 }
 #endif
 
