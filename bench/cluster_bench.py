@@ -17,7 +17,6 @@ Run with the built module on the path and the packages of bench/requirements.txt
     PYTHONPATH=build/<dir>/python python bench/cluster_bench.py
 """
 import os
-import time
 
 import numpy as np
 from sklearn.cluster import DBSCAN, HDBSCAN, KMeans
@@ -26,15 +25,7 @@ from sklearn.metrics import adjusted_rand_score
 
 import vornalith_fast as vf
 from vornalith_fast import Cluster, Vertex
-
-
-def best_time(run, repeats):
-    best, result = float("inf"), None
-    for _ in range(repeats):
-        start = time.perf_counter()
-        result = run()
-        best = min(best, time.perf_counter() - start)
-    return best, result
+from timing import best_time
 
 
 def farthest_point_seeds(x, k):

@@ -27,26 +27,17 @@ Run with the built module on the path and the packages of bench/requirements.txt
 """
 import os
 import random
-import time
 
 import igraph
 import networkx as nx
 
 import vornalith_fast as vf
 from vornalith_fast import Edge, Graph, Vertex
+from timing import best_time
 
 N = 10_000
 RADIUS = 0.018
 SAMPLE = 200
-
-
-def best_time(run, repeats):
-    best, result = float("inf"), None
-    for _ in range(repeats):
-        start = time.perf_counter()
-        result = run()
-        best = min(best, time.perf_counter() - start)
-    return best, result
 
 
 def load():

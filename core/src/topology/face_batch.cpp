@@ -73,7 +73,6 @@ std::vector<FaceHandle> write(TopologyStore& s, Plan p) {
     }
     auto handle = [&](std::uint32_t v) { return v < existing ? p.existing[v] : vertex[made_as[v - existing]]; };
 
-    auto edge = [&](VertexHandle a, VertexHandle b) { return s.shared_edge(a, b); };
     std::vector<WireHandle> wire(rings);
     for (std::size_t f = 0, r = 0, begin = 0; f < faces; ++f) {
         const std::size_t first = r;
@@ -84,7 +83,7 @@ std::vector<FaceHandle> write(TopologyStore& s, Plan p) {
             for (std::size_t i = 0; i < links; ++i) {
                 const VertexHandle a = handle(p.walk[begin + i]);
                 const VertexHandle b = handle(p.walk[i + 1 == n ? begin : begin + i + 1]);
-                const EdgeHandle e = edge(a, b);
+                const EdgeHandle e = s.shared_edge(a, b);  // what add_edge gives
                 wire_edges[r].push_back(e);
                 wire_flags[r].push_back(s.edges.records[e.index].start == a);
             }
