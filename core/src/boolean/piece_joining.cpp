@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 #include "topology/store.h"
 #include "utilities/flat_hash.h"
@@ -30,43 +31,63 @@ void remove_spikes(std::vector<std::uint32_t>& ring) {
     }
 }
 
-// One source's pieces, joined pair by pair until no two share an edge.
+// One source's pieces, joined pair by pair until no two share an edge. Each
+// directed edge names the last face indexed with it; a joined face is indexed
+// again, so one join costs the two rings, not the whole group. Entries left
+// behind by a join are checked before use, and a last pass over a fresh
+// index makes sure nothing was missed.
 void join_group(std::vector<std::vector<std::uint32_t>>& faces, const std::vector<std::uint32_t>& group,
                 std::vector<std::uint8_t>& gone) {
     FlatHashMap<std::uint64_t, std::uint32_t, PairHash> edge_face;  // directed edge -> face
-    for (bool joined = true; joined;) {
-        joined = false;
-        edge_face.clear();
-        for (std::uint32_t f : group) {
-            if (gone[f]) continue;
-            const auto& ring = faces[f];
-            for (std::size_t i = 0; i < ring.size(); ++i)
-                edge_face.insert_or_assign(directed(ring[i], ring[(i + 1) % ring.size()]), f);
+    auto index = [&](std::uint32_t f) {
+        const auto& ring = faces[f];
+        for (std::size_t i = 0; i < ring.size(); ++i)
+            edge_face.insert_or_assign(directed(ring[i], ring[(i + 1) % ring.size()]), f);
+    };
+    // Joins f with a face walking one of its edges the other way; the face
+    // kept, or nothing.
+    auto join_once = [&](std::uint32_t f) -> std::optional<std::uint32_t> {
+        const auto& ring = faces[f];
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const std::uint32_t a = ring[i], b = ring[(i + 1) % ring.size()];
+            const std::uint32_t* g = edge_face.find(directed(b, a));
+            if (!g || *g == f || gone[*g]) continue;
+            // f walks a -> b, g walks b -> a: f from b round to a, then g
+            // from a round to b without its ends.
+            const auto& other = faces[*g];
+            std::size_t at = other.size();
+            for (std::size_t k = 0; k < other.size() && at == other.size(); ++k)
+                if (other[k] == b && other[(k + 1) % other.size()] == a) at = (k + 1) % other.size();
+            if (at == other.size()) continue;  // an entry the joins left behind
+            std::vector<std::uint32_t> merged;
+            merged.reserve(ring.size() + other.size());
+            for (std::size_t k = 0; k < ring.size(); ++k) merged.push_back(ring[(i + 1 + k) % ring.size()]);
+            for (std::size_t k = 1; k + 1 < other.size(); ++k) merged.push_back(other[(at + k) % other.size()]);
+            remove_spikes(merged);
+            if (merged.size() < 3) continue;
+            // The joined face keeps the earlier place in the list.
+            const std::uint32_t keep = std::min(f, *g), drop = std::max(f, *g);
+            faces[keep] = std::move(merged);
+            gone[drop] = 1;
+            return keep;
         }
-        for (std::uint32_t f : group) {
+        return std::nullopt;
+    };
+    for (bool again = true; again;) {
+        again = false;
+        edge_face.clear();
+        for (std::uint32_t f : group)
+            if (!gone[f]) index(f);
+        std::vector<std::uint32_t> todo(group.rbegin(), group.rend());
+        while (!todo.empty()) {
+            const std::uint32_t f = todo.back();
+            todo.pop_back();
             if (gone[f]) continue;
-            auto& ring = faces[f];
-            for (std::size_t i = 0; i < ring.size() && !joined; ++i) {
-                const std::uint32_t a = ring[i], b = ring[(i + 1) % ring.size()];
-                const std::uint32_t* g = edge_face.find(directed(b, a));
-                if (!g || *g == f || gone[*g]) continue;
-                // f walks a -> b, g walks b -> a: f from b round to a, then g
-                // from a round to b without its ends.
-                const auto& other = faces[*g];
-                std::vector<std::uint32_t> merged;
-                merged.reserve(ring.size() + other.size());
-                for (std::size_t k = 0; k < ring.size(); ++k) merged.push_back(ring[(i + 1 + k) % ring.size()]);
-                const std::size_t at = static_cast<std::size_t>(std::find(other.begin(), other.end(), a) - other.begin());
-                for (std::size_t k = 1; k + 1 < other.size(); ++k) merged.push_back(other[(at + k) % other.size()]);
-                remove_spikes(merged);
-                if (merged.size() < 3) continue;
-                // The joined face keeps the earlier place in the list.
-                const std::uint32_t keep = std::min(f, *g), drop = std::max(f, *g);
-                faces[keep] = std::move(merged);
-                gone[drop] = 1;
-                joined = true;
+            if (const std::optional<std::uint32_t> keep = join_once(f)) {
+                index(*keep);
+                todo.push_back(*keep);
+                again = true;
             }
-            if (joined) break;
         }
     }
 }
@@ -77,7 +98,7 @@ void join_group(std::vector<std::vector<std::uint32_t>>& faces, const std::vecto
 // side by side, each touching only its own faces.
 std::vector<std::uint32_t> join_pieces(std::vector<std::vector<std::uint32_t>>& faces,
                                        const std::vector<std::uint32_t>& source, const std::vector<std::uint8_t>& join) {
-    constexpr std::size_t kMaxGroup = 64;
+    constexpr std::size_t kMaxGroup = 4096;
     std::vector<std::uint32_t> order(faces.size());
     std::iota(order.begin(), order.end(), 0u);
     // The pieces usually come in source order already.

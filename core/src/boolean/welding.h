@@ -16,8 +16,6 @@
 
 namespace vf::Boolean {
 
-inline constexpr double kWeldDistance = 1e-9;
-
 // Corners as indices into one welded point list.
 struct WeldedFaces {
     std::vector<Point3> points;
@@ -38,11 +36,6 @@ WeldedFaces weld_polygons(const std::vector<ClipPolygon>& polygons, const std::v
 // For every point with same[i] == i (the first of its place), whether
 // another such point lies within the weld distance; found on the pool.
 std::vector<std::uint8_t> crowded_places(const std::vector<Point3>& at, const std::vector<std::uint32_t>& same);
-
-// Corners that all lie within the weld distance of one line (repeats
-// aside): a sliver whose edges would only double the edges of its
-// neighbours.
-bool is_flat(std::span<const Point3> ring);
 
 // Where each ring's corners start when the corners of all rings are numbered
 // in order; one more entry at the end.
