@@ -130,4 +130,87 @@ std::vector<std::uint32_t> join_pieces(std::vector<std::vector<std::uint32_t>>& 
     return kept;
 }
 
+void drop_straight_corners(WeldedFaces& w) {
+    const std::size_t n = w.faces.size();
+    std::vector<std::uint32_t> count(w.points.size());
+    std::vector<std::uint32_t> at_face(3 * w.points.size()), at_position(3 * w.points.size());
+    std::vector<std::vector<std::uint8_t>> drop(n);
+    // Marks: 1 drops a corner, 2 one that was moved. Each round changes
+    // corners no two of which are neighbours, so a run
+    // of straight corners along one edge halves every round.
+    for (bool changed = true; changed;) {
+        changed = false;
+        std::fill(count.begin(), count.end(), 0u);
+        for (std::uint32_t f = 0; f < n; ++f)
+            for (std::uint32_t i = 0; i < w.faces[f].size(); ++i) {
+                const std::uint32_t p = w.faces[f][i];
+                if (w.uncut_corner[p]) continue;
+                const std::uint32_t k = count[p]++;
+                if (k < 3) at_face[3 * p + k] = f, at_position[3 * p + k] = i;
+            }
+        for (auto& d : drop) d.clear();
+        auto touched = [&](std::uint32_t f, std::uint32_t i) {
+            const auto m = static_cast<std::uint32_t>(w.faces[f].size());
+            return !drop[f].empty() && (drop[f][i] || drop[f][(i + 1) % m] || drop[f][(i + m - 1) % m]);
+        };
+        auto mark = [&](std::uint32_t f, std::uint32_t i, std::uint8_t how) {
+            if (drop[f].empty()) drop[f].assign(w.faces[f].size(), 0);
+            drop[f][i] = how;
+        };
+        auto before = [&](std::uint32_t f, std::uint32_t i) {
+            const auto& r = w.faces[f];
+            return r[(i + r.size() - 1) % r.size()];
+        };
+        auto after = [&](std::uint32_t f, std::uint32_t i) { return w.faces[f][(i + 1) % w.faces[f].size()]; };
+        for (std::uint32_t p = 0; p < count.size(); ++p) {
+            if (count[p] != 2 && count[p] != 3) continue;
+            // The face that has p once, between a and b.
+            std::uint32_t lone = 3;
+            for (std::uint32_t k = 0; k < count[p]; ++k) {
+                std::uint32_t same = 0;
+                for (std::uint32_t l = 0; l < count[p]; ++l) same += at_face[3 * p + l] == at_face[3 * p + k];
+                if (same == 1) lone = k;
+            }
+            if (lone == 3) continue;
+            const std::uint32_t f1 = at_face[3 * p + lone], i1 = at_position[3 * p + lone];
+            const std::uint32_t a = before(f1, i1), b = after(f1, i1);
+            if (a == b || w.faces[f1].size() <= 3 || touched(f1, i1)) continue;
+            const Point3 pa = w.points[a], d = vec::sub(w.points[b], pa);
+            const double len2 = vec::length_squared(d);
+            if (!(len2 > 0.0)) continue;
+            const Point3 q = vec::sub(w.points[p], pa);
+            const double t = vec::dot(q, d) / len2;
+            if (!(t > 0.0 && t < 1.0)) continue;
+            if (vec::length_squared(vec::sub(q, vec::scale(d, t))) > kWeldDistance * kWeldDistance) continue;
+            const std::uint32_t o1 = (lone + 1) % count[p], o2 = (lone + 2) % count[p];
+            const std::uint32_t f2 = at_face[3 * p + o1];
+            if (count[p] == 2) {
+                // The other face walks b -> p -> a.
+                const std::uint32_t i2 = at_position[3 * p + o1];
+                if (before(f2, i2) != b || after(f2, i2) != a || w.faces[f2].size() <= 3 || touched(f2, i2)) continue;
+                mark(f1, i1, 1), mark(f2, i2, 1);
+            } else {
+                // The other face walks b -> p -> s ... s -> p -> a: its outline
+                // passes p where a slit to a hole leaves it. The slit then
+                // leaves from b: b -> s ... s -> b -> a.
+                std::uint32_t j1 = at_position[3 * p + o1], j2 = at_position[3 * p + o2];
+                if (before(f2, j1) != b) std::swap(j1, j2);
+                if (before(f2, j1) != b || after(f2, j2) != a || after(f2, j1) != before(f2, j2)) continue;
+                if (touched(f2, j1) || touched(f2, j2)) continue;
+                mark(f1, i1, 1), mark(f2, j1, 1), mark(f2, j2, 2);
+                w.faces[f2][j2] = b;
+            }
+            changed = true;
+        }
+        for (std::uint32_t f = 0; f < n; ++f) {
+            if (drop[f].empty()) continue;
+            auto& ring = w.faces[f];
+            std::size_t out = 0;
+            for (std::size_t i = 0; i < ring.size(); ++i)
+                if (drop[f][i] != 1) ring[out++] = ring[i];
+            ring.resize(out);
+        }
+    }
+}
+
 }  // namespace vf::Boolean

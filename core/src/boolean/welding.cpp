@@ -374,12 +374,17 @@ WeldedFaces weld_polygons(const std::vector<ClipPolygon>& polygons, const std::v
         if (!kept[k]) continue;
         const ClipPolygon& p = polygons[k];
         w.unchanged.push_back(rings[k].size() == p.points.size());
+        w.all_kept.push_back(w.unchanged.back());
         w.faces.push_back(std::move(rings[k]));
         w.source.push_back(p.source);
         w.original.push_back(p.original);
         w.normal.push_back(p.plane_normal);
         w.polygon.push_back(static_cast<std::uint32_t>(k));
     }
+    w.uncut_corner.assign(w.points.size(), 0);
+    for (std::size_t k = 0; k < polygons.size(); ++k)
+        if (polygons[k].original != kNoPolygon)
+            for (std::uint32_t c = first_corner[k]; c < first_corner[k + 1]; ++c) w.uncut_corner[welded[c]] = 1;
     split_open_edges(w, first_corner, paired);
     return w;
 }

@@ -23,6 +23,8 @@ struct WeldedFaces {
     std::vector<std::uint32_t> source;    // each face's ClipPolygon::source
     std::vector<std::uint32_t> original;  // and its ClipPolygon::original
     std::vector<std::uint8_t> unchanged;  // no corner dropped or inserted by the welding
+    std::vector<std::uint8_t> all_kept;   // no corner dropped by the welding (some may be inserted)
+    std::vector<std::uint8_t> uncut_corner;  // per point: a corner of a polygon that came through uncut
     std::vector<Point3> normal;           // the plane normal of its source face
     std::vector<std::uint32_t> polygon;   // its position in the polygon list
 };
