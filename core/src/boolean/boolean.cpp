@@ -18,6 +18,9 @@ namespace vf::Boolean {
 namespace {
 
 constexpr double kAxisTolerance = 1e-10;
+// The least span of the cells, in units of a far frame (see perform_operation).
+constexpr double kMinimumSpan = 1e-6;
+constexpr const char* kUnresolvable = "Boolean operation: the inputs cannot be resolved at this distance from the origin";
 
 double axis(Point3 p, int k) { return k == 0 ? p.x : k == 1 ? p.y : p.z; }
 void set_axis(Point3& p, int k, double v) { (k == 0 ? p.x : k == 1 ? p.y : p.z) = v; }
@@ -236,11 +239,23 @@ BooleanResult perform_operation(TopologyStore& s, CellHandle a, CellHandle b, Bo
     // Six faces each before the faces are read again.
     if (fa.size() == 6 && fb.size() == 6 && is_axis_aligned_box(s, a) && is_axis_aligned_box(s, b))
         if (auto r = boolean_axis_aligned_boxes(s, ba.lo, ba.hi, bb.lo, bb.hi, op)) return std::move(*r);
-    const LocalFrame frame =
-        LocalFrame::of({std::min(ba.lo.x, bb.lo.x), std::min(ba.lo.y, bb.lo.y), std::min(ba.lo.z, bb.lo.z)},
-                       {std::max(ba.hi.x, bb.hi.x), std::max(ba.hi.y, bb.hi.y), std::max(ba.hi.z, bb.hi.z)});
+    const Point3 lo{std::min(ba.lo.x, bb.lo.x), std::min(ba.lo.y, bb.lo.y), std::min(ba.lo.z, bb.lo.z)};
+    const Point3 hi{std::max(ba.hi.x, bb.hi.x), std::max(ba.hi.y, bb.hi.y), std::max(ba.hi.z, bb.hi.z)};
+    const LocalFrame frame = LocalFrame::of(lo, hi);
+    // Far from the origin the frame's unit follows the distance rather than
+    // the cells' size (the spacing of doubles there): once the cells span
+    // less than a millionth of it, the welding would merge corners a
+    // thousandth of their size apart, and the answer would be wrong.
+    const double extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+    const bool far = frame.unit > 2.0 * extent;
+    if (far && extent > 0.0 && extent < kMinimumSpan * frame.unit) return BooleanResult::fail(kUnresolvable);
     const Closed closed{shells_closed(s, a), shells_closed(s, b)};
-    return clip_cells(s, fa, fb, ba, bb, closed, frame, op);
+    BooleanResult r = clip_cells(s, fa, fb, ba, bb, closed, frame, op);
+    // Closed cells give closed results; where the spacing of doubles made
+    // one open, the inputs were not resolved after all.
+    if (far && r.success && closed.a && closed.b && !shells_closed(s, r.result->as<TopologyKind::Cell>()))
+        return BooleanResult::fail(kUnresolvable);
+    return r;
 }
 
 }  // namespace vf::Boolean

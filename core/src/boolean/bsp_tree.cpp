@@ -368,6 +368,7 @@ void build_nodes(BspTree& tree, const std::vector<ClipPolygon>& polygons, const 
         flat[i] = Boolean::is_flat(polygons[i].points);
     });
     std::erase_if(all, [&](const TreeBuilder::Entry& e) { return flat[e.piece]; });
+    if (all.empty()) return;  // nothing with an area: an empty cell
     std::vector<std::uint32_t> asks;
     if (questions) {
         asks.resize(questions->boxes.size() + questions->points.size());
