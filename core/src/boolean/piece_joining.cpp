@@ -130,86 +130,136 @@ std::vector<std::uint32_t> join_pieces(std::vector<std::vector<std::uint32_t>>& 
     return kept;
 }
 
+namespace {
+
+// Whether p lies strictly between a and b within the weld distance of the
+// segment.
+bool straight_between(const std::vector<Point3>& points, std::uint32_t a, std::uint32_t p, std::uint32_t b) {
+    if (a == b) return false;
+    const Point3 pa = points[a], d = vec::sub(points[b], pa);
+    const double len2 = vec::length_squared(d);
+    if (!(len2 > 0.0)) return false;
+    const Point3 q = vec::sub(points[p], pa);
+    const double t = vec::dot(q, d) / len2;
+    if (!(t > 0.0 && t < 1.0)) return false;
+    return vec::length_squared(vec::sub(q, vec::scale(d, t))) <= kWeldDistance * kWeldDistance;
+}
+
+// A corner of a face: its point, the face and its place in the ring.
+struct Use {
+    std::uint32_t point, face, position;
+    friend bool operator<(const Use& x, const Use& y) noexcept {
+        return x.point < y.point || (x.point == y.point && x.face < y.face);
+    }
+};
+
+}  // namespace
+
 void drop_straight_corners(WeldedFaces& w) {
-    const std::size_t n = w.faces.size();
-    std::vector<std::uint32_t> count(w.points.size());
-    std::vector<std::uint32_t> at_face(3 * w.points.size()), at_position(3 * w.points.size());
-    std::vector<std::vector<std::uint8_t>> drop(n);
-    // Marks: 1 drops a corner, 2 one that was moved. Each round changes
-    // corners no two of which are neighbours, so a run
-    // of straight corners along one edge halves every round.
-    for (bool changed = true; changed;) {
-        changed = false;
-        std::fill(count.begin(), count.end(), 0u);
-        for (std::uint32_t f = 0; f < n; ++f)
-            for (std::uint32_t i = 0; i < w.faces[f].size(); ++i) {
-                const std::uint32_t p = w.faces[f][i];
-                if (w.uncut_corner[p]) continue;
-                const std::uint32_t k = count[p]++;
-                if (k < 3) at_face[3 * p + k] = f, at_position[3 * p + k] = i;
-            }
-        for (auto& d : drop) d.clear();
-        auto touched = [&](std::uint32_t f, std::uint32_t i) {
-            const auto m = static_cast<std::uint32_t>(w.faces[f].size());
-            return !drop[f].empty() && (drop[f][i] || drop[f][(i + 1) % m] || drop[f][(i + m - 1) % m]);
-        };
-        auto mark = [&](std::uint32_t f, std::uint32_t i, std::uint8_t how) {
-            if (drop[f].empty()) drop[f].assign(w.faces[f].size(), 0);
-            drop[f][i] = how;
-        };
+    const auto n = static_cast<std::uint32_t>(w.faces.size());
+    // How often each point occurs, kept up to date as corners go.
+    std::vector<std::uint32_t> occurs(w.points.size(), 0);
+    for (const auto& r : w.faces)
+        for (std::uint32_t p : r) ++occurs[p];
+    std::vector<std::uint8_t> flagged(w.points.size(), 0);
+    // Marks per face, made on first use: 1 drops a corner, 2 one that was moved.
+    std::vector<std::vector<std::uint8_t>> mark(n);
+    // The faces to look at: all at first, then those changed by the last
+    // round. Each round changes corners no two of which are neighbours, so a
+    // run of straight corners along one edge halves every round, and only
+    // the two faces along it change.
+    std::vector<std::uint32_t> look(n);
+    std::iota(look.begin(), look.end(), 0u);
+    while (!look.empty()) {
+        // The points made here that lie straight between their neighbours
+        // and occur twice or three times, found side by side, then every
+        // corner at them in the faces looked at.
+        constexpr std::size_t kFacesPerTask = 256;
+        const std::vector<std::uint32_t> straight_points =
+            parallel::gather<std::uint32_t>(look.size(), kFacesPerTask, [&](std::size_t k, std::vector<std::uint32_t>& out) {
+                const auto& r = w.faces[look[k]];
+                const std::size_t m = r.size();
+                for (std::size_t i = 0; i < m; ++i) {
+                    const std::uint32_t p = r[i];
+                    if (!w.uncut_corner[p] && (occurs[p] == 2 || occurs[p] == 3) &&
+                        straight_between(w.points, r[(i + m - 1) % m], p, r[(i + 1) % m]))
+                        out.push_back(p);
+                }
+            });
+        if (straight_points.empty()) return;
+        for (std::uint32_t p : straight_points) flagged[p] = 1;
+        std::vector<Use> straight;
+        for (std::uint32_t f : look)
+            for (std::uint32_t i = 0; i < w.faces[f].size(); ++i)
+                if (flagged[w.faces[f][i]]) straight.push_back({w.faces[f][i], f, i});
+        for (std::uint32_t p : straight_points) flagged[p] = 0;
+        std::sort(straight.begin(), straight.end());
         auto before = [&](std::uint32_t f, std::uint32_t i) {
             const auto& r = w.faces[f];
             return r[(i + r.size() - 1) % r.size()];
         };
         auto after = [&](std::uint32_t f, std::uint32_t i) { return w.faces[f][(i + 1) % w.faces[f].size()]; };
-        for (std::uint32_t p = 0; p < count.size(); ++p) {
-            if (count[p] != 2 && count[p] != 3) continue;
-            // The face that has p once, between a and b.
-            std::uint32_t lone = 3;
-            for (std::uint32_t k = 0; k < count[p]; ++k) {
-                std::uint32_t same = 0;
-                for (std::uint32_t l = 0; l < count[p]; ++l) same += at_face[3 * p + l] == at_face[3 * p + k];
-                if (same == 1) lone = k;
+        auto touched = [&](std::uint32_t f, std::uint32_t i) {
+            const auto m = static_cast<std::uint32_t>(w.faces[f].size());
+            return !mark[f].empty() && (mark[f][i] || mark[f][(i + 1) % m] || mark[f][(i + m - 1) % m]);
+        };
+        std::vector<std::uint32_t> changed;
+        auto set = [&](std::uint32_t f, std::uint32_t i, std::uint8_t how) {
+            if (mark[f].empty()) {
+                mark[f].assign(w.faces[f].size(), 0);
+                changed.push_back(f);
             }
-            if (lone == 3) continue;
-            const std::uint32_t f1 = at_face[3 * p + lone], i1 = at_position[3 * p + lone];
+            mark[f][i] = how;
+        };
+        for (std::size_t k = 0; k < straight.size();) {
+            std::size_t end = k + 1;
+            while (end < straight.size() && straight[end].point == straight[k].point) ++end;
+            const std::uint32_t p = straight[k].point;
+            const std::size_t at = k, count = end - k;
+            k = end;
+            // Straight in one face between a and b, and in the only other
+            // face the other way; or there passed twice where a slit to a
+            // hole leaves the outline (b -> p -> s ... s -> p -> a).
+            if (count != occurs[p]) continue;
+            std::size_t lone = count;
+            for (std::size_t j = 0; j < count; ++j) {
+                std::size_t same = 0;
+                for (std::size_t l = 0; l < count; ++l) same += straight[at + l].face == straight[at + j].face;
+                if (same == 1) lone = j;
+            }
+            if (lone == count) continue;
+            const std::uint32_t f1 = straight[at + lone].face, i1 = straight[at + lone].position;
             const std::uint32_t a = before(f1, i1), b = after(f1, i1);
-            if (a == b || w.faces[f1].size() <= 3 || touched(f1, i1)) continue;
-            const Point3 pa = w.points[a], d = vec::sub(w.points[b], pa);
-            const double len2 = vec::length_squared(d);
-            if (!(len2 > 0.0)) continue;
-            const Point3 q = vec::sub(w.points[p], pa);
-            const double t = vec::dot(q, d) / len2;
-            if (!(t > 0.0 && t < 1.0)) continue;
-            if (vec::length_squared(vec::sub(q, vec::scale(d, t))) > kWeldDistance * kWeldDistance) continue;
-            const std::uint32_t o1 = (lone + 1) % count[p], o2 = (lone + 2) % count[p];
-            const std::uint32_t f2 = at_face[3 * p + o1];
-            if (count[p] == 2) {
-                // The other face walks b -> p -> a.
-                const std::uint32_t i2 = at_position[3 * p + o1];
+            if (w.faces[f1].size() <= 3 || touched(f1, i1) || !straight_between(w.points, a, p, b)) continue;
+            const Use& o1 = straight[at + (lone + 1) % count];
+            const std::uint32_t f2 = o1.face;
+            if (count == 2) {
+                const std::uint32_t i2 = o1.position;
                 if (before(f2, i2) != b || after(f2, i2) != a || w.faces[f2].size() <= 3 || touched(f2, i2)) continue;
-                mark(f1, i1, 1), mark(f2, i2, 1);
+                set(f1, i1, 1), set(f2, i2, 1);
+                occurs[p] -= 2;
             } else {
-                // The other face walks b -> p -> s ... s -> p -> a: its outline
-                // passes p where a slit to a hole leaves it. The slit then
-                // leaves from b: b -> s ... s -> b -> a.
-                std::uint32_t j1 = at_position[3 * p + o1], j2 = at_position[3 * p + o2];
+                std::uint32_t j1 = o1.position, j2 = straight[at + (lone + 2) % count].position;
                 if (before(f2, j1) != b) std::swap(j1, j2);
                 if (before(f2, j1) != b || after(f2, j2) != a || after(f2, j1) != before(f2, j2)) continue;
                 if (touched(f2, j1) || touched(f2, j2)) continue;
-                mark(f1, i1, 1), mark(f2, j1, 1), mark(f2, j2, 2);
+                // The slit then leaves from b: b -> s ... s -> b -> a.
+                set(f1, i1, 1), set(f2, j1, 1), set(f2, j2, 2);
                 w.faces[f2][j2] = b;
+                occurs[p] -= 3;
+                ++occurs[b];
             }
-            changed = true;
         }
-        for (std::uint32_t f = 0; f < n; ++f) {
-            if (drop[f].empty()) continue;
+        for (std::uint32_t f : changed) {
             auto& ring = w.faces[f];
             std::size_t out = 0;
             for (std::size_t i = 0; i < ring.size(); ++i)
-                if (drop[f][i] != 1) ring[out++] = ring[i];
+                if (mark[f][i] != 1) ring[out++] = ring[i];
             ring.resize(out);
+            mark[f].clear();
         }
+        std::sort(changed.begin(), changed.end());
+        look = std::move(changed);
     }
 }
 
