@@ -84,6 +84,38 @@ std::optional<Point3> ring_normal(const std::vector<Point3>& ring) {
     return vec::scale(sum, 1.0 / length);
 }
 
+// The positions of a ring's corners that are not straight: a corner lying
+// between the last corner kept and the next one within the weld distance of
+// the chord between them is left out. The walk starts at the corner
+// farthest from the first, which is never straight.
+std::vector<std::uint32_t> bent_corners(const std::vector<Point3>& ring) {
+    const auto m = static_cast<std::uint32_t>(ring.size());
+    std::vector<std::uint32_t> out;
+    if (m <= 3) {
+        for (std::uint32_t i = 0; i < m; ++i) out.push_back(i);
+        return out;
+    }
+    std::uint32_t start = 0;
+    for (std::uint32_t i = 1; i < m; ++i)
+        if (vec::length_squared(vec::sub(ring[i], ring[0])) > vec::length_squared(vec::sub(ring[start], ring[0]))) start = i;
+    out.push_back(start);
+    for (std::uint32_t k = 1; k < m; ++k) {
+        const std::uint32_t i = (start + k) % m, next = (i + 1) % m;
+        const Point3 a = ring[out.back()], d = vec::sub(ring[next], a);
+        const double len2 = vec::length_squared(d);
+        const Point3 q = vec::sub(ring[i], a);
+        const double t = len2 > 0.0 ? vec::dot(q, d) / len2 : -1.0;
+        const bool straight = t > 0.0 && t < 1.0 &&
+                              vec::length_squared(vec::sub(q, vec::scale(d, t))) <= kWeldDistance * kWeldDistance;
+        if (!straight) out.push_back(i);
+    }
+    if (out.size() < 3) {
+        out.resize(m);
+        for (std::uint32_t i = 0; i < m; ++i) out[i] = (start + i) % m;
+    }
+    return out;
+}
+
 // One run's polygons and their corners' vertices.
 struct Made {
     std::vector<ClipPolygon> polygons;
@@ -151,7 +183,16 @@ void polygons_of_face(const FaceRings::Run& run, std::size_t face, std::uint32_t
     std::vector<Point3> ring;
     ring.reserve(joined.size());
     for (std::uint32_t i : joined) ring.push_back(local[i]);
-    std::vector<polygon::Corner> triangles = polygon::ear_clip(ring, n);
+    // Straight corners are left out of the ear clipping, which could cut
+    // them as ears without area (the rest of the ring then need not be
+    // covered), and then put back below.
+    const std::vector<std::uint32_t> bent = bent_corners(ring);
+    std::vector<Point3> clipped;
+    clipped.reserve(bent.size());
+    for (std::uint32_t i : bent) clipped.push_back(ring[i]);
+    std::vector<polygon::Corner> triangles = polygon::ear_clip(clipped, n);
+    for (polygon::Corner& t : triangles)
+        for (std::uint32_t& i : t) i = bent[i];
     std::erase_if(triangles, [&](const polygon::Corner& t) {
         return vec::length(vec::cross(vec::sub(ring[t[1]], ring[t[0]]), vec::sub(ring[t[2]], ring[t[0]]))) < 1e-20;
     });
