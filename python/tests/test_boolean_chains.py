@@ -141,8 +141,8 @@ OFFSETS = [0.0, 1e4, 1e6, 1e8]
 
 @pytest.mark.parametrize("offset", OFFSETS)
 def test_result_faces_are_sound(fresh, offset):
-    """The faces themselves: every edge used by exactly two faces, no face
-    without area, no two vertices within a hair of each other."""
+    """The faces themselves: every edge used by exactly two faces (once
+    each), no face without area, no two vertices within a hair of each other."""
     for where, cell in result_cells((offset, -offset / 2, offset / 4), 4 * CHAINS):
         assert all_closed(cell), where
         points = np.array([v.Coordinates(mantissa=None) for v in Topology.Vertices(cell)])
@@ -151,8 +151,10 @@ def test_result_faces_are_sound(fresh, offset):
         span = np.ptp(local, axis=0).max()
         edges = {}
         for face in Topology.Faces(cell):
-            for e in Topology.Edges(face):
-                edges[Topology.UUID(e)] = edges.get(Topology.UUID(e), 0) + 1
+            # Each edge once per face: a face walking an edge there and back
+            # would carry a slit.
+            for e in set(Topology.UUID(e) for e in Topology.Edges(face)):
+                edges[e] = edges.get(e, 0) + 1
             ring = np.array([v.Coordinates(mantissa=None) for v in Topology.Vertices(face)]) - centre
             area = np.linalg.norm(np.cross(ring - ring[0], np.roll(ring, -1, axis=0) - ring[0]).sum(axis=0)) / 2
             assert area > 1e-14 * span ** 2, where
@@ -161,9 +163,12 @@ def test_result_faces_are_sound(fresh, offset):
         assert gaps.min() > 1e-12 * span + 10 * math.ulp(offset), where
 
 
-# Until the ear clipping keeps straight corners out of zero-area ears, a mesh
-# can hold the same degenerate triangle twice; these checks wait for that.
-EAR_CLIPPING = pytest.mark.xfail(strict=False, reason="ear clipping may cut a zero-area ear at a straight corner")
+# The meshes depend on the triangulation of faces (ear clipping and hole
+# bridging): until it keeps straight corners out of zero-area ears and bridges
+# every hole, a mesh can hold a degenerate triangle twice or triangles over a
+# hole; these checks wait for that.
+EAR_CLIPPING = pytest.mark.xfail(strict=False, reason="the triangulation of faces may cut a zero-area ear at a "
+                                 "straight corner or cover a hole")
 
 
 @EAR_CLIPPING

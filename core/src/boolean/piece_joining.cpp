@@ -239,7 +239,9 @@ void drop_straight_corners(WeldedFaces& w) {
                 set(f1, i1, 1), set(f2, i2, 1);
                 occurs[p] -= 2;
             } else {
-                std::uint32_t j1 = o1.position, j2 = straight[at + (lone + 2) % count].position;
+                const Use& o2 = straight[at + (lone + 2) % count];
+                if (o2.face != f2) continue;
+                std::uint32_t j1 = o1.position, j2 = o2.position;
                 if (before(f2, j1) != b) std::swap(j1, j2);
                 if (before(f2, j1) != b || after(f2, j2) != a || after(f2, j1) != before(f2, j2)) continue;
                 if (touched(f2, j1) || touched(f2, j2)) continue;
