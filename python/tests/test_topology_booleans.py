@@ -98,8 +98,8 @@ def sphere_and_cylinder(offset):
 
 
 # Far out every coordinate carries the rounding of doubles there; the answer
-# is that of the pair at the origin to a few hundred of those steps, or the
-# pair is refused and nothing is made.
+# is that of the pair at the origin to a few of those steps over the
+# surface, or the pair is refused and nothing is made.
 @pytest.mark.parametrize("offset", [1e9, 5e9, 1e10, 1e12, 1e16])
 def test_far_pairs_are_right_or_refused(fresh, offset):
     at_origin = volume(Topology.Union(*sphere_and_cylinder(0.0)))
@@ -112,7 +112,7 @@ def test_far_pairs_are_right_or_refused(fresh, offset):
         assert fresh.store_stats() == before
         return
     assert all_closed(u)
-    slack = 300 * math.ulp(offset) * 5.0  # steps of the coordinates times the surface
+    slack = 4 * math.ulp(offset) * 5.0  # steps of the coordinates times the surface
     assert volume(u) == pytest.approx(at_origin, abs=slack)
     assert volume(u) == pytest.approx(volume(a) + volume(b) - volume(Topology.Intersection(a, b)), abs=slack)
 
