@@ -142,6 +142,16 @@ def test_faces_kept_whole_beside_cut_faces_are_the_callers_own(fresh, method):
         assert f.GetDictionaryValue("tag") == "box"
 
 
+# A union of cells apart is made of their own faces; a cavity stays a cavity.
+def test_cells_apart_keep_their_cavities(fresh):
+    hollow = Topology.Difference(Cell.Box(0, 0, 0, 2, 2, 2), Cell.Box(0.5, 0.5, 0.5, 1, 1, 1))
+    box = Cell.Box(5, 0, 0)
+    u = Topology.Union(hollow, box)
+    assert volume(u) == pytest.approx(8.0, abs=1e-12)
+    assert len(Topology.Shells(u)) == 2 and all_closed(u)
+    assert sorted(uuids(Topology.Faces(u))) == sorted(uuids(Topology.Faces(hollow) + Topology.Faces(box)))
+
+
 def test_cells_apart(fresh):
     a, b = Cell.Box(), Cell.Box(5, 0, 0)
     u = Topology.Union(a, b)

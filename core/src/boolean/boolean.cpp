@@ -68,6 +68,27 @@ bool shells_closed(const TopologyStore& s, CellHandle c) {
     return true;
 }
 
+// Two cells apart as one: a shell over A's faces and then B's, the same face
+// records. Cavities stay inner shells of the new cell (a shell measures each
+// closed part as a solid, so a cavity among the outer faces would count as
+// one).
+CellHandle side_by_side(TopologyStore& s, CellHandle a, CellHandle b) {
+    std::vector<FaceHandle> outer;
+    std::vector<ShellHandle> inner;
+    for (CellHandle c : {a, b}) {
+        const std::vector<ShellHandle> shells = Cell::shells(s, c);
+        for (std::size_t k = 0; k < shells.size(); ++k) {
+            if (k > 0) {
+                inner.push_back(shells[k]);
+                continue;
+            }
+            const std::vector<FaceHandle> faces = Shell::faces(s, shells[k]);
+            outer.insert(outer.end(), faces.begin(), faces.end());
+        }
+    }
+    return s.add_cell(Shell::by_faces(s, std::move(outer)), std::move(inner));
+}
+
 Plan plan_of(BooleanOperation op) {
     switch (op) {
         case BooleanOperation::Union: return {true, {true, false}, true, {false, false}, false};
@@ -227,11 +248,7 @@ BooleanResult perform_operation(TopologyStore& s, CellHandle a, CellHandle b, Bo
     // A corner that is not a finite number makes the cells count as apart.
     if (!(ba.finite && bb.finite && boxes_overlap(ba, bb))) {
         switch (op) {
-            case BooleanOperation::Union: {
-                std::vector<FaceHandle> both = fa;
-                both.insert(both.end(), fb.begin(), fb.end());
-                return BooleanResult::ok(s.add_cell(Shell::by_faces(s, std::move(both)), {}));
-            }
+            case BooleanOperation::Union: return BooleanResult::ok(side_by_side(s, a, b));
             case BooleanOperation::Intersection: return BooleanResult::fail("No intersection - cells do not overlap");
             default: return BooleanResult::ok(a);
         }
