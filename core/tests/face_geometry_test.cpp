@@ -114,7 +114,7 @@ TEST(FaceGeometry, ThreadsFillAndReadItTogether) {
     std::uniform_real_distribution<double> at(-6, 6);
     for (int i = 0; i < 400; ++i) points.push_back({at(rng), at(rng), 0});
     std::vector<char> want;
-    for (const Point3& p : points) want.push_back(Face::rings_contain(frame, r, *Face::normal(s, reference), Face::plane_tolerance(r), p));
+    for (const Point3& p : points) want.push_back(Face::rings_contain(frame, r, *Face::normal(s, reference), p));
     const double area = Face::area(s, reference), perimeter = Face::perimeter(s, reference);
 
     std::atomic<int> wrong{0};

@@ -245,7 +245,7 @@ bool contains_point(const TopologyStore& s, FaceHandle f, Point3 p) {
     Rings r = rings(s, f);
     std::optional<Point3> n = normal(s, f, r);
     if (!n) return false;
-    return rings_contain(Ring::PlaneFrame::make(center_of_mass(r), *n), r, *n, plane_tolerance(r), p);
+    return rings_contain(Ring::PlaneFrame::make(center_of_mass(r), *n), r, *n, p);
 }
 
 }  // namespace vf::Face

@@ -33,13 +33,14 @@ bool FaceGeometry::contains(Point3 p) const {
     if (!normal) return false;
     if (!indexed_.load(std::memory_order_acquire)) {
         if (point_tests_.fetch_add(1, std::memory_order_relaxed) < kScansBeforeIndex)
-            return Face::rings_contain(frame_, rings, *normal, plane_, p);
+            return Face::rings_contain(frame_, rings, *normal, p);
         std::call_once(index_once_, [&] {
             index_ = Ring::RingIndex(frame_, rings.points);
             indexed_.store(true, std::memory_order_release);
         });
     }
-    if (std::fabs(vec::dot(vec::sub(p, centre), *normal)) > plane_.at(p)) return false;
+    const double off = std::fabs(vec::dot(vec::sub(p, centre), *normal));
+    if (off > 1e-10 && off > plane_.at(p)) return false;
     return index_.inside_first_and_no_other(frame_.map(p));
 }
 
@@ -61,9 +62,10 @@ PlaneTolerance plane_tolerance(const Rings& r) {
     return {Ring::magnitude(r.distinct), Ring::normal_leverage(Ring::newell(r.points[0]))};
 }
 
-bool rings_contain(const Ring::PlaneFrame& frame, const Rings& r, Point3 normal, const PlaneTolerance& plane,
-                   Point3 p) {
-    if (std::fabs(vec::dot(vec::sub(p, frame.origin), normal)) > plane.at(p)) return false;
+bool rings_contain(const Ring::PlaneFrame& frame, const Rings& r, Point3 normal, Point3 p) {
+    // The tolerance beyond 1e-10 is worked out only for a point beyond it.
+    const double off = std::fabs(vec::dot(vec::sub(p, frame.origin), normal));
+    if (off > 1e-10 && off > plane_tolerance(r).at(p)) return false;
     if (r.distinct.empty()) return false;
     const std::pair<double, double> q = frame.map(p);
     // Each ring on its own: inside the outline and in no hole.

@@ -73,9 +73,8 @@ std::shared_ptr<const FaceGeometry> large_geometry(const TopologyStore& s, FaceH
 double wires_length(const TopologyStore& s, const std::vector<WireHandle>& wires);
 
 // The point test of Face::contains_point on rings already read: in the plane
-// within the tolerance, inside the first ring and in none of the others.
-bool rings_contain(const Ring::PlaneFrame& frame, const Rings& r, Point3 normal, const PlaneTolerance& plane,
-                   Point3 p);
+// within plane_tolerance, inside the first ring and in none of the others.
+bool rings_contain(const Ring::PlaneFrame& frame, const Rings& r, Point3 normal, Point3 p);
 
 }  // namespace Face
 }  // namespace vf

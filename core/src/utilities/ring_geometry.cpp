@@ -25,8 +25,10 @@ NewellSum newell(const std::vector<Point3>& ring) {
     NewellSum out;
     if (n < 3) return out;
     const Point3 origin = ring[0];
-    double nx = 0.0, ny = 0.0, nz = 0.0, walk = 0.0;
+    double nx = 0.0, ny = 0.0, nz = 0.0, walk = 0.0, m = 0.0;
+    // One term per point a and its successor b; a's magnitude is read with it.
     auto term = [&](Point3 a, Point3 b) {
+        m = widen(m, magnitude(a));
         a = vec::sub(a, origin);
         b = vec::sub(b, origin);
         const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -38,7 +40,7 @@ NewellSum newell(const std::vector<Point3>& ring) {
     for (std::size_t i = 0; i + 1 < n; ++i) term(ring[i], ring[i + 1]);
     term(ring[n - 1], ring[0]);
     out.vector = {nx, ny, nz};
-    out.magnitude = magnitude(ring);
+    out.magnitude = m;
     out.walk = walk;
     return out;
 }
