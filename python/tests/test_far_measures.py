@@ -136,90 +136,132 @@ def cell_points(name, d):
 
 CELLS = {"box": box, "sphere": sphere}
 
-# (id, make(d) -> value, how the value at d compares with the one at the
-# origin, size): "same" equal, "scalar" and "vector" within the allowance,
-# "point" within it of the origin value moved by the offset, "fit" a vector
-# whose last entry (a distance from a plane or line) stays within it.
+# Each case: make(d) -> value, how the value at offset d compares with the one
+# at the origin, and the size its allowance scales with. "same": equal;
+# "scalar", "vector": within the allowance; "point": within it of the origin's
+# value moved by the offset; "fit": a vector whose last entry (how far points
+# miss a plane or line) stays within it.
 CASES = []
 
 
-def case(name, measure, kind, size=1.0):
-    CASES.append(pytest.param(measure, kind, size, id=name))
+def case(name, make, kind, size=1.0):
+    CASES.append(pytest.param(make, kind, size, id=name))
 
+
+def contains(g, d, name):
+    return [g.ContainsPoint(*p) == inside for p, inside in face_points(name, d)]
+
+
+def facing(g, d, name):
+    return [g.FacingToward(*moved(p, d)) for p in [(1, 2, 3), (-1, 2, -3), (0, 0, 0)]]
+
+
+def wire_measures(g, d, name):
+    w = g.ExternalBoundary()
+    return (w.Area(), w.Length())
+
+
+# Face measures: (label, measure(face, d, outline name), kind, size), where a
+# size of "turn" or "degrees" follows how far rounding can turn the normal.
+FACE_MEASURES = [
+    ("Area", lambda g, d, name: g.Area(mantissa=None), "scalar", 1),
+    ("Perimeter", lambda g, d, name: g.Perimeter(), "scalar", 1),
+    ("Compactness", lambda g, d, name: g.Compactness(), "scalar", 1),
+    ("Normal", lambda g, d, name: g.Normal(), "vector", "turn"),
+    ("CenterOfMass", lambda g, d, name: g.CenterOfMass(), "point", 1),
+    ("BoundingBox", lambda g, d, name: g.BoundingBox(), "point", 1),
+    ("PlaneEquation", lambda g, d, name: plane_fit(g.PlaneEquation(), g.Vertices()), "fit", "turn"),
+    ("IsPlanar, IsConvex", lambda g, d, name: (g.IsPlanar(), g.IsConvex()), "same", 1),
+    ("ContainsPoint", contains, "same", 1),
+    ("FacingToward", facing, "same", 1),
+    ("InteriorAngles", lambda g, d, name: g.InteriorAngles(), "vector", "degrees"),
+    ("CompassAngle, Angle", lambda g, d, name: (g.CompassAngle(), Face.Angle(g, face("L", d))), "vector", "degrees"),
+    ("IsCoplanar", lambda g, d, name: (Face.IsCoplanar(g, g), Face.IsCoplanar(g, face("L", d))), "same", 1),
+    ("InternalVertex", lambda g, d, name: coords(g.InternalVertex()), "point", 1),
+    ("VertexByParameters", lambda g, d, name: coords(g.VertexByParameters(0.25, 0.6)), "point", "turn"),
+    ("ScaleToArea", lambda g, d, name: g.ScaleToArea(0.05).Area(mantissa=None), "scalar", 1),
+    ("NormalEdge", lambda g, d, name: [coords(v) for v in g.NormalEdge(0.5).Vertices()], "point", "turn"),
+    ("Wire.Area, Wire.Length", wire_measures, "vector", 1),
+    ("Wire.Normal", lambda g, d, name: g.ExternalBoundary().Normal(), "vector", "turn"),
+    ("Wire.CenterOfMass", lambda g, d, name: g.ExternalBoundary().CenterOfMass(), "point", 1),
+    ("Wire.IsPlanar", lambda g, d, name: g.ExternalBoundary().IsPlanar(), "same", 1),
+    ("Topology.Centroid", lambda g, d, name: coords(Topology.Centroid(g)), "point", 1),
+]
 
 for name in OUTLINES:
-    f = lambda d, name=name: face(name, d)
     turn = TURN.get(name, 1.0)
-    degrees = 60 * turn
-    case(f"{name}: Area", lambda d, f=f: f(d).Area(mantissa=None), "scalar")
-    case(f"{name}: Perimeter", lambda d, f=f: f(d).Perimeter(), "scalar")
-    case(f"{name}: Compactness", lambda d, f=f: f(d).Compactness(), "scalar")
-    case(f"{name}: Normal", lambda d, f=f: f(d).Normal(), "vector", turn)
-    case(f"{name}: CenterOfMass", lambda d, f=f: f(d).CenterOfMass(), "point")
-    case(f"{name}: BoundingBox", lambda d, f=f: f(d).BoundingBox(), "point")
-    case(f"{name}: PlaneEquation", lambda d, f=f: (lambda g: plane_fit(g.PlaneEquation(), g.Vertices()))(f(d)),
-         "fit", turn)
-    case(f"{name}: IsPlanar, IsConvex", lambda d, f=f: (f(d).IsPlanar(), f(d).IsConvex()), "same")
-    case(f"{name}: ContainsPoint",
-         lambda d, f=f, name=name: (lambda g: [g.ContainsPoint(*p) == inside for p, inside in face_points(name, d)])(f(d)),
-         "same")
-    case(f"{name}: FacingToward",
-         lambda d, f=f: (lambda g: [g.FacingToward(*moved(p, d)) for p in [(1, 2, 3), (-1, 2, -3), (0, 0, 0)]])(f(d)),
-         "same")
-    case(f"{name}: InteriorAngles", lambda d, f=f: f(d).InteriorAngles(), "vector", degrees)
-    case(f"{name}: CompassAngle, Angle", lambda d, f=f: (f(d).CompassAngle(), Face.Angle(f(d), face("L", d))),
-         "vector", degrees)
-    case(f"{name}: IsCoplanar", lambda d, f=f: (Face.IsCoplanar(f(d), f(d)), Face.IsCoplanar(f(d), face("L", d))),
-         "same")
-    case(f"{name}: InternalVertex", lambda d, f=f: coords(f(d).InternalVertex()), "point")
-    case(f"{name}: VertexByParameters", lambda d, f=f: coords(f(d).VertexByParameters(0.25, 0.6)), "point", turn)
-    case(f"{name}: ScaleToArea", lambda d, f=f: f(d).ScaleToArea(0.05).Area(mantissa=None), "scalar")
-    case(f"{name}: NormalEdge", lambda d, f=f: [coords(v) for v in f(d).NormalEdge(0.5).Vertices()], "point", turn)
-    w = lambda d, f=f: f(d).ExternalBoundary()
-    case(f"{name}: Wire.Area, Wire.Length", lambda d, w=w: (w(d).Area(), w(d).Length()), "vector")
-    case(f"{name}: Wire.Normal", lambda d, w=w: w(d).Normal(), "vector", turn)
-    case(f"{name}: Wire.CenterOfMass", lambda d, w=w: w(d).CenterOfMass(), "point")
-    case(f"{name}: Wire.IsPlanar", lambda d, w=w: w(d).IsPlanar(), "same")
-    case(f"{name}: Topology.Centroid", lambda d, f=f: coords(Topology.Centroid(f(d))), "point")
+    for label, measure, kind, size in FACE_MEASURES:
+        size = {"turn": turn, "degrees": 60 * turn}.get(size, size)
+        case(f"{name}: {label}", lambda d, name=name, measure=measure: measure(face(name, d), d, name), kind, size)
 
-case("collinear face: no normal, no area, no point", lambda d: (
-    lambda g: (g.Normal(), g.Area(mantissa=None), g.IsPlanar(), g.IsConvex(), g.PlaneEquation(),
-               g.ContainsPoint(*moved((0.4, 0.6, 0.1), d))))(collinear_face(d)), "same")
+
+def collinear_measures(d):
+    g = collinear_face(d)
+    return (g.Normal(), g.Area(mantissa=None), g.IsPlanar(), g.IsConvex(), g.PlaneEquation(),
+            g.ContainsPoint(*moved((0.4, 0.6, 0.1), d)))
+
+
+case("collinear face: no normal, no area, no point", collinear_measures, "same")
+
+
+def centres(topology):
+    return [coords(f(topology)) for f in (Topology.CenterOfMass, Topology.Centroid)]
+
+
+def shell_measures(c):
+    sh = Topology.Shells(c)[0]
+    return (sh.Area(), sh.Volume())
+
+
+CELL_MEASURES = [
+    ("Volume", lambda c, d, name: c.Volume(mantissa=None), "scalar"),
+    ("Area", lambda c, d, name: c.Area(mantissa=None), "scalar"),
+    ("Compactness", lambda c, d, name: c.Compactness(), "scalar"),
+    ("CenterOfMass", lambda c, d, name: c.CenterOfMass(), "point"),
+    ("Topology.CenterOfMass, Centroid", lambda c, d, name: centres(c), "point"),
+    ("ContainsPoint", lambda c, d, name: [c.ContainsPoint(*p) for p in cell_points(name, d)], "same"),
+    ("Shell.Area, Shell.Volume", lambda c, d, name: shell_measures(c), "vector"),
+]
 
 for name, make in CELLS.items():
-    case(f"{name}: Volume", lambda d, make=make: make(d).Volume(mantissa=None), "scalar")
-    case(f"{name}: Area", lambda d, make=make: make(d).Area(mantissa=None), "scalar")
-    case(f"{name}: Compactness", lambda d, make=make: make(d).Compactness(), "scalar")
-    case(f"{name}: CenterOfMass", lambda d, make=make: make(d).CenterOfMass(), "point")
-    case(f"{name}: Topology.CenterOfMass, Centroid",
-         lambda d, make=make: [coords(f(make(d))) for f in (Topology.CenterOfMass, Topology.Centroid)], "point")
-    case(f"{name}: ContainsPoint",
-         lambda d, make=make, name=name: (lambda c: [c.ContainsPoint(*p) for p in cell_points(name, d)])(make(d)),
-         "same")
-    case(f"{name}: Shell.Area, Shell.Volume",
-         lambda d, make=make: (lambda sh: (sh.Area(), sh.Volume()))(Topology.Shells(make(d))[0]), "vector")
+    for label, measure, kind in CELL_MEASURES:
+        case(f"{name}: {label}", lambda d, make=make, name=name, measure=measure: measure(make(d), d, name), kind)
 
 case("two rooms: CellComplex.Area", lambda d: rooms(d).Area(mantissa=None), "scalar")
 case("two rooms: CellComplex.Volume", lambda d: rooms(d).Volume(mantissa=None), "scalar")
-case("two rooms: Topology.CenterOfMass, Centroid",
-     lambda d: [coords(f(rooms(d))) for f in (Topology.CenterOfMass, Topology.Centroid)], "point")
-case("cluster: CenterOfMass, BoundingBox",
-     lambda d: (lambda c: (c.CenterOfMass(),) + tuple(c.BoundingBox()))(
-         Cluster.ByFaces([face("triangle", d), face("L", d)])), "point")
+case("two rooms: Topology.CenterOfMass, Centroid", lambda d: centres(rooms(d)), "point")
 
-case("edge: Length, ClosestParameter, DistanceToPoint", lambda d: (
-    lambda e, p: (e.Length(), e.ClosestParameter(p), e.DistanceToPoint(p)))(edge(d), list(moved((0.5, 0.5, 0.5), d))),
-     "vector")
+
+def cluster_measures(d):
+    c = Cluster.ByFaces([face("triangle", d), face("L", d)])
+    return (c.CenterOfMass(),) + tuple(c.BoundingBox())
+
+
+case("cluster: CenterOfMass, BoundingBox", cluster_measures, "point")
+
+
+def edge_distances(d):
+    e, p = edge(d), list(moved((0.5, 0.5, 0.5), d))
+    return (e.Length(), e.ClosestParameter(p), e.DistanceToPoint(p))
+
+
+def edge_points(d):
+    e = edge(d)
+    return (e.Midpoint(), e.ClosestPoint(list(moved((0.5, 0.5, 0.5), d))))
+
+
+def edge_tests(d):
+    return (Edge.IsCollinear(edge(d), edge(d, (0.8, -0.4, 0.9), (1.5, -1.0, 1.5))),
+            Edge.IsCollinear(edge(d), edge(d, (0.2, 0.2, 0.3), (0.9, -0.4, 0.9))),
+            Edge.IsCoplanar(edge(d), edge(d, (0.8, -0.4, 0.9), (0.1, 0.9, 0.1))))
+
+
+case("edge: Length, ClosestParameter, DistanceToPoint", edge_distances, "vector")
 case("edge: Direction", lambda d: edge(d).Direction(), "vector")
-case("edge: Midpoint, ClosestPoint", lambda d: (
-    lambda e: (e.Midpoint(), e.ClosestPoint(list(moved((0.5, 0.5, 0.5), d)))))(edge(d)), "point")
+case("edge: Midpoint, ClosestPoint", edge_points, "point")
 case("edge: Equation2D", lambda d: line_fit(edge(d)), "fit")
-case("edge: Intersect2D", lambda d: Edge.Intersect2D(edge(d), edge(d, (0.1, -0.6, 0.0), (0.7, 0.5, 0.2))),
-     "point")
-case("edge: IsCollinear, IsCoplanar", lambda d: (
-    Edge.IsCollinear(edge(d), edge(d, (0.8, -0.4, 0.9), (1.5, -1.0, 1.5))),
-    Edge.IsCollinear(edge(d), edge(d, (0.2, 0.2, 0.3), (0.9, -0.4, 0.9))),
-    Edge.IsCoplanar(edge(d), edge(d, (0.8, -0.4, 0.9), (0.1, 0.9, 0.1)))), "same")
+case("edge: Intersect2D", lambda d: Edge.Intersect2D(edge(d), edge(d, (0.1, -0.6, 0.0), (0.7, 0.5, 0.2))), "point")
+case("edge: IsCollinear, IsCoplanar", edge_tests, "same")
 
 
 def flatten(value):
