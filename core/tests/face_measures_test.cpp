@@ -168,7 +168,8 @@ protected:
 
 TEST_P(FarFaceMeasures, AsAtTheOrigin) {
     const std::vector<std::pair<double, double>> straight = {{0, 0}, {0.3, 0}, {0.6, 0}, {0.6, 0.7}, {0, 0.7}};
-    const std::vector<std::pair<double, double>> l = {{0, 0}, {0.6, 0}, {0.6, 0.25}, {0.25, 0.25}, {0.25, 0.9}, {0, 0.9}};
+    const std::vector<std::pair<double, double>> l = {{0, 0},       {0.6, 0},   {0.6, 0.25},
+                                                      {0.25, 0.25}, {0.25, 0.9}, {0, 0.9}};
     EXPECT_TRUE(Face::is_convex(s, far_face(straight)));
     EXPECT_FALSE(Face::is_convex(s, far_face(l)));
     EXPECT_TRUE(Face::is_planar(s, far_face(l)));
