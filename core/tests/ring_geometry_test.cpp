@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "builders.h"
@@ -108,6 +109,16 @@ TEST(Ring, ThresholdsAreTheFixedOnesNearTheOrigin) {
     EXPECT_EQ(far.magnitude, 1e8 + 1.0);
     EXPECT_GT(Ring::zero_area_threshold(far), 1e-10);
     EXPECT_LT(Ring::zero_area_threshold(far), 1e-6);
+}
+
+TEST(Ring, InfiniteCoordinatesStillSumToInfinities) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const std::vector<Point3> r = {{kInf, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+    EXPECT_EQ(Ring::mean(r).x, kInf);
+    EXPECT_EQ(Ring::mean(r).y, 1.0 / 3.0);
+    WeightedMean m({kInf, 0, 0});
+    m.add({1, 2, 3}, 1.0);
+    EXPECT_EQ(m.result(), (Point3{1, 2, 3}));
 }
 
 TEST(WeightedMean, RelativeToItsReference) {

@@ -10,6 +10,11 @@ namespace {
 // The larger of a bound and a candidate; a NaN candidate is passed over.
 double widen(double bound, double candidate) { return candidate > bound ? candidate : bound; }
 
+// What sums of a list are taken relative to: its first point, or the origin
+// when that is not finite (so that infinite coordinates still sum to
+// infinities rather than to differences of them).
+Point3 reference(const std::vector<Point3>& points) { return vec::finite(points[0]) ? points[0] : Point3{}; }
+
 }  // namespace
 
 double magnitude(Point3 p) { return widen(widen(widen(0.0, std::fabs(p.x)), std::fabs(p.y)), std::fabs(p.z)); }
@@ -24,7 +29,7 @@ NewellSum newell(const std::vector<Point3>& ring) {
     const std::size_t n = ring.size();
     NewellSum out;
     if (n < 3) return out;
-    const Point3 origin = ring[0];
+    const Point3 origin = reference(ring);
     double nx = 0.0, ny = 0.0, nz = 0.0, walk = 0.0, m = 0.0;
     // One term per point a and its successor b; a's magnitude is read with it.
     auto term = [&](Point3 a, Point3 b) {
@@ -70,7 +75,7 @@ double enclosed_area(const std::vector<Point3>& ring) {
 double signed_area(const std::vector<Point3>& ring, Point3 normal) {
     const std::size_t n = ring.size();
     if (n < 3) return 0.0;
-    const Point3 origin = ring[0];
+    const Point3 origin = reference(ring);
     auto term = [&](Point3 a, Point3 b) { return vec::cross(vec::sub(a, origin), vec::sub(b, origin)); };
     Point3 sum{};
     for (std::size_t i = 0; i + 1 < n; ++i) sum = vec::add(sum, term(ring[i], ring[i + 1]));
@@ -80,7 +85,7 @@ double signed_area(const std::vector<Point3>& ring, Point3 normal) {
 
 Point3 mean(const std::vector<Point3>& points) {
     if (points.empty()) return {};
-    const Point3 origin = points[0];
+    const Point3 origin = reference(points);
     Point3 sum{};
     for (const Point3& p : points) sum = vec::add(sum, vec::sub(p, origin));
     const double count = static_cast<double>(points.size());

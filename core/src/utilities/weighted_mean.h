@@ -10,7 +10,8 @@ namespace vf {
 
 class WeightedMean {
 public:
-    explicit WeightedMean(Point3 reference) : reference_(reference) {}
+    // A reference that is not finite is replaced by the origin.
+    explicit WeightedMean(Point3 reference) : reference_(vec::finite(reference) ? reference : Point3{}) {}
     void add(Point3 p, double weight) {
         sum_ = vec::add(sum_, vec::scale(vec::sub(p, reference_), weight));
         total_ += weight;
