@@ -4,9 +4,9 @@
 //
 // Far from the origin a product of absolute coordinates loses the digits that
 // tell one point from the next, so every sum of products here is taken
-// relative to a point of the list (its first), and a plain or weighted mean
-// is that point plus the mean offset. With the first point at the origin both
-// forms are the same to the bit.
+// relative to a point of the list (its first, unless that is not finite), and
+// a mean is that point plus the mean offset. With the first point at the
+// origin both forms are the same to the bit.
 #pragma once
 
 #include <optional>
