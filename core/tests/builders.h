@@ -59,6 +59,20 @@ inline CellHandle box(TopologyStore& s, Point3 at, double size = 1.0) {
     return prism(s, rectangle(size, size), size, at);
 }
 
+// A large offset with no round digits on any axis, for measures far from the
+// origin, and points moved by it.
+inline Point3 far_offset(double d) { return {d, d / 3, -d / 7}; }
+inline std::vector<Point3> moved(std::vector<Point3> points, Point3 by) {
+    for (Point3& p : points) p = {p.x + by.x, p.y + by.y, p.z + by.z};
+    return points;
+}
+// (x, y) in a plane through (0.15, -0.2, 0.35) that no axis lies in.
+inline Point3 tilted(double x, double y) {
+    const double u[3] = {0.8574929257125442, 0.5144957554275266, 0.0};
+    const double v[3] = {-0.4157753572051423, 0.6929589286752371, 0.5890150893739514};
+    return {0.15 + x * u[0] + y * v[0], -0.2 + x * u[1] + y * v[1], 0.35 + x * u[2] + y * v[2]};
+}
+
 inline const std::vector<Point3> kSquare2 = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
 
 // A unit box and one part of each kind down its first face: vertex to cell in kind order.

@@ -82,6 +82,18 @@ TEST_F(CentresTest, CellComplexWeighsCellsByVolume) {
     EXPECT_EQ(Centres::centroid(s, CellComplex::by_cells(s, {})), (Point3{}));
 }
 
+TEST_F(CentresTest, FarFromTheOriginAsAtTheOrigin) {
+    for (double d : {1e4, 1e6, 1e8}) {
+        const Point3 o = far_offset(d);
+        const CellComplexHandle cc = CellComplex::by_cells(s, {box(s, o, 0.3), box(s, {o.x + 0.3, o.y, o.z}, 0.3)});
+        const CellHandle t = box(s, {o.x + 0.1, o.y - 0.2, o.z + 0.35}, 0.7);
+        const double allowed = 8 * d * 0x1p-52;
+        expect_near(Centres::center_of_mass(s, cc), {o.x + 0.3, o.y + 0.15, o.z + 0.15}, allowed);
+        expect_near(Centres::centroid(s, cc), {o.x + 0.3, o.y + 0.15, o.z + 0.15}, allowed);
+        expect_near(Centres::center_of_mass(s, t), {o.x + 0.45, o.y + 0.15, o.z + 0.7}, allowed);
+    }
+}
+
 TEST_F(CentresTest, ClustersAverageTheirVertices) {
     ClusterHandle empty = s.add_cluster({});
     EXPECT_EQ(Centres::center_of_mass(s, empty), (Point3{}));

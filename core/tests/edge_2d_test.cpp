@@ -55,6 +55,23 @@ TEST_F(Edge2d, EquationSignLeftNegative) {
     EXPECT_GT(l.a * 0.0 + l.b * -5.0 + l.c, 0.0);  // right
 }
 
+// The line's constant term stays an absolute quantity far from the origin:
+// the moved ends lie on the line to a few units in the offset's last place
+// (from products of absolute coordinates, about 1 at 1e8). The term itself
+// carries the rounding of the direction times the offset.
+TEST_F(Edge2d, EquationFarFromTheOrigin) {
+    const Edge::LineEquation near = Edge::equation_2d(s, edge({0.1, 0.2, 0.3}, {0.8, -0.4, 0.9}));
+    for (double d : {1e4, 1e6, 1e8}) {
+        const Point3 a{0.1 + d, 0.2 + d / 3, 0.3}, b{0.8 + d, -0.4 + d / 3, 0.9};
+        const Edge::LineEquation l = Edge::equation_2d(s, edge(a, b));
+        const double allowed = 8 * d * 0x1p-52;
+        EXPECT_NEAR(l.a, near.a, allowed);
+        EXPECT_NEAR(l.b, near.b, allowed);
+        EXPECT_NEAR(l.a * a.x + l.b * a.y + l.c, 0.0, allowed);
+        EXPECT_NEAR(l.a * b.x + l.b * b.y + l.c, 0.0, allowed);
+    }
+}
+
 struct CrossCase {
     const char* name;
     Point3 a0, a1, b0, b1;

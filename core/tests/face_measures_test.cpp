@@ -154,6 +154,32 @@ TEST_F(FaceMeasuresTest, NaNCoordinatesGiveNaNOrFalseNeverAnAngle) {
     EXPECT_FALSE(Face::facing_toward(s, f, {0, 0, 1}));
 }
 
+// Far from the origin a straight corner turns by the rounding of its moved
+// coordinates, far more than 1e-10 at 1e8; the face still reads as convex,
+// while a real reflex corner still does not. Its measures match the origin's.
+class FarFaceMeasures : public FaceMeasuresTest, public ::testing::WithParamInterface<double> {
+protected:
+    FaceHandle far_face(const std::vector<std::pair<double, double>>& xy) {
+        std::vector<Point3> points;
+        for (auto [x, y] : xy) points.push_back(tilted(x, y));
+        return polygon(s, moved(points, far_offset(GetParam())));
+    }
+};
+
+TEST_P(FarFaceMeasures, AsAtTheOrigin) {
+    const std::vector<std::pair<double, double>> straight = {{0, 0}, {0.3, 0}, {0.6, 0}, {0.6, 0.7}, {0, 0.7}};
+    const std::vector<std::pair<double, double>> l = {{0, 0},       {0.6, 0},   {0.6, 0.25},
+                                                      {0.25, 0.25}, {0.25, 0.9}, {0, 0.9}};
+    EXPECT_TRUE(Face::is_convex(s, far_face(straight)));
+    EXPECT_FALSE(Face::is_convex(s, far_face(l)));
+    EXPECT_TRUE(Face::is_planar(s, far_face(l)));
+    const double allowed = 8 * GetParam() * 0x1p-52;
+    EXPECT_NEAR(Face::area(s, far_face(l)), 0.3125, allowed + 1e-15);
+    EXPECT_NEAR(Face::compactness(s, far_face(l)), 12.566370614359172 * 0.3125 / (3.0 * 3.0), allowed + 1e-15);
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, FarFaceMeasures, ::testing::Values(0.0, 1e4, 1e6, 1e8));
+
 TEST_F(FaceMeasuresTest, StaleFaceIsRefused) {
     FaceHandle f = polygon(s, kUnitSquare);
     s.clear();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <thread>
+#include <tuple>
 
 #include "store_fixture.h"
 #include "topology/edge.h"
@@ -119,6 +120,47 @@ TEST_F(FaceTest, ContainsPointPlaneTolerance) {
     EXPECT_FALSE(Face::contains_point(s, f, {0.5, 0.5, 1e-9}));
     EXPECT_FALSE(Face::contains_point(s, f, {0.5, 0.5, kNaN}));
 }
+
+// A face in a plane no axis lies in, moved far from the origin: the rounding
+// of the moved coordinates (about 1.5e-8 at 1e8) lifts points off the plane by
+// more than 1e-10, yet what lies in the face at the origin still does, and
+// what lies clearly off it still does not. Small faces are read afresh, large
+// ones (40 corners) from the geometry they keep.
+struct FarContains : FaceTest, ::testing::WithParamInterface<std::tuple<double, int>> {
+    Point3 offset = far_offset(std::get<0>(GetParam()));
+    int corners = std::get<1>(GetParam());
+    Point3 at(double x, double y, double lift = 0) {
+        const Point3 p = tilted(x, y);
+        // Along the plane's normal, (0.3, -0.5, 0.8) over its length.
+        const double k = lift / std::sqrt(0.98);
+        return {p.x + offset.x + 0.3 * k, p.y + offset.y - 0.5 * k, p.z + offset.z + 0.8 * k};
+    }
+    FaceHandle face() {
+        std::vector<Point3> outer, hole;
+        for (int i = 0; i < corners; ++i) {
+            const double a = 6.283185307179586 * i / corners;
+            outer.push_back(at(0.5 * std::cos(a), 0.5 * std::sin(a)));
+        }
+        for (auto [x, y] : {std::pair{-0.1, -0.1}, {-0.1, 0.1}, {0.1, 0.1}, {0.1, -0.1}}) hole.push_back(at(x, y));
+        return polygon(s, outer, {hole});
+    }
+};
+
+TEST_P(FarContains, InTheFaceAsAtTheOrigin) {
+    const FaceHandle f = face();
+    EXPECT_TRUE(Face::contains_point(s, f, at(0.3, 0.05)));
+    EXPECT_TRUE(Face::contains_point(s, f, at(-0.05, -0.45)));
+    EXPECT_FALSE(Face::contains_point(s, f, at(0.0, 0.0)));  // in the hole
+    EXPECT_FALSE(Face::contains_point(s, f, at(0.45, 0.45)));
+    EXPECT_FALSE(Face::contains_point(s, f, at(0.3, 0.05, 1e-4)));
+    EXPECT_FALSE(Face::contains_point(s, f, at(0.3, 0.05, -1e-4)));
+    // Again once a large face has filed its rings.
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(Face::contains_point(s, f, at(0.3, 0.05 + 0.01 * i)));
+    EXPECT_FALSE(Face::contains_point(s, f, at(0.3, 0.05, 1e-4)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, FarContains,
+                         ::testing::Combine(::testing::Values(0.0, 1e4, 1e6, 1e8), ::testing::Values(8, 40)));
 
 TEST_F(FaceTest, AdjacentFacesShareAnEdgeNotJustAVertex) {
     // Three quads in a row, and one more touching the last only at a corner.

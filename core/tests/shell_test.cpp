@@ -118,6 +118,28 @@ TEST_F(ShellTest, ShellThatCannotBeOrientedFallsBackToTheReferencePoint) {
     EXPECT_DOUBLE_EQ(Shell::volume(s, sh), 1.0);
 }
 
+// A prism over a 24-gon, moved far from the origin: its area-weighted centre
+// is the one at the origin moved along, to a few units in the offset's last
+// place (summed from the origin, the areas alone were off by whole units).
+class FarShell : public ShellTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(FarShell, CentreAndAreaAsAtTheOrigin) {
+    Profile ring;
+    for (int i = 0; i < 24; ++i) ring.emplace_back(0.1 + 0.6 * std::cos(i * 0.2618), -0.2 + 0.6 * std::sin(i * 0.2618));
+    const Point3 offset = far_offset(GetParam());
+    const ShellHandle near = Shell::by_faces(s, prism_faces(s, ring, 0.45, {0, 0, 0.3}));
+    const ShellHandle far = Shell::by_faces(s, prism_faces(s, ring, 0.45, {offset.x, offset.y, offset.z + 0.3}));
+    const double allowed = 8 * GetParam() * 0x1p-52;
+    const Point3 c = Shell::center_of_mass(s, near), c_far = Shell::center_of_mass(s, far);
+    EXPECT_NEAR(c_far.x, c.x + offset.x, allowed);
+    EXPECT_NEAR(c_far.y, c.y + offset.y, allowed);
+    EXPECT_NEAR(c_far.z, c.z + offset.z, allowed);
+    EXPECT_NEAR(Shell::area(s, far), Shell::area(s, near), allowed);
+    EXPECT_NEAR(Shell::volume(s, far), Shell::volume(s, near), allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, FarShell, ::testing::Values(1e4, 1e6, 1e8));
+
 TEST_F(ShellTest, StaleHandleIsRefused) {
     polygon(s, kSquare2);
     EXPECT_THROW(Shell::volume(s, ShellHandle{1, 3}), StaleHandleError);

@@ -228,6 +228,27 @@ TEST_F(WireTest, Planarity) {
     EXPECT_TRUE(Wire::is_planar(s, wire({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 1e-11}}, true)));
 }
 
+// Far from the origin the moved coordinates are off by up to half a unit in
+// their last place (about 7e-9 at 1e8): a planar wire stays planar, one whose
+// corner lies 1e-4 off the plane does not, and three first points on a line
+// still decide alone.
+class FarPlanarity : public WireTest, public ::testing::WithParamInterface<double> {
+protected:
+    WireHandle far_wire(std::vector<Point3> points) { return wire(moved(std::move(points), far_offset(GetParam()))); }
+};
+
+TEST_P(FarPlanarity, AsAtTheOrigin) {
+    EXPECT_TRUE(Wire::is_planar(s, far_wire({tilted(0, 0), tilted(0.3, 0), tilted(0.3, 0.7), tilted(0, 0.7)})));
+    EXPECT_TRUE(Wire::is_planar(s, far_wire({tilted(0, 0), tilted(0.9, 0.1), tilted(0.3, 0.8), tilted(0.05, 0.4),
+                                             tilted(-0.2, 0.3)})));
+    Point3 lifted = tilted(0, 0.7);
+    lifted.z += 1e-4;
+    EXPECT_FALSE(Wire::is_planar(s, far_wire({tilted(0, 0), tilted(0.3, 0), tilted(0.3, 0.7), lifted})));
+    EXPECT_TRUE(Wire::is_planar(s, far_wire({{0.1, 0.2, 0.3}, {0.4, 0.6, 0.1}, {0.85, 1.2, -0.2}, {0, 1, 100}})));
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, FarPlanarity, ::testing::Values(0.0, 1e4, 1e6, 1e8));
+
 TEST_F(WireTest, StaleHandlesAreRefusedBeforeAnyAppend) {
     WireHandle w = wire({{0, 0, 0}, {1, 0, 0}}, false);
     auto before = s.stats();

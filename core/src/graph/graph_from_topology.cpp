@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -180,6 +181,7 @@ Point3 cell_centre(const TopologyStore& s, CellHandle c) { return Shell::center_
 struct FaceMeasure {
     double area;
     Point3 centre;
+    std::optional<Point3> first_vertex;
     graph::FaceBox box;
 };
 
@@ -226,7 +228,8 @@ Dual complex_dual(const TopologyStore& s, CellComplexHandle cc, bool direct, dou
         faces,
         [&](FaceHandle f) {
             const Face::Rings r = Face::rings(s, f);
-            return FaceMeasure{Face::area(r), Face::center_of_mass(r), graph::face_box(r.distinct)};
+            const std::optional<Point3> first = r.distinct.empty() ? std::nullopt : std::optional(r.distinct[0]);
+            return FaceMeasure{Face::area(r), Face::center_of_mass(r), first, graph::face_box(r.distinct)};
         },
         kGrain);
 
@@ -234,15 +237,12 @@ Dual complex_dual(const TopologyStore& s, CellComplexHandle cc, bool direct, dou
     d.owner = last_occurrences(cells);
     d.positions.reserve(cells.size());
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        Point3 weighted{};
-        double total = 0.0;
+        Shell::FaceCentres centre;
         for (std::size_t k = 0; k < listed[i].outer; ++k) {
             const FaceMeasure& m = measures[cell_faces[i][k]];
-            weighted = vec::add(weighted, vec::scale(m.centre, m.area));
-            total += m.area;
+            centre.add(m.first_vertex, m.centre, m.area);
         }
-        d.positions.push_back(total > 1e-10 ? Point3{weighted.x / total, weighted.y / total, weighted.z / total}
-                                            : Point3{});
+        d.positions.push_back(centre.result());
     }
     if (!direct) return d;
     std::vector<graph::FaceBox> boxes;

@@ -1,5 +1,7 @@
 #include "topology/centres.h"
 
+#include <optional>
+
 #include "topology/cell.h"
 #include "topology/cell_complex.h"
 #include "topology/cluster.h"
@@ -11,21 +13,22 @@
 #include "topology/wire.h"
 #include "utilities/ring_geometry.h"
 #include "utilities/vec3.h"
+#include "utilities/weighted_mean.h"
 
 namespace vf::Centres {
 namespace {
 
 Point3 weighted_cell_centre(const TopologyStore& s, CellComplexHandle cc) {
-    Point3 weighted{};
-    double total = 0.0;
+    std::optional<WeightedMean> centre;
     for (CellHandle c : CellComplex::cells(s, cc)) {
         const double v = Cell::volume(s, c);
-        weighted = vec::add(weighted, vec::scale(Shell::center_of_mass(s, Cell::outer_shell(s, c)), v));
-        total += v;
+        const Point3 p = Shell::center_of_mass(s, Cell::outer_shell(s, c));
+        // Relative to the first cell's centre, so that a complex far from the
+        // origin keeps its digits.
+        if (!centre) centre.emplace(p);
+        centre->add(p, v);
     }
-    // Also catches a NaN total.
-    if (!(total > 1e-10)) return {};
-    return {weighted.x / total, weighted.y / total, weighted.z / total};
+    return centre ? centre->result() : Point3{};
 }
 
 }  // namespace

@@ -21,7 +21,9 @@ std::optional<EdgeHandle> edge_from_start(TopologyStore& s, EdgeHandle e, std::o
 
 LineEquation equation_2d(const TopologyStore& s, EdgeHandle e) {
     auto [p, q] = end_points(s, e);
-    const double a = q.y - p.y, b = p.x - q.x, c = q.x * p.y - p.x * q.y;
+    // c = q.x p.y - p.x q.y, with q taken relative to p: the products of
+    // absolute coordinates cancel far from the origin and lose their digits.
+    const double a = q.y - p.y, b = p.x - q.x, c = (q.x - p.x) * p.y - p.x * (q.y - p.y);
     const double length = std::sqrt(b * b + a * a);
     if (!(length > 1e-10 && std::isfinite(length))) return {0.0, 0.0, 0.0};
     return {a / length, b / length, c / length};

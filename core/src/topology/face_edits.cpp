@@ -16,8 +16,6 @@ namespace vf::Face {
 
 namespace {
 
-bool finite(Point3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
 // Least and greatest of the points' coordinates along `axis` relative to
 // `origin`; NaN coordinates are passed over, and no points give (0, 0).
 std::pair<double, double> extent_along(const std::vector<Point3>& points, Point3 origin, Point3 axis) {
@@ -147,7 +145,7 @@ std::optional<FaceHandle> by_offset_area(TopologyStore& s, FaceHandle f, double 
     }
     auto close_enough = [&](const Trial& t) { return std::fabs(t.area - target_area) < tolerance; };
     auto record = [&](const Trial& t) -> std::optional<FaceHandle> {
-        if (!close_enough(t) || !std::all_of(t.ring.begin(), t.ring.end(), finite)) return std::nullopt;
+        if (!close_enough(t) || !std::all_of(t.ring.begin(), t.ring.end(), vec::finite)) return std::nullopt;
         return s.add_face(wire_through(s, t.ring, true), {});
     };
     for (int step = 0; step < 50; ++step) {
@@ -162,11 +160,11 @@ std::optional<FaceHandle> by_offset_area(TopologyStore& s, FaceHandle f, double 
 }
 
 FaceHandle project(TopologyStore& s, FaceHandle f, FaceHandle target, Point3 direction) {
-    if (!finite(direction)) throw KernelError("Projection direction is not finite");
+    if (!vec::finite(direction)) throw KernelError("Projection direction is not finite");
     const Rings onto = rings(s, target);
     const Point3 n = normal(s, target, onto).value_or(Point3{0.0, 0.0, 1.0});
     const Point3 c = center_of_mass(onto);
-    if (!finite(n) || !finite(c)) throw KernelError("The target face's plane is not finite");
+    if (!vec::finite(n) || !vec::finite(c)) throw KernelError("The target face's plane is not finite");
     const double dd = vec::length_squared(direction);
     const double len = std::sqrt(dd);
     const Point3 d = dd >= 1e-10 ? Point3{direction.x / len, direction.y / len, direction.z / len} : n;
@@ -179,7 +177,7 @@ FaceHandle project(TopologyStore& s, FaceHandle f, FaceHandle target, Point3 dir
         for (const Point3& p : r.points[w]) {
             const double t = vec::dot(vec::sub(c, p), n) / den;
             moved[w].push_back(vec::add(p, vec::scale(d, t)));
-            if (!finite(moved[w].back())) throw KernelError("Projected coordinates are not finite");
+            if (!vec::finite(moved[w].back())) throw KernelError("Projected coordinates are not finite");
         }
     }
     const WireHandle outer = wire_through(s, moved[0], r.closed[0]);

@@ -21,6 +21,7 @@ FaceGeometry::FaceGeometry(const TopologyStore& s, FaceHandle f, std::uint64_t e
     bounds = Ring::bounds(rings.distinct);
     normal = Face::normal(s, f, rings);
     if (normal) frame_ = Ring::PlaneFrame::make(centre, *normal);
+    plane_ = Face::plane_tolerance(rings);
 }
 
 double FaceGeometry::perimeter(const TopologyStore& s) const {
@@ -38,7 +39,8 @@ bool FaceGeometry::contains(Point3 p) const {
             indexed_.store(true, std::memory_order_release);
         });
     }
-    if (std::fabs(vec::dot(vec::sub(p, centre), *normal)) > 1e-10) return false;
+    const double off = std::fabs(vec::dot(vec::sub(p, centre), *normal));
+    if (off > 1e-10 && off > plane_.at(p)) return false;
     return index_.inside_first_and_no_other(frame_.map(p));
 }
 
@@ -50,8 +52,20 @@ double wires_length(const TopologyStore& s, const std::vector<WireHandle>& wires
     return sum;
 }
 
+double PlaneTolerance::at(Point3 p) const {
+    const double m = Ring::magnitude(p);
+    return Ring::plane_slack(m > magnitude ? m : magnitude, leverage);
+}
+
+PlaneTolerance plane_tolerance(const Rings& r) {
+    if (r.points.empty()) return {};
+    return {Ring::magnitude(r.distinct), Ring::normal_leverage(Ring::newell(r.points[0]))};
+}
+
 bool rings_contain(const Ring::PlaneFrame& frame, const Rings& r, Point3 normal, Point3 p) {
-    if (std::fabs(vec::dot(vec::sub(p, frame.origin), normal)) > 1e-10) return false;
+    // The tolerance beyond 1e-10 is worked out only for a point beyond it.
+    const double off = std::fabs(vec::dot(vec::sub(p, frame.origin), normal));
+    if (off > 1e-10 && off > plane_tolerance(r).at(p)) return false;
     if (r.distinct.empty()) return false;
     const std::pair<double, double> q = frame.map(p);
     // Each ring on its own: inside the outline and in no hole.

@@ -15,6 +15,19 @@
 
 namespace vf {
 
+namespace Face {
+
+// How far a point may lie off a face's plane and still be in the face: 1e-10
+// near the origin, more where the coordinates' own rounding reaches further.
+struct PlaneTolerance {
+    double magnitude = 0.0;  // of the face's coordinates
+    double leverage = 1.0;   // of the outer ring on the normal
+    double at(Point3 p) const;
+};
+PlaneTolerance plane_tolerance(const Rings& r);
+
+}  // namespace Face
+
 class FaceGeometry {
 public:
     FaceGeometry(const TopologyStore& s, FaceHandle f, std::uint64_t epoch);
@@ -28,8 +41,8 @@ public:
 
     // Sum of the wires' walked lengths, read on first use.
     double perimeter(const TopologyStore& s) const;
-    // In the plane within 1e-10 (through the centre, along the normal), inside
-    // the outer ring and in no hole, each ring by the even-odd rule in the
+    // In the plane (through the centre, along the normal; within 1e-10, or the
+    // coordinates' rounding far out), inside the outer ring and in no hole, each ring by the even-odd rule in the
     // plane's frame; false without a normal. The first few tests scan the
     // rings; after that they are filed by rows once and the rows are used.
     bool contains(Point3 p) const;
@@ -37,6 +50,7 @@ public:
 private:
     FaceHandle face_;
     Ring::PlaneFrame frame_{};
+    Face::PlaneTolerance plane_{};
     mutable std::once_flag perimeter_once_;
     mutable double perimeter_ = 0.0;
     mutable std::atomic<std::uint32_t> point_tests_{0};
@@ -59,7 +73,7 @@ std::shared_ptr<const FaceGeometry> large_geometry(const TopologyStore& s, FaceH
 double wires_length(const TopologyStore& s, const std::vector<WireHandle>& wires);
 
 // The point test of Face::contains_point on rings already read: in the plane
-// within 1e-10, inside the first ring and in none of the others.
+// within plane_tolerance, inside the first ring and in none of the others.
 bool rings_contain(const Ring::PlaneFrame& frame, const Rings& r, Point3 normal, Point3 p);
 
 }  // namespace Face

@@ -1,11 +1,13 @@
 #include "topology/face_measures.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "topology/edge.h"
 #include "topology/face.h"
 #include "topology/face_geometry.h"
 #include "topology/wire.h"
+#include "utilities/ring_geometry.h"
 
 namespace vf::Face {
 
@@ -72,9 +74,18 @@ bool is_convex(const TopologyStore& s, FaceHandle f) {
     if (k < 3) return true;
     const std::optional<Point3> n = normal(s, f);
     if (!n) return true;
+    // A straight corner far from the origin turns by the rounding of its
+    // coordinates over its edges' lengths: the fixed 1e-10 grows by that much.
+    double m = 0.0;
+    for (const auto& [a, b] : walk) m = std::max(m, std::max(Ring::magnitude(a), Ring::magnitude(b)));
+    const double rounding = Ring::kRoundingPerMagnitude * m;
     for (std::size_t i = 0; i < k; ++i) {
-        const Point3 turn = vec::cross(walked_direction(walk[i]), walked_direction(walk[(i + 1) % k]));
-        if (vec::dot(turn, *n) < -1e-10) return false;
+        const auto& here = walk[i];
+        const auto& next = walk[(i + 1) % k];
+        const Point3 turn = vec::cross(walked_direction(here), walked_direction(next));
+        const double straight = std::max(1e-10, rounding / vec::distance(here.first, here.second) +
+                                                    rounding / vec::distance(next.first, next.second));
+        if (vec::dot(turn, *n) < -straight) return false;
     }
     return true;
 }

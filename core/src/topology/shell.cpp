@@ -59,17 +59,13 @@ double area(const TopologyStore& s, ShellHandle sh) {
 }
 
 Point3 center_of_mass(const TopologyStore& s, ShellHandle sh) {
-    std::vector<FaceHandle> list = faces(s, sh);
-    Point3 weighted{};
-    double total = 0.0;
-    for (FaceHandle f : list) {
-        Face::Rings r = Face::rings(s, f);
-        const double a = Face::area(r);
-        weighted = vec::add(weighted, vec::scale(Face::center_of_mass(r), a));
-        total += a;
+    FaceCentres centre;
+    for (FaceHandle f : faces(s, sh)) {
+        const Face::Rings r = Face::rings(s, f);
+        const std::optional<Point3> first = r.distinct.empty() ? std::nullopt : std::optional(r.distinct[0]);
+        centre.add(first, Face::center_of_mass(r), Face::area(r));
     }
-    if (!(total > 1e-10)) return {};
-    return {weighted.x / total, weighted.y / total, weighted.z / total};
+    return centre.result();
 }
 
 namespace {

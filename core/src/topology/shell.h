@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "topology/store.h"
+#include "utilities/weighted_mean.h"
 
 namespace vf::Shell {
 
@@ -20,8 +22,26 @@ std::vector<CellHandle> cells(const TopologyStore& s, ShellHandle sh);
 // Measures.
 // Face areas in stored order (repeats count again), summed from -0.0.
 double area(const TopologyStore& s, ShellHandle sh);
-// Area-weighted mean of the face centres.
+// Area-weighted mean of the face centres, summed relative to the first vertex
+// of the shell (below), so that a shell far from the origin keeps its digits.
 Point3 center_of_mass(const TopologyStore& s, ShellHandle sh);
+// That sum, face by face in the shell's order: each face's area, centre and
+// first vertex (none for a face without vertices, which has no area to add).
+class FaceCentres {
+public:
+    void add(const std::optional<Point3>& first_vertex, Point3 centre, double area) {
+        if (!mean_) {
+            if (!first_vertex) return;
+            mean_.emplace(*first_vertex);
+        }
+        mean_->add(centre, area);
+    }
+    // (0, 0, 0) when the areas add up to no more than 1e-10.
+    Point3 result() const { return mean_ ? mean_->result() : Point3{}; }
+
+private:
+    std::optional<WeightedMean> mean_;
+};
 // Volume enclosed by a closed shell, never negative; +0.0 for an open shell.
 double volume(const TopologyStore& s, ShellHandle sh);
 

@@ -196,13 +196,26 @@ std::vector<double> exterior_angles(const TopologyStore& s, WireHandle w) {
 bool is_planar(const TopologyStore& s, WireHandle w) {
     std::vector<Point3> p = Vertex::points(s, vertices(s, w));
     if (p.size() < 4) return true;
-    Point3 n = vec::cross(vec::sub(p[1], p[0]), vec::sub(p[2], p[0]));
-    constexpr double kTinySquared = 1e-10 * 1e-10;
+    const Point3 e1 = vec::sub(p[1], p[0]), e2 = vec::sub(p[2], p[0]);
+    Point3 n = vec::cross(e1, e2);
+    // Far from the origin the coordinates' rounding alone can lift the first
+    // three points off a line, or a later one off their plane: both fixed
+    // thresholds grow with the coordinates' magnitude, the second also with
+    // how much a narrow first triangle turns its normal by that rounding.
+    const double m = std::max(Ring::magnitude(p[0]), std::max(Ring::magnitude(p[1]), Ring::magnitude(p[2])));
+    const double sides = vec::length(e1) + vec::length(e2) + vec::distance(p[2], p[1]);
+    const double collinear = std::max(1e-10, Ring::kRoundingPerMagnitude * m * sides);
     const double len2 = vec::length_squared(n);
-    if (len2 < kTinySquared) return true;
-    Point3 unit = vec::scale(n, 1.0 / std::sqrt(len2));
-    for (std::size_t i = 3; i < p.size(); ++i)
-        if (std::fabs(vec::dot(vec::sub(p[i], p[0]), unit)) > 1e-10) return false;
+    if (len2 < collinear * collinear) return true;
+    const double len = std::sqrt(len2);
+    Point3 unit = vec::scale(n, 1.0 / len);
+    for (std::size_t i = 3; i < p.size(); ++i) {
+        const Point3 d = vec::sub(p[i], p[0]);
+        const double off = std::fabs(vec::dot(d, unit));
+        if (!(off > 1e-10)) continue;
+        const double leverage = 1.0 + vec::length(d) * sides / len;
+        if (off > Ring::plane_slack(std::max(m, Ring::magnitude(p[i])), leverage)) return false;
+    }
     return true;
 }
 

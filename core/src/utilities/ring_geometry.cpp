@@ -1,29 +1,69 @@
 #include "utilities/ring_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vf::Ring {
 
-Point3 newell_vector(const std::vector<Point3>& ring) {
+namespace {
+
+// The larger of a bound and a candidate; a NaN candidate is passed over.
+double widen(double bound, double candidate) { return candidate > bound ? candidate : bound; }
+
+// What sums of a list are taken relative to: its first point, or the origin
+// when that is not finite (so that infinite coordinates still sum to
+// infinities rather than to differences of them).
+Point3 reference(const std::vector<Point3>& points) { return vec::finite(points[0]) ? points[0] : Point3{}; }
+
+}  // namespace
+
+double magnitude(Point3 p) { return widen(widen(widen(0.0, std::fabs(p.x)), std::fabs(p.y)), std::fabs(p.z)); }
+
+double magnitude(const std::vector<Point3>& points) {
+    double m = 0.0;
+    for (const Point3& p : points) m = widen(m, magnitude(p));
+    return m;
+}
+
+NewellSum newell(const std::vector<Point3>& ring) {
     const std::size_t n = ring.size();
-    if (n < 3) return {};
-    double nx = 0.0, ny = 0.0, nz = 0.0;
-    auto term = [&](const Point3& a, const Point3& b) {
-        nx += (a.y - b.y) * (a.z + b.z);
-        ny += (a.z - b.z) * (a.x + b.x);
-        nz += (a.x - b.x) * (a.y + b.y);
+    NewellSum out;
+    if (n < 3) return out;
+    const Point3 origin = reference(ring);
+    double nx = 0.0, ny = 0.0, nz = 0.0, walk = 0.0, m = 0.0;
+    // One term per point a and its successor b; a's magnitude is read with it.
+    auto term = [&](Point3 a, Point3 b) {
+        m = widen(m, magnitude(a));
+        a = vec::sub(a, origin);
+        b = vec::sub(b, origin);
+        const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+        nx += dy * (a.z + b.z);
+        ny += dz * (a.x + b.x);
+        nz += dx * (a.y + b.y);
+        walk += (std::fabs(dx) + std::fabs(dy)) + std::fabs(dz);
     };
     for (std::size_t i = 0; i + 1 < n; ++i) term(ring[i], ring[i + 1]);
     term(ring[n - 1], ring[0]);
-    return {nx, ny, nz};
+    out.vector = {nx, ny, nz};
+    out.magnitude = m;
+    out.walk = walk;
+    return out;
+}
+
+Point3 newell_vector(const std::vector<Point3>& ring) { return newell(ring).vector; }
+
+double zero_area_threshold(const NewellSum& sum) {
+    // Moving each point by e changes the Newell vector by at most
+    // sum |e_i| |p_(i+1) - p_(i-1)|, which is below 2 |e| times the walk.
+    return std::max(1e-10, kRoundingPerMagnitude * sum.magnitude * sum.walk);
 }
 
 std::optional<Point3> newell_normal(const std::vector<Point3>& ring) {
     if (ring.size() < 3) return std::nullopt;
-    const Point3 sum = newell_vector(ring);
-    const double len = vec::length(sum);
-    if (len < 1e-10) return std::nullopt;
-    return Point3{sum.x / len, sum.y / len, sum.z / len};
+    const NewellSum sum = newell(ring);
+    const double len = vec::length(sum.vector);
+    if (len < zero_area_threshold(sum)) return std::nullopt;
+    return Point3{sum.vector.x / len, sum.vector.y / len, sum.vector.z / len};
 }
 
 double enclosed_area(const std::vector<Point3>& ring) {
@@ -35,18 +75,35 @@ double enclosed_area(const std::vector<Point3>& ring) {
 double signed_area(const std::vector<Point3>& ring, Point3 normal) {
     const std::size_t n = ring.size();
     if (n < 3) return 0.0;
+    const Point3 origin = reference(ring);
+    auto term = [&](Point3 a, Point3 b) { return vec::cross(vec::sub(a, origin), vec::sub(b, origin)); };
     Point3 sum{};
-    for (std::size_t i = 0; i + 1 < n; ++i) sum = vec::add(sum, vec::cross(ring[i], ring[i + 1]));
-    sum = vec::add(sum, vec::cross(ring[n - 1], ring[0]));
+    for (std::size_t i = 0; i + 1 < n; ++i) sum = vec::add(sum, term(ring[i], ring[i + 1]));
+    sum = vec::add(sum, term(ring[n - 1], ring[0]));
     return vec::dot(normal, sum) * 0.5;
 }
 
 Point3 mean(const std::vector<Point3>& points) {
     if (points.empty()) return {};
+    const Point3 origin = reference(points);
     Point3 sum{};
-    for (const Point3& p : points) sum = vec::add(sum, p);
+    for (const Point3& p : points) sum = vec::add(sum, vec::sub(p, origin));
     const double count = static_cast<double>(points.size());
-    return {sum.x / count, sum.y / count, sum.z / count};
+    return vec::add(origin, Point3{sum.x / count, sum.y / count, sum.z / count});
+}
+
+double normal_leverage(const NewellSum& sum) {
+    const double twice_area = vec::length(sum.vector);
+    if (!(twice_area > 0.0)) return 1.0;
+    return 1.0 + sum.walk * sum.walk / (4.0 * twice_area);
+}
+
+double plane_slack(double magnitude, double leverage) {
+    // A point and the plane's origin each carry their own rounding, up to
+    // sqrt(3) m 2^-53; the Newell vector's error, up to twice that times the
+    // walk, turns the normal, and over distances up to half the walk that
+    // moves the plane by the walk^2 / |vector| part of the leverage.
+    return std::max(1e-10, kRoundingPerMagnitude * magnitude * leverage);
 }
 
 BoundingBox bounds(const std::vector<Point3>& points) {

@@ -22,6 +22,7 @@ inline Point3 cross(Point3 a, Point3 b) noexcept {
 inline double length_squared(Point3 a) noexcept { return dot(a, a); }
 inline double length(Point3 a) noexcept { return std::sqrt(length_squared(a)); }
 inline double distance(Point3 a, Point3 b) noexcept { return length(sub(a, b)); }
+inline bool finite(Point3 a) noexcept { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
 
 // Multiplied by the reciprocal of its length when that is finite and positive,
 // else the zero vector (so a zero-length edge has no direction).
