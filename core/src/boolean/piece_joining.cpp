@@ -145,123 +145,125 @@ bool straight_between(const std::vector<Point3>& points, std::uint32_t a, std::u
     return vec::length_squared(vec::sub(q, vec::scale(d, t))) <= kWeldDistance * kWeldDistance;
 }
 
-// A corner of a face: its point, the face and its place in the ring.
+// A corner of a face: its point, the face and its slot.
 struct Use {
     std::uint32_t point, face, position;
-    friend bool operator<(const Use& x, const Use& y) noexcept {
-        return x.point < y.point || (x.point == y.point && x.face < y.face);
-    }
 };
 
 }  // namespace
 
 void drop_straight_corners(WeldedFaces& w) {
     const auto n = static_cast<std::uint32_t>(w.faces.size());
-    // How often each point occurs, kept up to date as corners go.
-    std::vector<std::uint32_t> occurs(w.points.size(), 0);
-    for (const auto& r : w.faces)
-        for (std::uint32_t p : r) ++occurs[p];
-    std::vector<std::uint8_t> flagged(w.points.size(), 0);
-    // Marks per face, made on first use: 1 drops a corner, 2 one that was moved.
-    std::vector<std::vector<std::uint8_t>> mark(n);
-    // The faces to look at: all at first, then those changed by the last
-    // round. Each round changes corners no two of which are neighbours, so a
-    // run of straight corners along one edge halves every round, and only
-    // the two faces along it change.
-    std::vector<std::uint32_t> look(n);
-    std::iota(look.begin(), look.end(), 0u);
-    while (!look.empty()) {
-        // The points made here that lie straight between their neighbours
-        // and occur twice or three times, found side by side, then every
-        // corner at them in the faces looked at.
-        constexpr std::size_t kFacesPerTask = 256;
-        const std::vector<std::uint32_t> straight_points =
-            parallel::gather<std::uint32_t>(look.size(), kFacesPerTask, [&](std::size_t k, std::vector<std::uint32_t>& out) {
-                const auto& r = w.faces[look[k]];
-                const std::size_t m = r.size();
-                for (std::size_t i = 0; i < m; ++i) {
-                    const std::uint32_t p = r[i];
-                    if (!w.uncut_corner[p] && (occurs[p] == 2 || occurs[p] == 3) &&
-                        straight_between(w.points, r[(i + m - 1) % m], p, r[(i + 1) % m]))
-                        out.push_back(p);
-                }
-            });
-        if (straight_points.empty()) return;
-        for (std::uint32_t p : straight_points) flagged[p] = 1;
-        std::vector<Use> straight;
-        for (std::uint32_t f : look)
-            for (std::uint32_t i = 0; i < w.faces[f].size(); ++i)
-                if (flagged[w.faces[f][i]]) straight.push_back({w.faces[f][i], f, i});
-        for (std::uint32_t p : straight_points) flagged[p] = 0;
-        std::sort(straight.begin(), straight.end());
-        auto before = [&](std::uint32_t f, std::uint32_t i) {
-            const auto& r = w.faces[f];
-            return r[(i + r.size() - 1) % r.size()];
-        };
-        auto after = [&](std::uint32_t f, std::uint32_t i) { return w.faces[f][(i + 1) % w.faces[f].size()]; };
-        auto touched = [&](std::uint32_t f, std::uint32_t i) {
-            const auto m = static_cast<std::uint32_t>(w.faces[f].size());
-            return !mark[f].empty() && (mark[f][i] || mark[f][(i + 1) % m] || mark[f][(i + m - 1) % m]);
-        };
-        std::vector<std::uint32_t> changed;
-        auto set = [&](std::uint32_t f, std::uint32_t i, std::uint8_t how) {
-            if (mark[f].empty()) {
-                mark[f].assign(w.faces[f].size(), 0);
-                changed.push_back(f);
-            }
-            mark[f][i] = how;
-        };
-        for (std::size_t k = 0; k < straight.size();) {
+    const std::vector<std::uint32_t> start = corner_starts(w.faces);
+    const std::uint32_t slots = start[n];
+    // Every corner is a slot, linked to its neighbours in its ring, so that
+    // corners go one by one with their neighbours always current.
+    std::vector<std::uint32_t> point(slots), face(slots), next(slots), before(slots);
+    std::vector<std::uint8_t> gone(slots, 0);
+    std::vector<std::uint32_t> size(n);
+    constexpr std::size_t kFacesPerTask = 512;
+    parallel::for_each_in_pieces(n, kFacesPerTask, [&](std::size_t f) {
+        const std::uint32_t b = start[f], m = start[f + 1] - b;
+        size[f] = m;
+        for (std::uint32_t i = 0; i < m; ++i) {
+            point[b + i] = w.faces[f][i];
+            face[b + i] = static_cast<std::uint32_t>(f);
+            next[b + i] = b + (i + 1 == m ? 0 : i + 1);
+            before[b + i] = b + (i == 0 ? m - 1 : i - 1);
+        }
+    });
+    // The points made here that lie straight between their neighbours
+    // somewhere, found side by side, and the slots at each of them.
+    const std::vector<std::uint32_t> straight =
+        parallel::gather<std::uint32_t>(n, kFacesPerTask, [&](std::size_t f, std::vector<std::uint32_t>& out) {
+            for (std::uint32_t c = start[f]; c < start[f + 1]; ++c)
+                if (!w.uncut_corner[point[c]] && straight_between(w.points, point[before[c]], point[c], point[next[c]]))
+                    out.push_back(point[c]);
+        });
+    if (straight.empty()) return;
+    std::vector<std::uint8_t> candidate(w.points.size(), 0);
+    for (std::uint32_t p : straight) candidate[p] = 1;
+    // The slots at candidate points, grouped by point (a counting sort; the
+    // slots of one point stay in face order).
+    std::vector<std::uint32_t> group(w.points.size(), 0);
+    std::vector<std::uint32_t> order;
+    for (std::uint32_t c = 0; c < slots; ++c)
+        if (candidate[point[c]] && group[point[c]]++ == 0) order.push_back(point[c]);
+    std::uint32_t filled = 0;
+    for (std::uint32_t p : order) {
+        const std::uint32_t count = group[p];
+        group[p] = filled;
+        filled += count;
+    }
+    std::vector<Use> uses(filled);
+    for (std::uint32_t c = 0; c < slots; ++c)
+        if (candidate[point[c]]) uses[group[point[c]]++] = {point[c], face[c], c};
+    std::vector<std::uint8_t> changed(n, 0);
+    auto drop = [&](std::uint32_t c) {
+        gone[c] = 1;
+        next[before[c]] = next[c];
+        before[next[c]] = before[c];
+        --size[face[c]];
+        changed[face[c]] = 1;
+    };
+    // A point goes when it lies straight between a and b in one face and
+    // the only other face has it between b and a, or passes it twice where
+    // a slit to a hole leaves its outline (b -> p -> s ... s -> p -> a); the
+    // slit then leaves from b. Passes repeat while points go, since a point
+    // can come straight once a neighbour has gone.
+    // A slit moved to b gives b one slot more than its group holds.
+    constexpr std::uint32_t kNone = 0xffffffffu;
+    std::vector<std::uint32_t> extra(w.points.size(), kNone);
+    std::vector<Use> at_point;
+    for (bool again = true; again;) {
+        again = false;
+        for (std::size_t k = 0; k < uses.size();) {
             std::size_t end = k + 1;
-            while (end < straight.size() && straight[end].point == straight[k].point) ++end;
-            const std::uint32_t p = straight[k].point;
-            const std::size_t at = k, count = end - k;
+            while (end < uses.size() && uses[end].point == uses[k].point) ++end;
+            const std::uint32_t p = uses[k].point;
+            at_point.assign(uses.begin() + std::ptrdiff_t(k), uses.begin() + std::ptrdiff_t(end));
             k = end;
-            // Straight in one face between a and b, and in the only other
-            // face the other way; or there passed twice where a slit to a
-            // hole leaves the outline (b -> p -> s ... s -> p -> a).
-            if (count != occurs[p]) continue;
+            if (!candidate[p]) continue;
+            if (extra[p] != kNone) at_point.push_back({p, face[extra[p]], extra[p]});
+            std::erase_if(at_point, [&](const Use& u) { return gone[u.position]; });
+            const std::size_t count = at_point.size();
+            if (count != 2 && count != 3) continue;
             std::size_t lone = count;
             for (std::size_t j = 0; j < count; ++j) {
                 std::size_t same = 0;
-                for (std::size_t l = 0; l < count; ++l) same += straight[at + l].face == straight[at + j].face;
+                for (std::size_t l = 0; l < count; ++l) same += at_point[l].face == at_point[j].face;
                 if (same == 1) lone = j;
             }
             if (lone == count) continue;
-            const std::uint32_t f1 = straight[at + lone].face, i1 = straight[at + lone].position;
-            const std::uint32_t a = before(f1, i1), b = after(f1, i1);
-            if (w.faces[f1].size() <= 3 || touched(f1, i1) || !straight_between(w.points, a, p, b)) continue;
-            const Use& o1 = straight[at + (lone + 1) % count];
-            const std::uint32_t f2 = o1.face;
+            const std::uint32_t c1 = at_point[lone].position;
+            const std::uint32_t a = point[before[c1]], b = point[next[c1]];
+            if (size[face[c1]] <= 3 || !straight_between(w.points, a, p, b)) continue;
+            const Use& o1 = at_point[(lone + 1) % count];
             if (count == 2) {
-                const std::uint32_t i2 = o1.position;
-                if (before(f2, i2) != b || after(f2, i2) != a || w.faces[f2].size() <= 3 || touched(f2, i2)) continue;
-                set(f1, i1, 1), set(f2, i2, 1);
-                occurs[p] -= 2;
+                const std::uint32_t c2 = o1.position;
+                if (point[before[c2]] != b || point[next[c2]] != a || size[o1.face] <= 3) continue;
+                drop(c1), drop(c2);
             } else {
-                const Use& o2 = straight[at + (lone + 2) % count];
-                if (o2.face != f2) continue;
+                const Use& o2 = at_point[(lone + 2) % count];
+                if (o2.face != o1.face) continue;
                 std::uint32_t j1 = o1.position, j2 = o2.position;
-                if (before(f2, j1) != b) std::swap(j1, j2);
-                if (before(f2, j1) != b || after(f2, j2) != a || after(f2, j1) != before(f2, j2)) continue;
-                if (touched(f2, j1) || touched(f2, j2)) continue;
-                // The slit then leaves from b: b -> s ... s -> b -> a.
-                set(f1, i1, 1), set(f2, j1, 1), set(f2, j2, 2);
-                w.faces[f2][j2] = b;
-                occurs[p] -= 3;
-                ++occurs[b];
+                if (point[before[j1]] != b) std::swap(j1, j2);
+                if (point[before[j1]] != b || point[next[j2]] != a || point[next[j1]] != point[before[j2]]) continue;
+                drop(c1), drop(j1);
+                point[j2] = b;
+                if (extra[b] == kNone) extra[b] = j2;
+                else candidate[b] = 0;  // more slots than can be followed
             }
+            candidate[p] = 0;
+            again = true;
         }
-        for (std::uint32_t f : changed) {
-            auto& ring = w.faces[f];
-            std::size_t out = 0;
-            for (std::size_t i = 0; i < ring.size(); ++i)
-                if (mark[f][i] != 1) ring[out++] = ring[i];
-            ring.resize(out);
-            mark[f].clear();
-        }
-        std::sort(changed.begin(), changed.end());
-        look = std::move(changed);
+    }
+    for (std::uint32_t f = 0; f < n; ++f) {
+        if (!changed[f]) continue;
+        auto& ring = w.faces[f];
+        ring.clear();
+        for (std::uint32_t c = start[f]; c < start[f + 1]; ++c)
+            if (!gone[c]) ring.push_back(point[c]);
     }
 }
 
