@@ -432,6 +432,22 @@ std::vector<FarCase> far_cases() {
     return out;
 }
 
+// Past the distance where doubles resolve the pair, the operation is refused
+// before anything is made.
+TEST(FarAndScaled, PairsTooSmallForTheirDistanceAreRefused) {
+    TopologyStore s;
+    const Point3 at{1e13, 0, 0};
+    const CellHandle a = uv_sphere(s, at, 0.6, 16, 8);
+    const CellHandle b = uv_sphere(s, vec::add(at, {0.3, 0.1, 0}), 0.5, 16, 8);
+    const auto before = s.stats();
+    for (Op op : {Op::Union, Op::Intersection, Op::Difference}) {
+        const BooleanResult r = Boolean::perform_operation(s, a, b, op);
+        EXPECT_FALSE(r.success);
+        EXPECT_EQ(r.message, "Boolean operation: the inputs cannot be resolved at this distance from the origin");
+    }
+    EXPECT_EQ(s.stats(), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Pairs, FarAndScaled, ::testing::ValuesIn(far_cases()), [](const auto& info) {
     const FarCase& c = info.param;
     auto power = [](double v) { return v == 0.0 ? std::string("0") : "1e" + std::to_string(int(std::lround(std::log10(v)))); };

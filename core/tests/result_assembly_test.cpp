@@ -116,6 +116,30 @@ TEST(KeptFaces, AreTheCallersRecordsAndNewFacesFromWholeOnesKeepTheTag) {
     }
 }
 
+// A box and a sphere through three of its faces: the three faces the sphere
+// comes nowhere near are the box's own records, beside faces that were cut
+// (one of them round a hole), and the shell is closed.
+TEST(KeptFaces, FacesKeptWholeBesideCutFacesAreTheCallersRecords) {
+    for (Op op : {Op::Union, Op::Difference}) {
+        TopologyStore s;
+        const CellHandle box = box_between(s, {0, 0, 0}, {2, 2, 2});
+        const CellHandle sphere = uv_sphere(s, {1.2, 1.1, 1.05}, 1.0, 8, 8);
+        std::vector<FaceHandle> low;
+        for (FaceHandle f : Cell::faces(s, box)) {
+            const Point3 n = *Face::normal(s, f);
+            if (n.x + n.y + n.z < -0.5) low.push_back(f);
+        }
+        ASSERT_EQ(low.size(), 3u);
+        const CellHandle r = cell_of(Boolean::perform_operation(s, box, sphere, op));
+        EXPECT_TRUE(all_shells_closed(s, r));
+        const std::vector<FaceHandle> faces = Cell::faces(s, r);
+        for (FaceHandle f : low) {
+            EXPECT_TRUE(contains(faces, f)) << "op " << int(op);
+            EXPECT_TRUE(contains(Face::shells(s, f), Cell::outer_shell(s, r)));
+        }
+    }
+}
+
 // A prism of many sides through a box: the box's top and bottom are cut round
 // it, and their pieces join into one face with a hole of all the prism's sides.
 TEST(KeptFaces, AFaceCutRoundAHoleHasTheHole) {

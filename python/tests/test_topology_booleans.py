@@ -88,6 +88,70 @@ def test_kept_faces_are_the_callers_own_with_their_tags(fresh):
     assert all(Topology.UUID(shell) in uuids(Topology.Shells(f)) for f in kept)
 
 
+UNRESOLVABLE = "Boolean operation: the inputs cannot be resolved at this distance from the origin"
+
+
+def sphere_and_cylinder(offset):
+    sphere = Topology.Translate(Cell.Sphere(0, 0, 0, 0.6, 16, 8), offset, 0, 0)
+    cylinder = Topology.Translate(Cell.Cylinder(0.3, 0.1, -0.5, 0.5, 1.0, 16), offset, 0, 0)
+    return sphere, cylinder
+
+
+# Far out every coordinate carries the rounding of doubles there; the answer
+# is that of the pair at the origin to a few of those steps over the
+# surface, or the pair is refused and nothing is made.
+@pytest.mark.parametrize("offset", [1e9, 5e9, 1e10, 1e12, 1e16])
+def test_far_pairs_are_right_or_refused(fresh, offset):
+    at_origin = volume(Topology.Union(*sphere_and_cylinder(0.0)))
+    a, b = sphere_and_cylinder(offset)
+    before = fresh.store_stats()
+    try:
+        u = Topology.Union(a, b)
+    except ValueError as err:
+        assert str(err) == UNRESOLVABLE
+        assert fresh.store_stats() == before
+        return
+    assert all_closed(u)
+    slack = 4 * math.ulp(offset) * 5.0  # steps of the coordinates times the surface
+    assert volume(u) == pytest.approx(at_origin, abs=slack)
+    assert volume(u) == pytest.approx(volume(a) + volume(b) - volume(Topology.Intersection(a, b)), abs=slack)
+
+
+def test_far_pairs_resolved_up_to_the_limit_and_refused_past_it(fresh):
+    assert all_closed(Topology.Union(*sphere_and_cylinder(1e10)))
+    with pytest.raises(ValueError, match=UNRESOLVABLE):
+        Topology.Union(*sphere_and_cylinder(1e13))
+
+
+# A face the other cell comes nowhere near is the caller's own record in the
+# result, also beside faces that were cut, and the shell stays closed.
+@pytest.mark.parametrize("method", ["Union", "Difference"])
+def test_faces_kept_whole_beside_cut_faces_are_the_callers_own(fresh, method):
+    box = Cell.Box(0, 0, 0, 2, 2, 2)
+    for f in Topology.Faces(box):
+        f.SetDictionaryValue("tag", "box")
+    low = [f for f in Topology.Faces(box) if min(f.Normal()) < -0.5]  # the faces at x, y, z = 0
+    assert len(low) == 3
+    result = getattr(Topology, method)(box, Cell.Sphere(1.2, 1.1, 1.05, 1.0, 8, 8))
+    assert all_closed(result)
+    faces = uuids(Topology.Faces(result))
+    shell = Topology.UUID(Topology.Shells(result)[0])
+    for f in low:
+        assert Topology.UUID(f) in faces
+        assert shell in uuids(Topology.Shells(f))
+        assert f.GetDictionaryValue("tag") == "box"
+
+
+# A union of cells apart is made of their own faces; a cavity stays a cavity.
+def test_cells_apart_keep_their_cavities(fresh):
+    hollow = Topology.Difference(Cell.Box(0, 0, 0, 2, 2, 2), Cell.Box(0.5, 0.5, 0.5, 1, 1, 1))
+    box = Cell.Box(5, 0, 0)
+    u = Topology.Union(hollow, box)
+    assert volume(u) == pytest.approx(8.0, abs=1e-12)
+    assert len(Topology.Shells(u)) == 2 and all_closed(u)
+    assert sorted(uuids(Topology.Faces(u))) == sorted(uuids(Topology.Faces(hollow) + Topology.Faces(box)))
+
+
 def test_cells_apart(fresh):
     a, b = Cell.Box(), Cell.Box(5, 0, 0)
     u = Topology.Union(a, b)

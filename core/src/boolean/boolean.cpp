@@ -18,6 +18,9 @@ namespace vf::Boolean {
 namespace {
 
 constexpr double kAxisTolerance = 1e-10;
+// The least span of the cells, in units of a far frame (see perform_operation).
+constexpr double kMinimumSpan = 1e-6;
+constexpr const char* kUnresolvable = "Boolean operation: the inputs cannot be resolved at this distance from the origin";
 
 double axis(Point3 p, int k) { return k == 0 ? p.x : k == 1 ? p.y : p.z; }
 void set_axis(Point3& p, int k, double v) { (k == 0 ? p.x : k == 1 ? p.y : p.z) = v; }
@@ -63,6 +66,27 @@ bool shells_closed(const TopologyStore& s, CellHandle c) {
     for (ShellHandle sh : Cell::shells(s, c))
         if (!Shell::is_closed(s, sh)) return false;
     return true;
+}
+
+// Two cells apart as one: a shell over A's faces and then B's, the same face
+// records. Cavities stay inner shells of the new cell (a shell measures each
+// closed part as a solid, so a cavity among the outer faces would count as
+// one).
+CellHandle side_by_side(TopologyStore& s, CellHandle a, CellHandle b) {
+    std::vector<FaceHandle> outer;
+    std::vector<ShellHandle> inner;
+    for (CellHandle c : {a, b}) {
+        const std::vector<ShellHandle> shells = Cell::shells(s, c);
+        for (std::size_t k = 0; k < shells.size(); ++k) {
+            if (k > 0) {
+                inner.push_back(shells[k]);
+                continue;
+            }
+            const std::vector<FaceHandle> faces = Shell::faces(s, shells[k]);
+            outer.insert(outer.end(), faces.begin(), faces.end());
+        }
+    }
+    return s.add_cell(Shell::by_faces(s, std::move(outer)), std::move(inner));
 }
 
 Plan plan_of(BooleanOperation op) {
@@ -224,11 +248,7 @@ BooleanResult perform_operation(TopologyStore& s, CellHandle a, CellHandle b, Bo
     // A corner that is not a finite number makes the cells count as apart.
     if (!(ba.finite && bb.finite && boxes_overlap(ba, bb))) {
         switch (op) {
-            case BooleanOperation::Union: {
-                std::vector<FaceHandle> both = fa;
-                both.insert(both.end(), fb.begin(), fb.end());
-                return BooleanResult::ok(s.add_cell(Shell::by_faces(s, std::move(both)), {}));
-            }
+            case BooleanOperation::Union: return BooleanResult::ok(side_by_side(s, a, b));
             case BooleanOperation::Intersection: return BooleanResult::fail("No intersection - cells do not overlap");
             default: return BooleanResult::ok(a);
         }
@@ -236,11 +256,23 @@ BooleanResult perform_operation(TopologyStore& s, CellHandle a, CellHandle b, Bo
     // Six faces each before the faces are read again.
     if (fa.size() == 6 && fb.size() == 6 && is_axis_aligned_box(s, a) && is_axis_aligned_box(s, b))
         if (auto r = boolean_axis_aligned_boxes(s, ba.lo, ba.hi, bb.lo, bb.hi, op)) return std::move(*r);
-    const LocalFrame frame =
-        LocalFrame::of({std::min(ba.lo.x, bb.lo.x), std::min(ba.lo.y, bb.lo.y), std::min(ba.lo.z, bb.lo.z)},
-                       {std::max(ba.hi.x, bb.hi.x), std::max(ba.hi.y, bb.hi.y), std::max(ba.hi.z, bb.hi.z)});
+    const Point3 lo{std::min(ba.lo.x, bb.lo.x), std::min(ba.lo.y, bb.lo.y), std::min(ba.lo.z, bb.lo.z)};
+    const Point3 hi{std::max(ba.hi.x, bb.hi.x), std::max(ba.hi.y, bb.hi.y), std::max(ba.hi.z, bb.hi.z)};
+    const LocalFrame frame = LocalFrame::of(lo, hi);
+    // Far from the origin the frame's unit follows the distance rather than
+    // the cells' size (the spacing of doubles there): once the cells span
+    // less than a millionth of it, the welding would merge corners a
+    // thousandth of their size apart, and the answer would be wrong.
+    const double extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+    const bool far = frame.unit > 2.0 * extent;
+    if (far && extent > 0.0 && extent < kMinimumSpan * frame.unit) return BooleanResult::fail(kUnresolvable);
     const Closed closed{shells_closed(s, a), shells_closed(s, b)};
-    return clip_cells(s, fa, fb, ba, bb, closed, frame, op);
+    BooleanResult r = clip_cells(s, fa, fb, ba, bb, closed, frame, op);
+    // Closed cells give closed results; where the spacing of doubles made
+    // one open, the inputs were not resolved after all.
+    if (far && r.success && closed.a && closed.b && !shells_closed(s, r.result->as<TopologyKind::Cell>()))
+        return BooleanResult::fail(kUnresolvable);
+    return r;
 }
 
 }  // namespace vf::Boolean

@@ -103,8 +103,8 @@ private:
         if (side == PlaneSide::Back) return back.push_back(e);
         auto [f, b] = split_points(piece(e.piece).polygon->points, pp, n);
         const ClipPolygon like = with_points(*piece(e.piece).polygon, {});
-        if (!f.empty()) front.push_back(add(with_points(like, std::move(f))));
-        if (!b.empty()) back.push_back(add(with_points(like, std::move(b))));
+        if (!f.empty() && !Boolean::is_flat(f)) front.push_back(add(with_points(like, std::move(f))));
+        if (!b.empty() && !Boolean::is_flat(b)) back.push_back(add(with_points(like, std::move(b))));
     }
 
     // Where a dividing plane goes, judged on a sample of the list: on each
@@ -359,12 +359,16 @@ void build_nodes(BspTree& tree, const std::vector<ClipPolygon>& polygons, const 
     top.pool.reserve(polygons.size() + polygons.size() / 8);
     top.pool.resize(polygons.size());
     std::vector<TreeBuilder::Entry> all(polygons.size());
+    std::vector<std::uint8_t> flat(polygons.size());
     constexpr std::size_t kPolygonsPerTask = 1024;
     parallel::for_each_in_pieces(polygons.size(), kPolygonsPerTask, [&](std::size_t i) {
         const Shape shape = shape_of(polygons[i].points);
         top.pool[i] = {&polygons[i], shape.box};
         all[i] = {{shape.centre, shape.slack}, static_cast<std::uint32_t>(i)};
+        flat[i] = Boolean::is_flat(polygons[i].points);
     });
+    std::erase_if(all, [&](const TreeBuilder::Entry& e) { return flat[e.piece]; });
+    if (all.empty()) return;  // nothing with an area: an empty cell
     std::vector<std::uint32_t> asks;
     if (questions) {
         asks.resize(questions->boxes.size() + questions->points.size());

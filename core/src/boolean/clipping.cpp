@@ -1,5 +1,7 @@
 #include "boolean/clipping.h"
 
+#include <cmath>
+
 #include "boolean/far_polygons.h"
 #include "boolean/polygon_piece.h"
 #include "utilities/parallel.h"
@@ -24,17 +26,31 @@ void check_built(const BspTree& tree, std::int32_t at) {
         throw KernelError("Boolean operation: a polygon reached a part of the partition tree that was not built");
 }
 
+// The side of a plane that a point within its band is taken to lie on: the
+// side it would reach if moved a tiny step along x, else y, else z. Every
+// plane the point lies in that is (nearly) the same plane then sends it to
+// the same side of that plane, whichever way its normal points; deciding by
+// anything else (the polygon's own facing, say) can send it in front of one
+// plane and behind the next at the same place, into a region of no
+// thickness whose side says nothing about the point.
+bool nudged_front(Point3 n) {
+    constexpr double kLevel = 1e-12;
+    if (std::fabs(n.x) > kLevel) return n.x > 0.0;
+    if (std::fabs(n.y) > kLevel) return n.y > 0.0;
+    return n.z > 0.0;
+}
+
 // Walks the mean of the polygon's corners down from a node, without cutting
-// anything.
-bool point_is_outside(const BspTree& tree, std::int32_t from, const ClipPolygon& polygon, CoplanarRule rule) {
+// anything. Only polygons that keep clear of the cell's faces are walked, so
+// the point is never on the cell's boundary and any side of a plane it lies
+// in leads to the same answer, given one choice for one place.
+bool point_is_outside(const BspTree& tree, std::int32_t from, const ClipPolygon& polygon) {
     const Point3 p = mean_of(polygon.points);
     for (std::int32_t at = from;;) {
         check_built(tree, at);
         const BspTree::Plane& node = tree.planes[static_cast<std::size_t>(at)];
         const double d = distance(p, node.point, node.normal);
-        const bool front =
-            d > kBand || (d >= -kBand && coplanar_side(tree.nodes[static_cast<std::size_t>(at)], polygon, rule) ==
-                                             PlaneSide::Front);
+        const bool front = d > kBand || (d >= -kBand && nudged_front(node.normal));
         const std::int32_t next = front ? node.front : node.back;
         if (next < 0) return front;
         at = next;
@@ -52,7 +68,7 @@ void split_into(const ClipPolygon& polygon, const BspTree& tree, CoplanarRule ru
     if (!known_near && !tree.faces.meets(box_of(polygon.points))) {
         // Most faces come nowhere near the other cell's boundary: one point
         // walk places them, without the bookkeeping of cuts below.
-        if (std::vector<ClipPolygon>* list = point_is_outside(tree, 0, polygon, rule) ? outside : inside)
+        if (std::vector<ClipPolygon>* list = point_is_outside(tree, 0, polygon) ? outside : inside)
             list->push_back(polygon);
         return;
     }
@@ -86,7 +102,7 @@ void split_into(const ClipPolygon& polygon, const BspTree& tree, CoplanarRule ru
         if (!near) {
             // No boundary of the cell in this part of the region: the piece is
             // wholly in or out, and one of its inner points tells which.
-            part.label = point_is_outside(tree, part.node, part.piece.polygon, rule) ? kOut : kIn;
+            part.label = point_is_outside(tree, part.node, part.piece.polygon) ? kOut : kIn;
             continue;
         }
         const std::int32_t front = node.front >= 0 ? node.front : kOutside;
@@ -160,7 +176,7 @@ std::vector<ClipPolygon> clip_faces_to_bsp(const std::vector<ClipPolygon>& polyg
     std::vector<std::uint8_t> outside(placement.first.size());
     constexpr std::size_t kGroupsPerTask = 64;
     parallel::for_each_in_pieces(placement.first.size(), kGroupsPerTask, [&](std::size_t g) {
-        outside[g] = point_is_outside(tree, 0, polygons[placement.first[g]], rule);
+        outside[g] = point_is_outside(tree, 0, polygons[placement.first[g]]);
     });
     constexpr std::size_t kFacesPerTask = 64;
     return gather_polygons(polygons.size(), kFacesPerTask, [&](std::size_t i, std::vector<ClipPolygon>& out) {

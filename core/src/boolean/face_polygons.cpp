@@ -6,7 +6,6 @@
 #include "boolean/polygon_piece.h"
 #include "mesh/polygon_triangulation.h"
 #include "utilities/flat_hash.h"
-#include "utilities/ring_geometry.h"
 
 namespace vf::Boolean {
 namespace {
@@ -65,6 +64,58 @@ bool is_convex(const std::vector<Point3>& ring, Point3 n) {
     return true;
 }
 
+// The unit normal of a ring by Newell's sums taken from its first corner,
+// present when the sums stand clear of their rounding. A face far smaller
+// than the operation's frame (a small piece a Boolean result carries into
+// the next operation) keeps its normal, where a fixed threshold would drop
+// it and leave a hole; a ring without area to speak of has none.
+std::optional<Point3> ring_normal(const std::vector<Point3>& ring) {
+    if (ring.size() < 3) return std::nullopt;
+    const Point3 o = ring[0];
+    Point3 sum{};
+    double scale = 0.0;
+    for (std::size_t i = 1; i + 1 < ring.size(); ++i) {
+        const Point3 a = vec::sub(ring[i], o), b = vec::sub(ring[i + 1], o);
+        sum = vec::add(sum, vec::cross(a, b));
+        scale += vec::length(a) * vec::length(b);
+    }
+    const double length = vec::length(sum);
+    if (!(length > 1e-12 * scale && length > 1e-280)) return std::nullopt;
+    return vec::scale(sum, 1.0 / length);
+}
+
+// The positions of a ring's corners that are not straight: a corner lying
+// between the last corner kept and the next one within the weld distance of
+// the chord between them is left out. The walk starts at the corner
+// farthest from the first, which is never straight.
+std::vector<std::uint32_t> bent_corners(const std::vector<Point3>& ring) {
+    const auto m = static_cast<std::uint32_t>(ring.size());
+    std::vector<std::uint32_t> out;
+    if (m <= 3) {
+        for (std::uint32_t i = 0; i < m; ++i) out.push_back(i);
+        return out;
+    }
+    std::uint32_t start = 0;
+    for (std::uint32_t i = 1; i < m; ++i)
+        if (vec::length_squared(vec::sub(ring[i], ring[0])) > vec::length_squared(vec::sub(ring[start], ring[0]))) start = i;
+    out.push_back(start);
+    for (std::uint32_t k = 1; k < m; ++k) {
+        const std::uint32_t i = (start + k) % m, next = (i + 1) % m;
+        const Point3 a = ring[out.back()], d = vec::sub(ring[next], a);
+        const double len2 = vec::length_squared(d);
+        const Point3 q = vec::sub(ring[i], a);
+        const double t = len2 > 0.0 ? vec::dot(q, d) / len2 : -1.0;
+        const bool straight = t > 0.0 && t < 1.0 &&
+                              vec::length_squared(vec::sub(q, vec::scale(d, t))) <= kWeldDistance * kWeldDistance;
+        if (!straight) out.push_back(i);
+    }
+    if (out.size() < 3) {
+        out.resize(m);
+        for (std::uint32_t i = 0; i < m; ++i) out[i] = (start + i) % m;
+    }
+    return out;
+}
+
 // One run's polygons and their corners' vertices.
 struct Made {
     std::vector<ClipPolygon> polygons;
@@ -112,9 +163,9 @@ void polygons_of_face(const FaceRings::Run& run, std::size_t face, std::uint32_t
     // the digits its position would take.
     const std::uint32_t outer_end = run.ring_end[first_ring];
     scratch.outer.assign(local.begin(), local.begin() + (outer_end - first));
-    const std::optional<Point3> normal = Ring::newell_normal(scratch.outer);
+    const std::optional<Point3> normal = ring_normal(scratch.outer);
     if (!normal) return;
-    const Point3 n = vec::normalize_or_zero(*normal);
+    const Point3 n = *normal;
     const Point3 centre = centre_of(run, first, last, local, scratch);
     if (last_ring - first_ring == 1 && is_convex(scratch.outer, n)) {
         out.polygons.push_back(ClipPolygon{PointList(scratch.outer.begin(), scratch.outer.end()), centre, n, source});
@@ -132,11 +183,43 @@ void polygons_of_face(const FaceRings::Run& run, std::size_t face, std::uint32_t
     std::vector<Point3> ring;
     ring.reserve(joined.size());
     for (std::uint32_t i : joined) ring.push_back(local[i]);
-    for (const polygon::Corner& t : polygon::ear_clip(ring, n)) {
-        PointList tri{ring[t[0]], ring[t[1]], ring[t[2]]};
-        if (vec::length(vec::cross(vec::sub(tri[1], tri[0]), vec::sub(tri[2], tri[0]))) < 1e-20) continue;
-        out.polygons.push_back(ClipPolygon{std::move(tri), centre, n, source});
-        for (int k = 0; k < 3; ++k) out.corners.push_back(run.vertices[first + joined[t[k]]]);
+    // Straight corners are left out of the ear clipping, which could cut
+    // them as ears without area (the rest of the ring then need not be
+    // covered), and then put back below.
+    const std::vector<std::uint32_t> bent = bent_corners(ring);
+    std::vector<Point3> clipped;
+    clipped.reserve(bent.size());
+    for (std::uint32_t i : bent) clipped.push_back(ring[i]);
+    std::vector<polygon::Corner> triangles = polygon::ear_clip(clipped, n);
+    for (polygon::Corner& t : triangles)
+        for (std::uint32_t& i : t) i = bent[i];
+    std::erase_if(triangles, [&](const polygon::Corner& t) {
+        return vec::length(vec::cross(vec::sub(ring[t[1]], ring[t[0]]), vec::sub(ring[t[2]], ring[t[0]]))) < 1e-20;
+    });
+    // A corner cut away without a triangle of its own (a straight one, or
+    // one too small to count) goes back into the side of the triangle that
+    // took its place: the polygons of a face keep all of its corners, so its
+    // neighbours, which have them, still meet it corner to corner, and the
+    // face can be given back as itself.
+    std::vector<std::uint8_t> used(ring.size(), 0);
+    for (const polygon::Corner& t : triangles)
+        for (std::uint32_t i : t) used[i] = 1;
+    const auto m = static_cast<std::uint32_t>(ring.size());
+    for (const polygon::Corner& t : triangles) {
+        PointList corners;
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t from = t[k], to = t[(k + 1) % 3];
+            corners.push_back(ring[from]);
+            out.corners.push_back(run.vertices[first + joined[from]]);
+            std::uint32_t i = from + 1 == m ? 0 : from + 1;
+            while (i != to && !used[i]) i = i + 1 == m ? 0 : i + 1;
+            if (i != to) continue;
+            for (i = from + 1 == m ? 0 : from + 1; i != to; i = i + 1 == m ? 0 : i + 1) {
+                corners.push_back(ring[i]);
+                out.corners.push_back(run.vertices[first + joined[i]]);
+            }
+        }
+        out.polygons.push_back(ClipPolygon{std::move(corners), centre, n, source});
     }
 }
 

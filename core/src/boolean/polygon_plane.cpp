@@ -65,3 +65,20 @@ std::pair<PointList, PointList> split_points(std::span<const Point3> points, Poi
 }
 
 }  // namespace vf::Bsp
+
+namespace vf::Boolean {
+
+bool is_flat(std::span<const Point3> ring) {
+    const Point3 p0 = ring[0];
+    std::size_t far = 0;
+    for (std::size_t i = 1; i < ring.size(); ++i)
+        if (vec::distance(ring[i], p0) > vec::distance(ring[far], p0)) far = i;
+    const Point3 d = vec::sub(ring[far], p0);
+    const double len = vec::length(d);
+    if (!(len > kWeldDistance)) return true;
+    for (const Point3& p : ring)
+        if (vec::length(vec::cross(vec::sub(p, p0), d)) / len > kWeldDistance) return false;
+    return true;
+}
+
+}  // namespace vf::Boolean

@@ -58,4 +58,16 @@ PlaneSide classify(std::span<const Point3> points, Point3 plane_point, Point3 pl
 std::pair<PointList, PointList> split_points(std::span<const Point3> points, Point3 plane_point, Point3 plane_normal);
 
 }  // namespace Bsp
+
+namespace Boolean {
+
+// Corners closer than this (in the operation's frame) are welded into one.
+inline constexpr double kWeldDistance = 1e-9;
+
+// Corners that all lie within the weld distance of one line (repeats
+// aside): a sliver without area, whose edges would only double the edges
+// of its neighbours, and whose plane divides nothing.
+bool is_flat(std::span<const Point3> ring);
+
+}  // namespace Boolean
 }  // namespace vf

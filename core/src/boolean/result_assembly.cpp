@@ -95,21 +95,34 @@ std::optional<CellHandle> assemble_cell(TopologyStore& s, const std::vector<Clip
     WeldedFaces w = weld_polygons(welded_list, &(settled.count > 0 ? paired : settled.paired));
     if (w.faces.empty() && settled.count == 0) return std::nullopt;
     for (std::uint32_t& p : w.polygon) p = settled.count > 0 ? place[p] : p;
-    for (std::size_t f = 0; f < w.faces.size(); ++f)
-        if (w.original[f] != kNoPolygon && w.unchanged[f]) ++unchanged_count[w.source[f]];
-    for (std::size_t p = 0; p < polygons.size(); ++p) unchanged_count[polygons[p].source] += settled.away[p];
+    // Sources all of whose polygons the welding left as they were.
     std::vector<std::uint8_t> reuse(sources, 0), join(sources, 0);
-    for (std::size_t k = 0; k < sources; ++k) {
-        reuse[k] = reusable[k] && unchanged_count[k] == inputs.per_face[k];
-        join[k] = !reuse[k];
-    }
+    auto decide_reuse = [&] {
+        std::fill(unchanged_count.begin(), unchanged_count.end(), 0u);
+        for (std::size_t f = 0; f < w.faces.size(); ++f)
+            if (w.original[f] != kNoPolygon && w.unchanged[f]) ++unchanged_count[w.source[f]];
+        for (std::size_t p = 0; p < polygons.size(); ++p) unchanged_count[polygons[p].source] += settled.away[p];
+        for (std::size_t k = 0; k < sources; ++k) reuse[k] = reusable[k] && unchanged_count[k] == inputs.per_face[k];
+    };
+    decide_reuse();
+    for (std::size_t k = 0; k < sources; ++k) join[k] = !reuse[k];
     {
         const std::vector<std::uint32_t> kept = join_pieces(w.faces, w.source, join);
         keep_only(w.source, kept);
         keep_only(w.original, kept);
+        keep_only(w.unchanged, kept);
+        keep_only(w.all_kept, kept);
         keep_only(w.normal, kept);
         keep_only(w.polygon, kept);
     }
+    // Corners the cuts left on joined outlines go, and with them the ones
+    // put into a neighbour kept whole: such a face is given back as itself.
+    drop_straight_corners(w);
+    for (std::size_t f = 0; f < w.faces.size(); ++f)
+        if (!w.unchanged[f] && w.all_kept[f] && w.original[f] != kNoPolygon &&
+            w.faces[f].size() == polygons[w.polygon[f]].points.size())
+            w.unchanged[f] = 1;
+    decide_reuse();
     Links links = link_faces(w);
     const std::size_t n = w.faces.size();
 

@@ -32,7 +32,7 @@ std::vector<Loops> faces_of_ring(std::vector<std::uint32_t> ring, const std::vec
         // Positions i < j where r[i] -> r[i+1] and r[j] -> r[j+1] are the
         // same edge both ways; long rings look the edges up by hash.
         std::size_t at_i = m, at_j = m;
-        if (m >= 6 && m <= 64) {
+        if (m >= 4 && m <= 64) {
             for (std::size_t i = 0; i < m && at_i == m; ++i)
                 for (std::size_t j = i + 2; j < m; ++j)
                     if (r[i] == r[next_of(j, m)] && r[next_of(i, m)] == r[j]) {

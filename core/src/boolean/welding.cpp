@@ -162,41 +162,56 @@ std::vector<std::uint8_t> crowded_places(const std::vector<Point3>& at, const st
 
 namespace {
 
-// Inserts into each edge that no other face walks the other way the welded
-// corners lying on it, in order along the edge.
-void split_open_edges(WeldedFaces& w, const std::vector<std::uint32_t>& first_corner,
-                      const std::vector<std::uint8_t>* paired) {
-    const std::vector<std::uint32_t> starts = corner_starts(w.faces);
-    const std::vector<EdgeUse> uses = edge_uses(w.faces, starts);
-    std::vector<std::uint8_t> open(starts.back(), 0);
+// The corners whose edge no other face walks the other way, and per face
+// whether it has one. Edges `paired` marks (walked back by a polygon left out
+// of the list) count as walked both ways while their face is unchanged.
+struct OpenEdges {
+    std::vector<std::uint32_t> starts;
+    std::vector<std::uint8_t> open;      // per corner
+    std::vector<std::uint8_t> has_open;  // per face
+    std::size_t count = 0;
+};
+
+OpenEdges open_edges(const WeldedFaces& w, const std::vector<std::uint32_t>& first_corner,
+                     const std::vector<std::uint8_t>* paired) {
+    OpenEdges o;
+    o.starts = corner_starts(w.faces);
+    const std::vector<EdgeUse> uses = edge_uses(w.faces, o.starts);
+    o.open.assign(o.starts.back(), 0);
     for_each_edge(uses, [&](std::size_t begin, std::size_t end) {
         bool forward = false, backward = false;
         for (std::size_t i = begin; i < end; ++i) (uses[i].forward ? forward : backward) = true;
         if (forward && backward) return;
-        for (std::size_t i = begin; i < end; ++i) open[uses[i].corner] = 1;
+        for (std::size_t i = begin; i < end; ++i) o.open[uses[i].corner] = 1;
     });
     constexpr std::size_t kRingsPerTask = 256;
     if (paired)
         parallel::for_each_in_pieces(w.faces.size(), kRingsPerTask, [&](std::size_t f) {
             if (!w.unchanged[f]) return;
             for (std::uint32_t i = 0; i < w.faces[f].size(); ++i)
-                if ((*paired)[first_corner[w.polygon[f]] + i]) open[starts[f] + i] = 0;
+                if ((*paired)[first_corner[w.polygon[f]] + i]) o.open[o.starts[f] + i] = 0;
         });
-    std::vector<std::uint8_t> has_open(w.faces.size(), 0);
+    o.has_open.assign(w.faces.size(), 0);
     parallel::for_each_in_pieces(w.faces.size(), kRingsPerTask, [&](std::size_t f) {
-        for (std::uint32_t c = starts[f]; c < starts[f + 1] && !has_open[f]; ++c) has_open[f] = open[c];
+        for (std::uint32_t c = o.starts[f]; c < o.starts[f + 1] && !o.has_open[f]; ++c) o.has_open[f] = o.open[c];
     });
+    for (std::uint8_t f : o.has_open) o.count += f;
+    return o;
+}
 
+// Inserts into each open edge the ends of open edges lying within `reach`
+// of it, in order along the edge.
+void insert_corners(WeldedFaces& w, const OpenEdges& o, double reach) {
     std::vector<std::uint32_t> corners;  // ends of open edges
     double length_sum = 0.0;
     std::size_t open_count = 0;
     {
         FlatHashSet<std::uint64_t, PairHash> seen;
         for (std::size_t f = 0; f < w.faces.size(); ++f) {
-            if (!has_open[f]) continue;
+            if (!o.has_open[f]) continue;
             const auto& ring = w.faces[f];
             for (std::size_t i = 0; i < ring.size(); ++i) {
-                if (!open[starts[f] + i]) continue;
+                if (!o.open[o.starts[f] + i]) continue;
                 const std::uint32_t a = ring[i], b = ring[(i + 1) % ring.size()];
                 ++open_count;
                 length_sum += vec::distance(w.points[a], w.points[b]);
@@ -210,18 +225,19 @@ void split_open_edges(WeldedFaces& w, const std::vector<std::uint32_t>& first_co
     PointGrid grid(cell, corners.size());
     for (std::uint32_t v : corners) grid.add(v, w.points[v]);
 
-    const double tol2 = kWeldDistance * kWeldDistance;
+    const double reach2 = reach * reach;
     // Each ring is rewritten from shared reads alone: rings side by side.
+    constexpr std::size_t kRingsPerTask = 256;
     parallel::for_each_in_pieces(w.faces.size(), kRingsPerTask, [&](std::size_t f) {
         auto& ring = w.faces[f];
-        if (!has_open[f]) return;  // nothing to insert; the ring has no repeats
+        if (!o.has_open[f]) return;  // nothing to insert; the ring has no repeats
         const std::size_t before = ring.size();
         std::vector<std::uint32_t> out;
         out.reserve(ring.size());
         for (std::size_t i = 0; i < ring.size(); ++i) {
             const std::uint32_t a = ring[i], b = ring[(i + 1) % ring.size()];
             out.push_back(a);
-            if (!open[starts[f] + i]) continue;
+            if (!o.open[o.starts[f] + i]) continue;
             const Point3 pa = w.points[a], pb = w.points[b];
             const Point3 d = vec::sub(pb, pa);
             const double len2 = vec::length_squared(d);
@@ -232,7 +248,7 @@ void split_open_edges(WeldedFaces& w, const std::vector<std::uint32_t>& first_co
                 const Point3 pv = w.points[v];
                 const double t = vec::dot(vec::sub(pv, pa), d) / len2;
                 if (!(t > 0.0 && t < 1.0)) return;
-                if (vec::length_squared(vec::sub(pv, vec::add(pa, vec::scale(d, t)))) > tol2) return;
+                if (vec::length_squared(vec::sub(pv, vec::add(pa, vec::scale(d, t)))) > reach2) return;
                 on_edge.emplace_back(t, v);
             };
             const Point3 lo{std::min(pa.x, pb.x), std::min(pa.y, pb.y), std::min(pa.z, pb.z)};
@@ -241,7 +257,7 @@ void split_open_edges(WeldedFaces& w, const std::vector<std::uint32_t>& first_co
                 for (std::uint32_t v : corners) test(v);
             } else {
                 const Point3 mid = vec::scale(vec::add(lo, hi), 0.5);
-                const double r = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z}) * 0.5 + kWeldDistance;
+                const double r = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z}) * 0.5 + reach;
                 grid.near(mid, r, test);
             }
             std::sort(on_edge.begin(), on_edge.end());
@@ -254,20 +270,23 @@ void split_open_edges(WeldedFaces& w, const std::vector<std::uint32_t>& first_co
     });
 }
 
-}  // namespace
-
-bool is_flat(std::span<const Point3> ring) {
-    const Point3 p0 = ring[0];
-    std::size_t far = 0;
-    for (std::size_t i = 1; i < ring.size(); ++i)
-        if (vec::distance(ring[i], p0) > vec::distance(ring[far], p0)) far = i;
-    const Point3 d = vec::sub(ring[far], p0);
-    const double len = vec::length(d);
-    if (!(len > kWeldDistance)) return true;
-    for (const Point3& p : ring)
-        if (vec::length(vec::cross(vec::sub(p, p0), d)) / len > kWeldDistance) return false;
-    return true;
+// Inserts into each edge that no other face walks the other way the welded
+// corners lying on it, in order along the edge. Where grazing cuts left
+// corners a little further off an edge than the weld distance (a gap
+// narrower than a needle between faces that should meet), the edges still
+// open are tried again with a wider reach: only edges that would otherwise
+// stay open are touched.
+void split_open_edges(WeldedFaces& w, const std::vector<std::uint32_t>& first_corner,
+                      const std::vector<std::uint8_t>* paired) {
+    insert_corners(w, open_edges(w, first_corner, paired), kWeldDistance);
+    for (double reach : {1e-8, 1e-7, 1e-6}) {
+        const OpenEdges o = open_edges(w, first_corner, paired);
+        if (o.count == 0) return;
+        insert_corners(w, o, reach);
+    }
 }
+
+}  // namespace
 
 std::vector<std::uint32_t> corner_starts(const std::vector<std::vector<std::uint32_t>>& rings) {
     std::vector<std::uint32_t> starts(rings.size() + 1, 0);
@@ -355,12 +374,17 @@ WeldedFaces weld_polygons(const std::vector<ClipPolygon>& polygons, const std::v
         if (!kept[k]) continue;
         const ClipPolygon& p = polygons[k];
         w.unchanged.push_back(rings[k].size() == p.points.size());
+        w.all_kept.push_back(w.unchanged.back());
         w.faces.push_back(std::move(rings[k]));
         w.source.push_back(p.source);
         w.original.push_back(p.original);
         w.normal.push_back(p.plane_normal);
         w.polygon.push_back(static_cast<std::uint32_t>(k));
     }
+    w.uncut_corner.assign(w.points.size(), 0);
+    for (std::size_t k = 0; k < polygons.size(); ++k)
+        if (polygons[k].original != kNoPolygon)
+            for (std::uint32_t c = first_corner[k]; c < first_corner[k + 1]; ++c) w.uncut_corner[welded[c]] = 1;
     split_open_edges(w, first_corner, paired);
     return w;
 }

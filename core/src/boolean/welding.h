@@ -16,8 +16,6 @@
 
 namespace vf::Boolean {
 
-inline constexpr double kWeldDistance = 1e-9;
-
 // Corners as indices into one welded point list.
 struct WeldedFaces {
     std::vector<Point3> points;
@@ -25,6 +23,8 @@ struct WeldedFaces {
     std::vector<std::uint32_t> source;    // each face's ClipPolygon::source
     std::vector<std::uint32_t> original;  // and its ClipPolygon::original
     std::vector<std::uint8_t> unchanged;  // no corner dropped or inserted by the welding
+    std::vector<std::uint8_t> all_kept;   // no corner dropped by the welding (some may be inserted)
+    std::vector<std::uint8_t> uncut_corner;  // per point: a corner of a polygon that came through uncut
     std::vector<Point3> normal;           // the plane normal of its source face
     std::vector<std::uint32_t> polygon;   // its position in the polygon list
 };
@@ -38,11 +38,6 @@ WeldedFaces weld_polygons(const std::vector<ClipPolygon>& polygons, const std::v
 // For every point with same[i] == i (the first of its place), whether
 // another such point lies within the weld distance; found on the pool.
 std::vector<std::uint8_t> crowded_places(const std::vector<Point3>& at, const std::vector<std::uint32_t>& same);
-
-// Corners that all lie within the weld distance of one line (repeats
-// aside): a sliver whose edges would only double the edges of its
-// neighbours.
-bool is_flat(std::span<const Point3> ring);
 
 // Where each ring's corners start when the corners of all rings are numbered
 // in order; one more entry at the end.
