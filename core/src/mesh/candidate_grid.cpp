@@ -14,7 +14,7 @@ std::unique_ptr<CandidateGrid> CandidateGrid::build(const std::vector<Point3>& p
     std::unique_ptr<CandidateGrid> g(new CandidateGrid());
     g->points_ = &points;
     g->normal_ = normal;
-    g->flat_ = flatten(points, normal);
+    g->flat_ = flatten(points, normal, points[0]);
     double smin = std::numeric_limits<double>::infinity(), smax = -smin, tmin = smin, tmax = -smin;
     double wmin = smin, wmax = -smin;
     for (std::size_t i = 0; i < n; ++i) {

@@ -241,6 +241,39 @@ std::size_t rightmost(const std::vector<Flat>& f, const std::vector<std::uint32_
     return best;
 }
 
+double cross(const Flat& o, const Flat& a, const Flat& b) {
+    return (a.s - o.s) * (b.t - o.t) - (a.t - o.t) * (b.s - o.s);
+}
+
+// Whether m lies in the polygon's angle at ring position k, strictly (or on
+// its sides too when `closed`); the ring runs counter-clockwise.
+bool sees(const std::vector<Flat>& f, const std::vector<std::uint32_t>& ring, std::size_t k, const Flat& m,
+          bool closed) {
+    const std::size_t n = ring.size();
+    const Flat& q = f[ring[k]];
+    const Flat& prev = f[ring[(k + n - 1) % n]];
+    const Flat& next = f[ring[(k + 1) % n]];
+    const double to_next = cross(q, next, m), from_prev = cross(q, m, prev);
+    if (cross(q, next, prev) > 0.0)  // convex: between the two sides
+        return closed ? to_next >= 0.0 && from_prev >= 0.0 : to_next > 0.0 && from_prev > 0.0;
+    // reflex or straight: anywhere but the outer wedge between them
+    return closed ? !(to_next < 0.0 && from_prev < 0.0) : !(to_next <= 0.0 && from_prev <= 0.0);
+}
+
+// A ring that already holds bridges passes their ends twice: the bridge
+// must leave from the copy whose angle holds m, or it would cross the ring.
+std::uint32_t choose_copy(const std::vector<Flat>& f, const std::vector<std::uint32_t>& ring, std::uint32_t target,
+                          const Flat& m) {
+    std::vector<std::uint32_t> copies;
+    for (std::size_t k = 0; k < ring.size(); ++k)
+        if (ring[k] == ring[target]) copies.push_back(static_cast<std::uint32_t>(k));
+    if (copies.size() < 2) return target;
+    for (bool closed : {false, true})
+        for (std::uint32_t k : copies)
+            if (sees(f, ring, k, m, closed)) return k;
+    return target;
+}
+
 // The ring position a bridge from `m` (the hole's rightmost point) can reach:
 // the nearer end of the first ring edge hit by the ray towards +s, or a ring
 // corner inside the triangle between m, the hit and that end, whichever is
@@ -290,7 +323,7 @@ std::uint32_t bridge_target(const std::vector<Flat>& f, const std::vector<std::u
             target = static_cast<std::uint32_t>(k);
         }
     }
-    return target;
+    return choose_copy(f, ring, target, m);
 }
 
 }  // namespace
@@ -302,7 +335,8 @@ std::vector<Corner> ear_clip(const std::vector<Point3>& points, const Point3& no
 
 std::vector<std::uint32_t> bridge_holes(const std::vector<Point3>& points, const std::vector<std::uint32_t>& outer,
                                         const std::vector<std::vector<std::uint32_t>>& holes, const Point3& normal) {
-    const std::vector<Flat> f = flatten(points, normal);
+    if (outer.empty()) return outer;
+    const std::vector<Flat> f = flatten(points, normal, points[outer[0]]);
     std::vector<std::vector<std::uint32_t>> rings;
     for (const auto& h : holes)
         if (h.size() >= 3) rings.push_back(h);
