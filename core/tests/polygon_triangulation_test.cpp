@@ -1,7 +1,9 @@
 // Ear clipping and hole bridging on plain coordinates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "mesh/polygon_triangulation.h"
@@ -20,11 +22,20 @@ std::vector<Point3> xy(std::initializer_list<std::pair<double, double>> pts) {
     return out;
 }
 
+double magnitude(const Point3& p) { return std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)}); }
+
 // The plain algorithm, transcribed step by step: restart at position 0 after
-// every ear, stop after a pass without one; a corner within 1e-12 (in the
-// triangle's own coordinates) of a side blocks, as one on it does. The
-// clipper must cut the same ears.
+// every ear, stop after a pass without one. Two allowances for rounding: a
+// corner within 1e-12 (in the triangle's own coordinates) or 16 units of
+// rounding of the largest coordinate of a side blocks, as one on it does; and
+// a corner within 64 units of rounding of its own coordinates of the line
+// through its neighbours (against the longest side) is straight, not convex.
+// The clipper must cut the same ears.
 std::vector<Corner> restarting_ear_clip(const std::vector<Point3>& p, const Point3& normal) {
+    const double eps = std::numeric_limits<double>::epsilon();
+    double scale = 0.0;
+    for (const Point3& q : p)
+        if (std::isfinite(magnitude(q))) scale = std::max(scale, magnitude(q));
     std::vector<std::uint32_t> w(p.size());
     for (std::uint32_t i = 0; i < w.size(); ++i) w[i] = i;
     std::vector<Corner> r;
@@ -35,17 +46,24 @@ std::vector<Corner> restarting_ear_clip(const std::vector<Point3>& p, const Poin
         for (std::size_t i = 0; i < n && !cut; ++i) {
             std::size_t prev = (i + n - 1) % n, next = i + 1 == n ? 0 : i + 1;
             Point3 a = p[w[prev]], b = p[w[i]], c = p[w[next]];
-            if (!(vec::dot(vec::cross(vec::sub(b, a), vec::sub(c, b)), normal) > 0.0)) continue;
+            const double turn = vec::dot(vec::cross(vec::sub(b, a), vec::sub(c, b)), normal);
+            const double side = std::max({vec::distance(b, a), vec::distance(c, b), vec::distance(c, a)});
+            if (!(turn > 0.0) || turn <= 64 * eps * std::max({magnitude(a), magnitude(b), magnitude(c)}) * side)
+                continue;
             Point3 e1 = vec::sub(b, a), e2 = vec::sub(c, a);
             double d11 = vec::dot(e1, e1), d12 = vec::dot(e1, e2), d22 = vec::dot(e2, e2);
             double inv = 1.0 / (d11 * d22 - d12 * d12);
+            const double twice_area = vec::length(vec::cross(e1, e2)), reach = 16 * eps * scale;
+            const double su = std::max(1e-12, reach * std::sqrt(d22) / twice_area);
+            const double sv = std::max(1e-12, reach * std::sqrt(d11) / twice_area);
+            const double sw = std::max(1e-12, reach * vec::distance(c, b) / twice_area);
             bool inside = false;
             for (std::size_t j = 0; j < n && !inside; ++j) {
                 if (j == prev || j == i || j == next) continue;
                 Point3 q = vec::sub(p[w[j]], a);
                 double d1 = vec::dot(e1, q), d2 = vec::dot(e2, q);
                 double u = (d22 * d1 - d12 * d2) * inv, v = (d11 * d2 - d12 * d1) * inv;
-                inside = u >= -1e-12 && v >= -1e-12 && u + v <= 1.0 + 1e-12;
+                inside = u >= -su && v >= -sv && u + v <= 1.0 + sw;
             }
             if (inside) continue;
             r.push_back({w[prev], w[i], w[next]});

@@ -1,0 +1,325 @@
+// Ear clipping that cuts the ears in the order of the plain restarting scan,
+// with the blocker test answered through an index of the corners.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "mesh/corner_index.h"
+#include "mesh/polygon_triangulation.h"
+#include "utilities/vec3.h"
+
+namespace vf::polygon {
+namespace {
+
+constexpr std::uint32_t kNone = CornerIndex::kNone;
+constexpr double kEps = std::numeric_limits<double>::epsilon();
+// A corner within this many units of rounding (of the largest coordinate in
+// play) of a triangle's side lies on it.
+constexpr double kOnSide = 16.0;
+// A corner within this many units of rounding of the line through its
+// neighbours is straight: never convex, so never cut as a zero-area ear.
+constexpr double kStraight = 64.0;
+// Barycentric slack of the closed test whatever the coordinates.
+constexpr double kSlack = 1e-12;
+// Worse conditioned triangles are tested against every corner.
+constexpr double kWorstCondition = 1e12;
+
+double magnitude(const Point3& p) { return std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)}); }
+
+// Where a point falls relative to the triangle (a, b, c): barycentric (u, v)
+// of its orthogonal projection onto the triangle's plane, in a fixed
+// operation order so that the closed test is reproducible to the bit.
+class TriangleFrame {
+public:
+    // `reach`: the distance within which a point beside a side counts as on it.
+    TriangleFrame(const Point3& a, const Point3& b, const Point3& c, double reach)
+        : a_(a), e1_(vec::sub(b, a)), e2_(vec::sub(c, a)) {
+        d11_ = vec::dot(e1_, e1_);
+        d12_ = vec::dot(e1_, e2_);
+        d22_ = vec::dot(e2_, e2_);
+        det_ = d11_ * d22_ - d12_ * d12_;
+        inv_ = 1.0 / det_;
+        const Point3 n = vec::cross(e1_, e2_);
+        const double twice_area = vec::length(n);
+        // u is the distance from side ca in units of b's height over it, and so on.
+        slack_u_ = std::max(kSlack, reach * std::sqrt(d22_) / twice_area);
+        slack_v_ = std::max(kSlack, reach * std::sqrt(d11_) / twice_area);
+        slack_w_ = std::max(kSlack, reach * vec::distance(c, b) / twice_area);
+        const double condition = d11_ * d22_ / det_;
+        trusted_ = condition <= kWorstCondition && std::isfinite(twice_area) && twice_area > 0.0 &&
+                   std::isfinite(slack_u_ + slack_v_ + slack_w_) && magnitude(a) < 1e300;
+        if (!trusted_) return;
+        // u = (p - a).wu and v = (p - a).wv in exact arithmetic.
+        const double nn = twice_area * twice_area;
+        wu_ = vec::scale(vec::cross(e2_, n), 1.0 / nn);
+        wv_ = vec::scale(vec::cross(n, e1_), 1.0 / nn);
+        // What the test's rounding (which grows with the condition) and this
+        // box test's own may add, per unit of distance from a over the shortest side.
+        rounding_ = 64.0 * kEps * condition;
+        per_reach_ = rounding_ / std::sqrt(std::min({d11_, d22_, vec::length_squared(vec::sub(c, b))})) +
+                     16.0 * kEps * (vec::length(wu_) + vec::length(wv_));
+    }
+
+    // Bounds inclusive, and a little beyond: a corner on a side of the
+    // triangle whose coordinates round to just outside (a cut line through
+    // several corners) still blocks, or the ear would reach across it. A NaN
+    // comparison counts as outside.
+    bool contains_closed(const Point3& q) const {
+        Point3 p = vec::sub(q, a_);
+        double d1 = vec::dot(e1_, p);
+        double d2 = vec::dot(e2_, p);
+        double u = (d22_ * d1 - d12_ * d2) * inv_;
+        double v = (d11_ * d2 - d12_ * d1) * inv_;
+        return u >= -slack_u_ && v >= -slack_v_ && u + v <= 1.0 + slack_w_;
+    }
+
+    // False when the index's box test cannot be relied on: then every corner is tested.
+    bool trusted() const { return trusted_; }
+
+    // Whether a point of the box [lo, hi] may pass contains_closed.
+    bool may_hold(const Point3& lo, const Point3& hi) const {
+        const Point3 dl = vec::sub(lo, a_), dh = vec::sub(hi, a_);
+        const double reach = vec::length({std::max(std::fabs(dl.x), std::fabs(dh.x)),
+                                          std::max(std::fabs(dl.y), std::fabs(dh.y)),
+                                          std::max(std::fabs(dl.z), std::fabs(dh.z))});
+        const double margin = rounding_ + per_reach_ * reach;
+        auto high = [&](const Point3& w) {
+            return std::max(w.x * dl.x, w.x * dh.x) + std::max(w.y * dl.y, w.y * dh.y) +
+                   std::max(w.z * dl.z, w.z * dh.z);
+        };
+        if (high(wu_) < -(2.0 * slack_u_ + margin)) return false;
+        if (high(wv_) < -(2.0 * slack_v_ + margin)) return false;
+        const Point3 ws = vec::add(wu_, wv_);
+        const double low = std::min(ws.x * dl.x, ws.x * dh.x) + std::min(ws.y * dl.y, ws.y * dh.y) +
+                           std::min(ws.z * dl.z, ws.z * dh.z);
+        return !(low > 1.0 + 2.0 * slack_w_ + margin);
+    }
+
+private:
+    Point3 a_, e1_, e2_;
+    double d11_, d12_, d22_, det_, inv_;
+    double slack_u_, slack_v_, slack_w_;
+    bool trusted_ = false;
+    Point3 wu_{}, wv_{};
+    double rounding_ = 0.0, per_reach_ = 0.0;
+};
+
+// Ring positions still to be examined, with a cheap "first one" query.
+class PositionSet {
+public:
+    explicit PositionSet(std::size_t n) : words_((n + 63) / 64, 0) {}
+    void insert(std::uint32_t i) {
+        words_[i / 64] |= std::uint64_t(1) << (i % 64);
+        low_ = std::min<std::size_t>(low_, i / 64);
+    }
+    void erase(std::uint32_t i) { words_[i / 64] &= ~(std::uint64_t(1) << (i % 64)); }
+    std::uint32_t first() {
+        while (low_ < words_.size() && words_[low_] == 0) ++low_;
+        if (low_ == words_.size()) return kNone;
+        return static_cast<std::uint32_t>(low_ * 64 + static_cast<std::size_t>(__builtin_ctzll(words_[low_])));
+    }
+
+private:
+    std::vector<std::uint64_t> words_;
+    std::size_t low_ = 0;
+};
+
+// Ear clipping over a doubly linked ring. Cutting an ear only changes the
+// corners of its two neighbours and removes one candidate blocker, so every
+// other position keeps the verdict it had: the scan resumes at the first
+// position whose verdict is open instead of re-testing from the start, which
+// cuts exactly the ears a full restart would cut.
+//
+// When no position is an ear, two fallbacks keep degenerate rings whole: the
+// first corner whose triangle has no area up to rounding, and else a convex
+// corner whose triangle holds only copies of its own three points (rings that
+// pass a point twice: repeated points, the ends of bridges to holes), whose
+// verdicts are kept the same way.
+class EarClipper {
+public:
+    EarClipper(const std::vector<Point3>& points, const Point3& normal)
+        : pts_(points), normal_(normal), n_(static_cast<std::uint32_t>(points.size())), prev_(n_), next_(n_),
+          index_(points), open_{PositionSet(n_), PositionSet(n_)}, flat_(n_) {
+        for (std::uint32_t i = 0; i < n_; ++i) {
+            prev_[i] = i == 0 ? n_ - 1 : i - 1;
+            next_[i] = i + 1 == n_ ? 0 : i + 1;
+        }
+        for (Mode m : {Strict, Touching}) {
+            state_[m].assign(n_, Open);
+            blocker_[m].assign(n_, kNone);
+            dependents_[m].resize(index_.positions());
+            for (std::uint32_t i = 0; i < n_; ++i) open_[m].insert(i);
+        }
+        for (const Point3& p : points)
+            if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) scale_ = std::max(scale_, magnitude(p));
+        for (std::uint32_t i = 0; i < n_; ++i) update_flat(i);
+        alive_ = n_;
+        budget_ = 400'000'000ull + 4000ull * n_;
+    }
+
+    std::vector<Corner> run() {
+        if (n_ < 3) return {};
+        out_.reserve(n_ - 2);
+        while (alive_ > 3) {
+            if (step(Strict)) continue;
+            if (const std::uint32_t i = flat_.first(); i != kNone) {
+                cut(i);
+                continue;
+            }
+            if (!step(Touching)) return std::move(out_);  // the ring crosses itself
+        }
+        out_.push_back({head_, next_[head_], next_[next_[head_]]});
+        return std::move(out_);
+    }
+
+private:
+    enum Mode : std::uint8_t { Strict, Touching };
+    enum State : std::uint8_t { Open, NotConvex, Blocked, Removed };
+
+    // Examines the first open position of the mode; false when none is open.
+    bool step(Mode m) {
+        const std::uint32_t i = open_[m].first();
+        if (i == kNone) return false;
+        open_[m].erase(i);
+        if (!convex(i)) {
+            state_[m][i] = NotConvex;
+            return true;
+        }
+        const std::uint32_t b = find_blocker(m, i);
+        if (b != kNone) {
+            state_[m][i] = Blocked;
+            blocker_[m][i] = b;
+            dependents_[m][b].push_back(i);
+            return true;
+        }
+        cut(i);
+        return true;
+    }
+
+    // cross(b - a, c - b) along the normal, beyond what rounding of the
+    // three points can make of a straight corner.
+    bool convex(std::uint32_t i) const {
+        const Point3& a = pts_[prev_[i]];
+        const Point3& b = pts_[i];
+        const Point3& c = pts_[next_[i]];
+        const Point3 e1 = vec::sub(b, a), e2 = vec::sub(c, b);
+        const double turn = vec::dot(vec::cross(e1, e2), normal_);
+        if (!(turn > 0.0)) return false;
+        const double side = std::max({vec::length(e1), vec::length(e2), vec::distance(c, a)});
+        const double reach = kStraight * kEps * std::max({magnitude(a), magnitude(b), magnitude(c)});
+        return turn > reach * side;
+    }
+
+    // A triangle with no area up to rounding, or a corner on a zero-length side:
+    // cutting it leaves the outline as it was.
+    bool flat(std::uint32_t i) const {
+        const Point3& a = pts_[prev_[i]];
+        const Point3& b = pts_[i];
+        const Point3& c = pts_[next_[i]];
+        const Point3 e1 = vec::sub(b, a), e2 = vec::sub(c, b);
+        const double side = std::max({vec::length(e1), vec::length(e2), vec::distance(c, a)});
+        const double reach = kStraight * kEps * std::max({magnitude(a), magnitude(b), magnitude(c)});
+        return vec::length(vec::cross(e1, e2)) <= reach * side;
+    }
+
+    void update_flat(std::uint32_t i) {
+        if (flat(i)) flat_.insert(i);
+        else flat_.erase(i);
+    }
+
+    // The position of a remaining corner other than the three that lies in the
+    // closed triangle; in touching mode copies of the three points do not count.
+    std::uint32_t find_blocker(Mode m, std::uint32_t i) {
+        const std::uint32_t own[3] = {index_.position_of(prev_[i]), index_.position_of(i),
+                                      index_.position_of(next_[i])};
+        const TriangleFrame frame(pts_[prev_[i]], pts_[i], pts_[next_[i]], kOnSide * kEps * scale_);
+        auto blocks = [&](std::uint32_t p) {
+            const std::uint32_t mine = (p == own[0]) + (p == own[1]) + (p == own[2]);
+            const bool counts = m == Strict ? index_.alive(p) > mine : mine == 0;
+            return counts && frame.contains_closed(index_.point(p));
+        };
+        std::uint64_t steps = 0;
+        std::uint32_t found;
+        if (frame.trusted()) {
+            found = index_.find([&](const Point3& lo, const Point3& hi) { return frame.may_hold(lo, hi); }, blocks,
+                                steps);
+        } else {
+            found = kNone;
+            for (std::uint32_t p = 0; p < index_.positions() && found == kNone; ++p, ++steps)
+                if (index_.alive(p) > 0 && blocks(p)) found = p;
+        }
+        spend(steps);
+        return found;
+    }
+
+    // Rings can be built to make the ear search slow (corners that block one
+    // another by turns, slivers that defeat the index): past a fixed amount
+    // of work, proportional to the corners, the ring is refused.
+    void spend(std::uint64_t steps) {
+        if (steps > budget_) throw KernelError("Polygon is too degenerate to triangulate");
+        budget_ -= steps;
+    }
+
+    void reopen(Mode m, std::uint32_t i) {
+        if (state_[m][i] == Removed) return;
+        state_[m][i] = Open;
+        open_[m].insert(i);
+    }
+
+    void reopen_dependents(Mode m, std::uint32_t position) {
+        for (std::uint32_t d : dependents_[m][position])
+            if (state_[m][d] == Blocked && blocker_[m][d] == position) reopen(m, d);
+        std::vector<std::uint32_t>().swap(dependents_[m][position]);
+    }
+
+    void cut(std::uint32_t i) {
+        const std::uint32_t p = prev_[i];
+        const std::uint32_t q = next_[i];
+        out_.push_back({p, i, q});
+        next_[p] = q;
+        prev_[q] = p;
+        if (head_ == i) head_ = q;
+        --alive_;
+        flat_.erase(i);
+        update_flat(p);
+        update_flat(q);
+        index_.remove(i);
+        const std::uint32_t at = index_.position_of(i);
+        for (Mode m : {Strict, Touching}) {
+            state_[m][i] = Removed;
+            open_[m].erase(i);
+            reopen(m, p);
+            reopen(m, q);
+        }
+        if (at == kNone) return;
+        // A position blocks a strict test while it holds a corner besides the
+        // triangle's own three, and a touching test while it holds any.
+        if (index_.alive(at) <= 3) reopen_dependents(Strict, at);
+        if (index_.alive(at) == 0) reopen_dependents(Touching, at);
+    }
+
+    const std::vector<Point3>& pts_;
+    const Point3 normal_;
+    const std::uint32_t n_;
+    std::vector<std::uint32_t> prev_, next_;
+    CornerIndex index_;
+    std::vector<State> state_[2];
+    std::vector<std::uint32_t> blocker_[2];                  // per blocked corner: the position it waits on
+    std::vector<std::vector<std::uint32_t>> dependents_[2];  // per position: the corners it may block
+    PositionSet open_[2];
+    PositionSet flat_;  // flat corners among the remaining ones
+    double scale_ = 0.0;  // largest finite coordinate magnitude
+    std::uint64_t budget_ = 0;
+    std::uint32_t head_ = 0;  // first remaining position
+    std::uint32_t alive_ = 0;
+    std::vector<Corner> out_;
+};
+
+}  // namespace
+
+std::vector<Corner> ear_clip(const std::vector<Point3>& points, const Point3& normal) {
+    if (points.size() >= kNone) throw KernelError("Polygon has too many vertices");
+    return EarClipper(points, normal).run();
+}
+
+}  // namespace vf::polygon
