@@ -25,7 +25,9 @@ std::vector<Point3> xy(std::initializer_list<std::pair<double, double>> pts) {
 double magnitude(const Point3& p) { return std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)}); }
 
 // The plain algorithm, transcribed step by step: restart at position 0 after
-// every ear, stop after a pass without one. Two allowances for rounding: a
+// every ear, stop after a pass without one. The barycentric coordinates are
+// dot products with the triangle's dual vectors (they keep their digits in
+// thin triangles). Two allowances for rounding: a
 // corner within 1e-12 (in the triangle's own coordinates) or 16 units of
 // rounding of the largest coordinate of a side blocks, as one on it does; and
 // a corner within 64 units of rounding of its own coordinates of the line
@@ -50,19 +52,18 @@ std::vector<Corner> restarting_ear_clip(const std::vector<Point3>& p, const Poin
             const double side = std::max({vec::distance(b, a), vec::distance(c, b), vec::distance(c, a)});
             if (!(turn > 0.0) || turn <= 64 * eps * std::max({magnitude(a), magnitude(b), magnitude(c)}) * side)
                 continue;
-            Point3 e1 = vec::sub(b, a), e2 = vec::sub(c, a);
-            double d11 = vec::dot(e1, e1), d12 = vec::dot(e1, e2), d22 = vec::dot(e2, e2);
-            double inv = 1.0 / (d11 * d22 - d12 * d12);
-            const double twice_area = vec::length(vec::cross(e1, e2)), reach = 16 * eps * scale;
-            const double su = std::max(1e-12, reach * std::sqrt(d22) / twice_area);
-            const double sv = std::max(1e-12, reach * std::sqrt(d11) / twice_area);
+            const Point3 e1 = vec::sub(b, a), e2 = vec::sub(c, a), nt = vec::cross(e1, e2);
+            const double nn = vec::dot(nt, nt);
+            const Point3 wu = vec::scale(vec::cross(e2, nt), 1.0 / nn), wv = vec::scale(vec::cross(nt, e1), 1.0 / nn);
+            const double twice_area = std::sqrt(nn), reach = 16 * eps * scale;
+            const double su = std::max(1e-12, reach * vec::length(e2) / twice_area);
+            const double sv = std::max(1e-12, reach * vec::length(e1) / twice_area);
             const double sw = std::max(1e-12, reach * vec::distance(c, b) / twice_area);
             bool inside = false;
             for (std::size_t j = 0; j < n && !inside; ++j) {
                 if (j == prev || j == i || j == next) continue;
-                Point3 q = vec::sub(p[w[j]], a);
-                double d1 = vec::dot(e1, q), d2 = vec::dot(e2, q);
-                double u = (d22 * d1 - d12 * d2) * inv, v = (d11 * d2 - d12 * d1) * inv;
+                const Point3 q = vec::sub(p[w[j]], a);
+                const double u = vec::dot(q, wu), v = vec::dot(q, wv);
                 inside = u >= -su && v >= -sv && u + v <= 1.0 + sw;
             }
             if (inside) continue;

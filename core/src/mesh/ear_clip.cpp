@@ -6,6 +6,7 @@
 
 #include "mesh/corner_index.h"
 #include "mesh/polygon_triangulation.h"
+#include "utilities/flat_hash.h"
 #include "utilities/vec3.h"
 
 namespace vf::polygon {
@@ -21,43 +22,36 @@ constexpr double kOnSide = 16.0;
 constexpr double kStraight = 64.0;
 // Barycentric slack of the closed test whatever the coordinates.
 constexpr double kSlack = 1e-12;
-// Worse conditioned triangles are tested against every corner.
-constexpr double kWorstCondition = 1e12;
+
+struct SideHash {
+    std::size_t operator()(std::uint64_t key) const noexcept { return static_cast<std::size_t>(mix_hash(key)); }
+};
 
 double magnitude(const Point3& p) { return std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)}); }
 
-// Where a point falls relative to the triangle (a, b, c): barycentric (u, v)
-// of its orthogonal projection onto the triangle's plane, in a fixed
-// operation order so that the closed test is reproducible to the bit.
+// Where a point falls relative to the triangle (a, b, c): the barycentric
+// coordinates (u, v) of its orthogonal projection onto the triangle's plane,
+// taken as dot products with fixed vectors, (p - a).wu and (p - a).wv, whose
+// rounding stays small however thin the triangle (a corner on a side must be
+// found on it), and which bound the coordinates over a box as well.
 class TriangleFrame {
 public:
     // `reach`: the distance within which a point beside a side counts as on it.
-    TriangleFrame(const Point3& a, const Point3& b, const Point3& c, double reach)
-        : a_(a), e1_(vec::sub(b, a)), e2_(vec::sub(c, a)) {
-        d11_ = vec::dot(e1_, e1_);
-        d12_ = vec::dot(e1_, e2_);
-        d22_ = vec::dot(e2_, e2_);
-        det_ = d11_ * d22_ - d12_ * d12_;
-        inv_ = 1.0 / det_;
-        const Point3 n = vec::cross(e1_, e2_);
-        const double twice_area = vec::length(n);
-        // u is the distance from side ca in units of b's height over it, and so on.
-        slack_u_ = std::max(kSlack, reach * std::sqrt(d22_) / twice_area);
-        slack_v_ = std::max(kSlack, reach * std::sqrt(d11_) / twice_area);
+    TriangleFrame(const Point3& a, const Point3& b, const Point3& c, double reach) : a_(a) {
+        const Point3 e1 = vec::sub(b, a), e2 = vec::sub(c, a);
+        const Point3 n = vec::cross(e1, e2);
+        const double nn = vec::dot(n, n);
+        wu_ = vec::scale(vec::cross(e2, n), 1.0 / nn);
+        wv_ = vec::scale(vec::cross(n, e1), 1.0 / nn);
+        // Each coordinate is the distance from a side over the height above
+        // it of the opposite corner: reach / height is reach * side / twice the area.
+        const double twice_area = std::sqrt(nn);
+        slack_u_ = std::max(kSlack, reach * vec::length(e2) / twice_area);
+        slack_v_ = std::max(kSlack, reach * vec::length(e1) / twice_area);
         slack_w_ = std::max(kSlack, reach * vec::distance(c, b) / twice_area);
-        const double condition = d11_ * d22_ / det_;
-        trusted_ = condition <= kWorstCondition && std::isfinite(twice_area) && twice_area > 0.0 &&
-                   std::isfinite(slack_u_ + slack_v_ + slack_w_) && magnitude(a) < 1e300;
-        if (!trusted_) return;
-        // u = (p - a).wu and v = (p - a).wv in exact arithmetic.
-        const double nn = twice_area * twice_area;
-        wu_ = vec::scale(vec::cross(e2_, n), 1.0 / nn);
-        wv_ = vec::scale(vec::cross(n, e1_), 1.0 / nn);
-        // What the test's rounding (which grows with the condition) and this
-        // box test's own may add, per unit of distance from a over the shortest side.
-        rounding_ = 64.0 * kEps * condition;
-        per_reach_ = rounding_ / std::sqrt(std::min({d11_, d22_, vec::length_squared(vec::sub(c, b))})) +
-                     16.0 * kEps * (vec::length(wu_) + vec::length(wv_));
+        trusted_ = std::isfinite(nn) && nn > 0.0 && std::isfinite(slack_u_ + slack_v_ + slack_w_) &&
+                   std::isfinite(vec::dot(wu_, wu_) + vec::dot(wv_, wv_));
+        per_reach_ = 16.0 * kEps * (vec::length(wu_) + vec::length(wv_));
     }
 
     // Bounds inclusive, and a little beyond: a corner on a side of the
@@ -65,43 +59,41 @@ public:
     // several corners) still blocks, or the ear would reach across it. A NaN
     // comparison counts as outside.
     bool contains_closed(const Point3& q) const {
-        Point3 p = vec::sub(q, a_);
-        double d1 = vec::dot(e1_, p);
-        double d2 = vec::dot(e2_, p);
-        double u = (d22_ * d1 - d12_ * d2) * inv_;
-        double v = (d11_ * d2 - d12_ * d1) * inv_;
+        const Point3 p = vec::sub(q, a_);
+        const double u = vec::dot(p, wu_);
+        const double v = vec::dot(p, wv_);
         return u >= -slack_u_ && v >= -slack_v_ && u + v <= 1.0 + slack_w_;
     }
 
-    // False when the index's box test cannot be relied on: then every corner is tested.
+    // False when the box test cannot be relied on (coordinates that overflow):
+    // then every corner is tested.
     bool trusted() const { return trusted_; }
 
-    // Whether a point of the box [lo, hi] may pass contains_closed.
+    // Whether a point of the box [lo, hi] may pass contains_closed: the
+    // coordinates' bounds over the box, widened by both tests' rounding.
     bool may_hold(const Point3& lo, const Point3& hi) const {
         const Point3 dl = vec::sub(lo, a_), dh = vec::sub(hi, a_);
         const double reach = vec::length({std::max(std::fabs(dl.x), std::fabs(dh.x)),
                                           std::max(std::fabs(dl.y), std::fabs(dh.y)),
                                           std::max(std::fabs(dl.z), std::fabs(dh.z))});
-        const double margin = rounding_ + per_reach_ * reach;
+        const double margin = 1e-9 + per_reach_ * reach;
         auto high = [&](const Point3& w) {
             return std::max(w.x * dl.x, w.x * dh.x) + std::max(w.y * dl.y, w.y * dh.y) +
                    std::max(w.z * dl.z, w.z * dh.z);
         };
-        if (high(wu_) < -(2.0 * slack_u_ + margin)) return false;
-        if (high(wv_) < -(2.0 * slack_v_ + margin)) return false;
+        if (high(wu_) < -(slack_u_ + margin)) return false;
+        if (high(wv_) < -(slack_v_ + margin)) return false;
         const Point3 ws = vec::add(wu_, wv_);
         const double low = std::min(ws.x * dl.x, ws.x * dh.x) + std::min(ws.y * dl.y, ws.y * dh.y) +
                            std::min(ws.z * dl.z, ws.z * dh.z);
-        return !(low > 1.0 + 2.0 * slack_w_ + margin);
+        return !(low > 1.0 + slack_w_ + margin);
     }
 
 private:
-    Point3 a_, e1_, e2_;
-    double d11_, d12_, d22_, det_, inv_;
+    Point3 a_, wu_{}, wv_{};
     double slack_u_, slack_v_, slack_w_;
+    double per_reach_ = 0.0;
     bool trusted_ = false;
-    Point3 wu_{}, wv_{};
-    double rounding_ = 0.0, per_reach_ = 0.0;
 };
 
 // Ring positions still to be examined, with a cheap "first one" query.
@@ -130,16 +122,18 @@ private:
 // position whose verdict is open instead of re-testing from the start, which
 // cuts exactly the ears a full restart would cut.
 //
-// When no position is an ear, two fallbacks keep degenerate rings whole: the
-// first corner whose triangle has no area up to rounding, and else a convex
-// corner whose triangle holds only copies of its own three points (rings that
-// pass a point twice: repeated points, the ends of bridges to holes), whose
-// verdicts are kept the same way.
+// When no position is an ear, fallbacks keep degenerate rings whole, in this
+// order: a convex corner whose triangle holds only copies of its own three
+// points (rings that pass a point twice: repeated points, the ends of bridges
+// to holes), its verdicts kept the same way, unless its cut would lay a side
+// over a side already in the ring (a slit of no area would be left); then the
+// first corner whose triangle has no area up to rounding; then such a corner
+// that lays a side over another.
 class EarClipper {
 public:
     EarClipper(const std::vector<Point3>& points, const Point3& normal)
         : pts_(points), normal_(normal), n_(static_cast<std::uint32_t>(points.size())), prev_(n_), next_(n_),
-          index_(points), open_{PositionSet(n_), PositionSet(n_)}, flat_(n_) {
+          index_(points), open_{PositionSet(n_), PositionSet(n_)}, flat_(n_), doubling_(n_), sides_(n_) {
         for (std::uint32_t i = 0; i < n_; ++i) {
             prev_[i] = i == 0 ? n_ - 1 : i - 1;
             next_[i] = i + 1 == n_ ? 0 : i + 1;
@@ -152,7 +146,10 @@ public:
         }
         for (const Point3& p : points)
             if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) scale_ = std::max(scale_, magnitude(p));
-        for (std::uint32_t i = 0; i < n_; ++i) update_flat(i);
+        for (std::uint32_t i = 0; i < n_; ++i) {
+            update_flat(i);
+            count_side(i, next_[i], +1);
+        }
         alive_ = n_;
         budget_ = 400'000'000ull + 4000ull * n_;
     }
@@ -161,12 +158,11 @@ public:
         if (n_ < 3) return {};
         out_.reserve(n_ - 2);
         while (alive_ > 3) {
-            if (step(Strict)) continue;
-            if (const std::uint32_t i = flat_.first(); i != kNone) {
-                cut(i);
-                continue;
-            }
-            if (!step(Touching)) return std::move(out_);  // the ring crosses itself
+            if (step(Strict) || step(Touching)) continue;
+            std::uint32_t i = flat_.first();
+            if (i == kNone) i = doubling_.first();
+            if (i == kNone) return std::move(out_);  // the ring crosses itself
+            cut(i);
         }
         out_.push_back({head_, next_[head_], next_[next_[head_]]});
         return std::move(out_);
@@ -174,7 +170,7 @@ public:
 
 private:
     enum Mode : std::uint8_t { Strict, Touching };
-    enum State : std::uint8_t { Open, NotConvex, Blocked, Removed };
+    enum State : std::uint8_t { Open, NotConvex, Blocked, Doubling, Removed };
 
     // Examines the first open position of the mode; false when none is open.
     bool step(Mode m) {
@@ -192,8 +188,31 @@ private:
             dependents_[m][b].push_back(i);
             return true;
         }
+        if (m == Touching && doubles_a_side(i)) {
+            state_[m][i] = Doubling;
+            doubling_.insert(i);
+            return true;
+        }
         cut(i);
         return true;
+    }
+
+    static std::uint64_t side_key(std::uint32_t a, std::uint32_t b) {
+        return a < b ? (std::uint64_t(a) << 32 | b) : (std::uint64_t(b) << 32 | a);
+    }
+
+    // Sides of the remaining ring between two positions, counted both ways round.
+    void count_side(std::uint32_t a, std::uint32_t b, std::int32_t change) {
+        const std::uint64_t key = side_key(index_.position_of(a), index_.position_of(b));
+        std::int32_t* count = sides_.find(key);
+        if (count) *count += change;
+        else sides_.insert_or_assign(key, change);
+    }
+
+    // Whether the cut's new side (prev, next) runs where a side of the ring already does.
+    bool doubles_a_side(std::uint32_t i) const {
+        const std::int32_t* count = sides_.find(side_key(index_.position_of(prev_[i]), index_.position_of(next_[i])));
+        return count && *count > 0;
     }
 
     // cross(b - a, c - b) along the normal, beyond what rounding of the
@@ -262,6 +281,7 @@ private:
 
     void reopen(Mode m, std::uint32_t i) {
         if (state_[m][i] == Removed) return;
+        if (state_[m][i] == Doubling) doubling_.erase(i);
         state_[m][i] = Open;
         open_[m].insert(i);
     }
@@ -281,8 +301,12 @@ private:
         if (head_ == i) head_ = q;
         --alive_;
         flat_.erase(i);
+        doubling_.erase(i);
         update_flat(p);
         update_flat(q);
+        count_side(p, i, -1);
+        count_side(i, q, -1);
+        count_side(p, q, +1);
         index_.remove(i);
         const std::uint32_t at = index_.position_of(i);
         for (Mode m : {Strict, Touching}) {
@@ -307,7 +331,9 @@ private:
     std::vector<std::uint32_t> blocker_[2];                  // per blocked corner: the position it waits on
     std::vector<std::vector<std::uint32_t>> dependents_[2];  // per position: the corners it may block
     PositionSet open_[2];
-    PositionSet flat_;  // flat corners among the remaining ones
+    PositionSet flat_;      // flat corners among the remaining ones
+    PositionSet doubling_;  // touching ears whose cut would double a side
+    FlatHashMap<std::uint64_t, std::int32_t, SideHash> sides_;
     double scale_ = 0.0;  // largest finite coordinate magnitude
     std::uint64_t budget_ = 0;
     std::uint32_t head_ = 0;  // first remaining position
