@@ -17,6 +17,15 @@ bool before(const Point3& a, const Point3& b) {
     return a.z < b.z;
 }
 
+void grow(Point3& lo, Point3& hi, bool& any, const Point3& a, const Point3& b) {
+    if (!any) {
+        lo = a, hi = b, any = true;
+        return;
+    }
+    lo = {std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z)};
+    hi = {std::max(hi.x, b.x), std::max(hi.y, b.y), std::max(hi.z, b.z)};
+}
+
 double axis(const Point3& p, int k) { return k == 0 ? p.x : k == 1 ? p.y : p.z; }
 
 }  // namespace
@@ -94,6 +103,21 @@ void CornerIndex::remove(std::uint32_t corner) {
     if (p == kNone || alive_[p] == 0) return;
     --alive_[p];
     for (std::uint32_t n = leaf_of_[p]; n != kNone; n = nodes_[n].parent) --nodes_[n].alive;
+    if (alive_[p] > 0) return;
+    // The boxes shrink to the positions that still hold corners: a search
+    // along the cut that left them behind then passes them by.
+    std::uint32_t n = leaf_of_[p];
+    bool any = false;
+    Point3 lo{}, hi{};
+    for (std::uint32_t k = nodes_[n].begin; k < nodes_[n].end; ++k)
+        if (alive_[k] > 0) grow(lo, hi, any, points_[k], points_[k]);
+    if (any) nodes_[n].lo = lo, nodes_[n].hi = hi;
+    for (n = nodes_[n].parent; n != kNone; n = nodes_[n].parent) {
+        any = false;
+        for (std::uint32_t c : {nodes_[n].child, nodes_[n].child + 1})
+            if (nodes_[c].alive > 0) grow(lo, hi, any, nodes_[c].lo, nodes_[c].hi);
+        if (any) nodes_[n].lo = lo, nodes_[n].hi = hi;
+    }
 }
 
 }  // namespace vf::polygon

@@ -52,6 +52,19 @@ public:
         trusted_ = std::isfinite(nn) && nn > 0.0 && std::isfinite(slack_u_ + slack_v_ + slack_w_) &&
                    std::isfinite(vec::dot(wu_, wu_) + vec::dot(wv_, wv_));
         per_reach_ = 16.0 * kEps * (vec::length(wu_) + vec::length(wv_));
+        // The triangle's extent across each axis seen along its normal (the
+        // prism's other separating directions), widened by how far the slack
+        // moves its corners.
+        const double longest = std::max({vec::length(e1), vec::length(e2), vec::distance(c, b)});
+        const double moved = (slack_u_ + slack_v_ + slack_w_ + 16.0 * kEps) * longest;
+        const Point3 axes[3] = {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}};
+        for (int k = 0; k < 3; ++k) {
+            across_[k] = vec::cross(n, axes[k]);
+            const double pb = vec::dot(e1, across_[k]), pc = vec::dot(e2, across_[k]);
+            const double pad = moved * vec::length(across_[k]);
+            span_lo_[k] = std::min({0.0, pb, pc}) - pad;
+            span_hi_[k] = std::max({0.0, pb, pc}) + pad;
+        }
     }
 
     // Bounds inclusive, and a little beyond: a corner on a side of the
@@ -81,6 +94,14 @@ public:
             return std::max(w.x * dl.x, w.x * dh.x) + std::max(w.y * dl.y, w.y * dh.y) +
                    std::max(w.z * dl.z, w.z * dh.z);
         };
+        for (int k = 0; k < 3; ++k) {
+            const Point3& w = across_[k];
+            const double pad = 16.0 * kEps * reach * vec::length(w);
+            if (high(w) < span_lo_[k] - pad) return false;
+            const double low = std::min(w.x * dl.x, w.x * dh.x) + std::min(w.y * dl.y, w.y * dh.y) +
+                               std::min(w.z * dl.z, w.z * dh.z);
+            if (low > span_hi_[k] + pad) return false;
+        }
         if (high(wu_) < -(slack_u_ + margin)) return false;
         if (high(wv_) < -(slack_v_ + margin)) return false;
         const Point3 ws = vec::add(wu_, wv_);
@@ -93,27 +114,48 @@ private:
     Point3 a_, wu_{}, wv_{};
     double slack_u_, slack_v_, slack_w_;
     double per_reach_ = 0.0;
+    Point3 across_[3];
+    double span_lo_[3], span_hi_[3];
     bool trusted_ = false;
 };
 
-// Ring positions still to be examined, with a cheap "first one" query.
+// A set of ring positions with a fast "first one": bit words, and above
+// them words whose bits say which words below are not empty.
 class PositionSet {
 public:
-    explicit PositionSet(std::size_t n) : words_((n + 63) / 64, 0) {}
-    void insert(std::uint32_t i) {
-        words_[i / 64] |= std::uint64_t(1) << (i % 64);
-        low_ = std::min<std::size_t>(low_, i / 64);
+    explicit PositionSet(std::size_t n) {
+        std::size_t words = (n + 63) / 64;
+        do {
+            levels_.emplace_back(std::max<std::size_t>(words, 1), 0);
+            words = (words + 63) / 64;
+        } while (levels_.back().size() > 1);
     }
-    void erase(std::uint32_t i) { words_[i / 64] &= ~(std::uint64_t(1) << (i % 64)); }
-    std::uint32_t first() {
-        while (low_ < words_.size() && words_[low_] == 0) ++low_;
-        if (low_ == words_.size()) return kNone;
-        return static_cast<std::uint32_t>(low_ * 64 + static_cast<std::size_t>(__builtin_ctzll(words_[low_])));
+    void insert(std::uint32_t i) {
+        std::size_t k = i;
+        for (auto& level : levels_) {
+            level[k / 64] |= std::uint64_t(1) << (k % 64);
+            k /= 64;
+        }
+    }
+    void erase(std::uint32_t i) {
+        std::size_t k = i;
+        for (auto& level : levels_) {
+            std::uint64_t& word = level[k / 64];
+            word &= ~(std::uint64_t(1) << (k % 64));
+            if (word != 0) return;
+            k /= 64;
+        }
+    }
+    std::uint32_t first() const {
+        if (levels_.back()[0] == 0) return kNone;
+        std::size_t k = 0;
+        for (std::size_t l = levels_.size(); l-- > 0;)
+            k = k * 64 + static_cast<std::size_t>(__builtin_ctzll(levels_[l][k]));
+        return static_cast<std::uint32_t>(k);
     }
 
 private:
-    std::vector<std::uint64_t> words_;
-    std::size_t low_ = 0;
+    std::vector<std::vector<std::uint64_t>> levels_;  // finest first
 };
 
 // Ear clipping over a doubly linked ring. Cutting an ear only changes the
