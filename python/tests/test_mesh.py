@@ -402,7 +402,8 @@ def test_a_corner_straight_up_to_rounding_is_never_cut_alone(fresh, off, nudge):
             mid[axis] = math.nextafter(mid[axis], math.copysign(math.inf, steps))
     p = [Vertex.ByCoordinates(*at(i & 1, (i >> 1) & 1, (i >> 2) & 1)) for i in range(8)]
     m = Vertex.ByCoordinates(*mid)
-    rings = [[p[0], p[2], p[3], p[1], m], [p[4], p[5], p[7], p[6]], [p[0], m, p[1], p[5], p[4]],
+    # Both faces through it start there, so their first ear test is of it.
+    rings = [[m, p[0], p[2], p[3], p[1]], [p[4], p[5], p[7], p[6]], [m, p[1], p[5], p[4], p[0]],
              [p[2], p[6], p[7], p[3]], [p[0], p[4], p[6], p[2]], [p[1], p[3], p[7], p[5]]]
     cell = Cell.ByFaces([Face.ByVertices(r) for r in rings])
     mesh = Mesh.ByCell(cell)
