@@ -86,9 +86,9 @@ public:
     // coordinates' bounds over the box, widened by both tests' rounding.
     bool may_hold(const Point3& lo, const Point3& hi) const {
         const Point3 dl = vec::sub(lo, a_), dh = vec::sub(hi, a_);
-        const double reach = vec::length({std::max(std::fabs(dl.x), std::fabs(dh.x)),
-                                          std::max(std::fabs(dl.y), std::fabs(dh.y)),
-                                          std::max(std::fabs(dl.z), std::fabs(dh.z))});
+        // At least the distance from a to any point of the box.
+        const double reach = std::max(std::fabs(dl.x), std::fabs(dh.x)) + std::max(std::fabs(dl.y), std::fabs(dh.y)) +
+                             std::max(std::fabs(dl.z), std::fabs(dh.z));
         const double margin = 1e-9 + per_reach_ * reach;
         auto high = [&](const Point3& w) {
             return std::max(w.x * dl.x, w.x * dh.x) + std::max(w.y * dl.y, w.y * dh.y) +
