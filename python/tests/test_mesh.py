@@ -277,6 +277,17 @@ def random_holed_polygon(rng):
     return rings[0], holes
 
 
+def holed_polygons(seed, count):
+    """`count` seeded draws of random_holed_polygon that gave a polygon."""
+    rng = random.Random(seed)
+    made = 0
+    while made < count:
+        drawn = random_holed_polygon(rng)
+        if drawn is not None:
+            made += 1
+            yield drawn
+
+
 def offset_face(outer, holes, off):
     """The face with every corner moved by (off, 0.7 off, 0.3 off)."""
     def wire(ring):
@@ -289,14 +300,7 @@ def offset_face(outer, holes, off):
 def test_faces_with_holes_triangulate_to_their_area(fresh, off):
     # n + 2h - 2 triangles whose areas sum to the polygon's: none lost, none folded over.
     from shapely.geometry import Polygon
-    rng = random.Random(27)
-    checked = 0
-    while checked < 40 * SWEEP:
-        drawn = random_holed_polygon(rng)
-        if drawn is None:
-            continue
-        outer, holes = drawn
-        checked += 1
+    for outer, holes in holed_polygons(27, 40 * SWEEP):
         f = offset_face(outer, holes, off)
         corners = len(outer) + sum(len(h) for h in holes)
         assert len(f.Triangulate()) == corners + 2 * len(holes) - 2
@@ -332,14 +336,7 @@ def test_inverted_face_with_three_holes_keeps_its_area(fresh):
 @pytest.mark.parametrize("off", [0.0, 1e5, 1e7])
 def test_prisms_over_holed_faces_mesh_to_their_volume(fresh, off):
     from shapely.geometry import Polygon
-    rng = random.Random(26)
-    checked = 0
-    while checked < 8 * SWEEP:
-        drawn = random_holed_polygon(rng)
-        if drawn is None:
-            continue
-        outer, holes = drawn
-        checked += 1
+    for outer, holes in holed_polygons(26, 8 * SWEEP):
         prism = Cell.Prism(offset_face(outer, holes, off), 0.5)
         expected = 0.5 * Polygon(outer, holes).area
         m = Mesh.ByCell(prism)
