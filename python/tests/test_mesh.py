@@ -413,7 +413,7 @@ def test_a_corner_straight_up_to_rounding_is_never_cut_alone(fresh, off, nudge):
 @needs_cells
 @pytest.mark.skipif(not hasattr(vf.Topology, "Union"), reason="Booleans not built yet")
 def test_union_with_straight_corners_meshes_watertight(fresh):
-    trimesh = pytest.importorskip("trimesh")
+    import trimesh
     import numpy as np
     T = vf.Topology
     cell = T.Union(Cell.Cylinder(0, 0, 0, 0.5, 1.0, 12), T.Rotate(Cell.Box(0.1, -0.2, 0.3, 0.8, 0.7, 0.9), None,
