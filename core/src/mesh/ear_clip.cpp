@@ -193,7 +193,7 @@ public:
             count_side(i, next_[i], +1);
         }
         alive_ = n_;
-        budget_ = 400'000'000ull + 4000ull * n_;
+        budget_ = 50'000'000ull + 1000ull * n_;
     }
 
     std::vector<Corner> run() {
