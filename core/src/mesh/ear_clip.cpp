@@ -175,22 +175,29 @@ class EarClipper {
 public:
     EarClipper(const std::vector<Point3>& points, const Point3& normal)
         : pts_(points), normal_(normal), n_(static_cast<std::uint32_t>(points.size())), prev_(n_), next_(n_),
-          index_(points), open_{PositionSet(n_), PositionSet(n_)}, flat_(n_), doubling_(n_), sides_(n_) {
+          index_(points), open_{PositionSet(n_), PositionSet(n_)}, flat_(n_), doubling_(n_) {
         for (std::uint32_t i = 0; i < n_; ++i) {
             prev_[i] = i == 0 ? n_ - 1 : i - 1;
             next_[i] = i + 1 == n_ ? 0 : i + 1;
         }
-        for (Mode m : {Strict, Touching}) {
+        std::uint32_t finite = 0;
+        for (const Point3& p : points)
+            if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) {
+                scale_ = std::max(scale_, magnitude(p));
+                ++finite;
+            }
+        // Without a point passed twice the touching test is the strict one.
+        modes_ = index_.positions() < finite ? 2 : 1;
+        for (int k = 0; k < modes_; ++k) {
+            const Mode m = Mode(k);
             state_[m].assign(n_, Open);
             blocker_[m].assign(n_, kNone);
             dependents_[m].resize(index_.positions());
             for (std::uint32_t i = 0; i < n_; ++i) open_[m].insert(i);
         }
-        for (const Point3& p : points)
-            if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) scale_ = std::max(scale_, magnitude(p));
         for (std::uint32_t i = 0; i < n_; ++i) {
             update_flat(i);
-            count_side(i, next_[i], +1);
+            if (modes_ == 2) count_side(i, next_[i], +1);
         }
         alive_ = n_;
         budget_ = 50'000'000ull + 1000ull * n_;
@@ -200,7 +207,7 @@ public:
         if (n_ < 3) return {};
         out_.reserve(n_ - 2);
         while (alive_ > 3) {
-            if (step(Strict) || step(Touching)) continue;
+            if (step(Strict) || (modes_ == 2 && step(Touching))) continue;
             std::uint32_t i = flat_.first();
             if (i == kNone) i = doubling_.first();
             if (i == kNone) return std::move(out_);  // the ring crosses itself
@@ -346,12 +353,15 @@ private:
         doubling_.erase(i);
         update_flat(p);
         update_flat(q);
-        count_side(p, i, -1);
-        count_side(i, q, -1);
-        count_side(p, q, +1);
+        if (modes_ == 2) {
+            count_side(p, i, -1);
+            count_side(i, q, -1);
+            count_side(p, q, +1);
+        }
         index_.remove(i);
         const std::uint32_t at = index_.position_of(i);
-        for (Mode m : {Strict, Touching}) {
+        for (int k = 0; k < modes_; ++k) {
+            const Mode m = Mode(k);
             state_[m][i] = Removed;
             open_[m].erase(i);
             reopen(m, p);
@@ -361,7 +371,7 @@ private:
         // A position blocks a strict test while it holds a corner besides the
         // triangle's own three, and a touching test while it holds any.
         if (index_.alive(at) <= 3) reopen_dependents(Strict, at);
-        if (index_.alive(at) == 0) reopen_dependents(Touching, at);
+        if (modes_ == 2 && index_.alive(at) == 0) reopen_dependents(Touching, at);
     }
 
     const std::vector<Point3>& pts_;
@@ -377,6 +387,7 @@ private:
     PositionSet doubling_;  // touching ears whose cut would double a side
     FlatHashMap<std::uint64_t, std::int32_t, SideHash> sides_;
     double scale_ = 0.0;  // largest finite coordinate magnitude
+    int modes_ = 1;       // Strict only, or Touching too
     std::uint64_t budget_ = 0;
     std::uint32_t head_ = 0;  // first remaining position
     std::uint32_t alive_ = 0;
