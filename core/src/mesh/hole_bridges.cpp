@@ -76,9 +76,9 @@ public:
     }
 
     std::uint32_t ring_start(std::uint32_t ring) const { return start_[ring]; }
-    const Flat& at(std::uint32_t occurrence) const { return f_[point_[occurrence]]; }
-    std::uint32_t next(std::uint32_t occurrence) const { return next_[occurrence]; }
 
+    // The joined ring's points, from the outline's first corner (or the copy
+    // made of it before a bridge).
     std::vector<std::uint32_t> walk() const {
         std::vector<std::uint32_t> out;
         std::uint32_t k = head_;
@@ -90,6 +90,8 @@ public:
     }
 
 private:
+    const Flat& at(std::uint32_t occurrence) const { return f_[point_[occurrence]]; }
+
     void add_ring(const std::vector<std::uint32_t>& points) {
         const std::uint32_t base = static_cast<std::uint32_t>(point_.size());
         start_.push_back(base);
@@ -168,7 +170,8 @@ private:
         const double pad = 1e-6 * cell_;
         const std::uint32_t r0 = row_of(std::min(a.t, b.t) - pad), r1 = row_of(std::max(a.t, b.t) + pad);
         for (std::uint32_t r = r0; r <= r1; ++r) {
-            const double lo = std::max(std::min(a.t, b.t), t0_ + r * cell_), hi = std::min(std::max(a.t, b.t), t0_ + (r + 1) * cell_);
+            const double lo = std::max(std::min(a.t, b.t), t0_ + r * cell_);
+            const double hi = std::min(std::max(a.t, b.t), t0_ + (r + 1) * cell_);
             const double sa = a.s + (lo - a.t) * (b.s - a.s) / (b.t - a.t);
             const double sb = a.s + (hi - a.t) * (b.s - a.s) / (b.t - a.t);
             const std::uint32_t c0 = col_of(std::min(sa, sb) - pad), c1 = col_of(std::max(sa, sb) + pad);
@@ -286,7 +289,8 @@ std::vector<std::uint32_t> bridge_holes(const std::vector<Point3>& points, const
     for (const auto& h : holes)
         if (h.size() >= 3) {
             rings.push_back(h);
-            if (signed_area(f, rings.back()) > 0.0) std::reverse(rings.back().begin(), rings.back().end());  // holes run clockwise
+            // holes run clockwise
+            if (signed_area(f, rings.back()) > 0.0) std::reverse(rings.back().begin(), rings.back().end());
         }
     // Rightmost holes first, so every ray meets the outer ring or a hole
     // already joined to it.
