@@ -136,9 +136,14 @@ private:
         if (count == 0) return;
         s0_ = smin, t0_ = tmin;
         const double width = smax - smin, height = tmax - tmin;
-        // About one occurrence per cell.
+        // About one occurrence per cell, and a few cells per side on average
+        // (rings that run along the same long sides many times).
         const double cells = std::max<double>(1.0, static_cast<double>(count));
-        cell_ = std::sqrt(width * height / cells);
+        double perimeter = 0.0;
+        for (std::uint32_t k = 0; k < point_.size(); ++k)
+            if (finite(at(k)) && finite(at(next_[k])))
+                perimeter += std::fabs(at(next_[k]).s - at(k).s) + std::fabs(at(next_[k]).t - at(k).t);
+        cell_ = std::max(std::sqrt(width * height / cells), perimeter / (4.0 * cells));
         if (!(cell_ > 0.0) || !std::isfinite(cell_)) cell_ = std::max(width, height) / cells;
         if (!(cell_ > 0.0) || !std::isfinite(cell_)) cell_ = 1.0;
         cols_ = static_cast<std::uint32_t>(std::min(4.0 * cells, std::floor(width / cell_) + 1.0));
@@ -301,6 +306,7 @@ std::vector<std::uint32_t> bridge_holes(const std::vector<Point3>& points, const
     std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
         return f[rings[a][m[a]]].s > f[rings[b][m[b]]].s;
     });
+    if (rings.empty()) return outer;
     Bridger bridger(f, outer, rings);
     for (std::uint32_t h : order)
         bridger.join(h + 1, bridger.ring_start(h + 1) + static_cast<std::uint32_t>(m[h]));
