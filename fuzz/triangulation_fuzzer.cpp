@@ -1,13 +1,15 @@
 // Ear clipping of arbitrary rings. Every result must name ring positions and
 // hold at most n - 2 triangles; for a simple polygon on the integer grid the
-// triangles must be n - 2, wound along the normal, and cover exactly the
-// polygon's area (with a hole bridged in: the outline's area less the hole's).
-// A crash or an endless loop (the fuzzer's timeout) is a finding as well.
+// triangles must be n - 2, wound along the normal, none of zero area (a
+// straight corner is never cut alone), and cover exactly the polygon's area
+// (with holes bridged in: the outline's area less the holes'). A crash or an
+// endless loop (the fuzzer's timeout) is a finding as well.
 //
-// Input: one mode byte, then points. Modes 0-1: two bytes per point (x, y on
-// a 256 x 256 grid, z = 0); in mode 1 the last quarter of the points is a hole
-// bridged into the rest. Mode 2: three raw doubles per point (NaN,
-// infinities, any plane), checked for bounds only.
+// Input: one mode byte, then points. Modes 0, 1 and 3: two bytes per point
+// (x, y on a 256 x 256 grid, z = 0); in mode 1 the last quarter of the points
+// is a hole bridged into the rest, in mode 3 the last two quarters are two
+// holes. Mode 2: three raw doubles per point (NaN, infinities, any plane),
+// checked for bounds only.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -94,7 +96,8 @@ bool strictly_inside(const std::vector<P>& poly, P p) {
 }
 
 // The triangles of `ring` cover an area of `twice_area` / 2 exactly once:
-// ring length - 2 of them, each wound along the normal (z sign `sign`).
+// ring length - 2 of them, each wound along the normal (z sign `sign`), none
+// of zero area.
 void check_cover(const std::vector<P>& ring, const std::vector<Corner>& tris, std::int64_t sign,
                  std::int64_t twice_area) {
     const std::size_t n = ring.size();
@@ -103,6 +106,7 @@ void check_cover(const std::vector<P>& ring, const std::vector<Corner>& tris, st
     for (const Corner& t : tris) {
         const std::int64_t a = sign * cross(ring[t[0]], ring[t[1]], ring[t[2]]);
         if (a < 0) fail("a triangle wound against the normal", n, tris.size());
+        if (a == 0) fail("a triangle of zero area", n, tris.size());
         sum += a;
     }
     if (sum != twice_area) fail("triangle areas do not sum to the polygon's", n, tris.size());
@@ -121,20 +125,47 @@ void check_grid_ring(const std::vector<P>& grid, const std::vector<Point3>& poin
         check_cover(grid, tris, normal->z > 0.0 ? 1 : -1, std::abs(area));
 }
 
-// The last quarter of the points is a hole in the rest; when both are simple
-// and the hole lies inside without touching, the bridged ring's triangles must
-// cover the outline's area less the hole's.
-void check_bridged(const std::vector<P>& grid, const std::vector<Point3>& points) {
+// Two holes apart: no corner of one inside or on the other, no sides touching.
+bool hole_fits_beside(const std::vector<P>& a, const std::vector<P>& b) {
+    for (P p : a)
+        if (strictly_inside(b, p)) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (std::size_t j = 0; j < b.size(); ++j)
+            if (touch(a[i], a[(i + 1) % a.size()], b[j], b[(j + 1) % b.size()])) return false;
+    return true;
+}
+
+bool hole_fits(const std::vector<P>& out_ring, const std::vector<P>& hole_ring) {
+    if (!simple(hole_ring, twice_signed_area(hole_ring))) return false;
+    for (P p : hole_ring)
+        if (!strictly_inside(out_ring, p)) return false;
+    for (std::size_t i = 0; i < out_ring.size(); ++i)
+        for (std::size_t j = 0; j < hole_ring.size(); ++j)
+            if (touch(out_ring[i], out_ring[(i + 1) % out_ring.size()], hole_ring[j],
+                      hole_ring[(j + 1) % hole_ring.size()]))
+                return false;
+    return true;
+}
+
+// The points after `split` are `count` holes of equal length in the rest;
+// when all rings are simple and each hole lies inside the outline apart from
+// it and from the other holes, the bridged ring's triangles must cover the
+// outline's area less the holes'.
+void check_bridged(const std::vector<P>& grid, const std::vector<Point3>& points, std::size_t split,
+                   std::size_t count) {
     const std::size_t n = points.size();
-    if (n < 6) return;
-    const std::size_t split = n - n / 4;
-    std::vector<std::uint32_t> outer, hole;
+    const std::size_t each = (n - split) / count;
+    if (split < 3 || each < 3) return;
+    std::vector<std::uint32_t> outer;
+    std::vector<std::vector<std::uint32_t>> holes(count);
     for (std::uint32_t i = 0; i < split; ++i) outer.push_back(i);
-    for (std::uint32_t i = static_cast<std::uint32_t>(split); i < n; ++i) hole.push_back(i);
+    for (std::size_t h = 0; h < count; ++h)
+        for (std::size_t i = split + h * each; i < split + (h + 1) * each; ++i)
+            holes[h].push_back(static_cast<std::uint32_t>(i));
     const std::vector<Point3> outline(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(split));
     const std::optional<Point3> normal = vf::Ring::newell_normal(outline);
     if (!normal) return;
-    const std::vector<std::uint32_t> ring = vf::polygon::bridge_holes(points, outer, {hole}, *normal);
+    const std::vector<std::uint32_t> ring = vf::polygon::bridge_holes(points, outer, holes, *normal);
     std::vector<Point3> walked;
     std::vector<P> walked_grid;
     for (std::uint32_t i : ring) {
@@ -145,26 +176,32 @@ void check_bridged(const std::vector<P>& grid, const std::vector<Point3>& points
     const std::vector<Corner> tris = vf::polygon::ear_clip(walked, *normal);
     check_bounds(tris, walked.size());
 
+    if (n > kCheckedRing) return;
     const std::vector<P> out_ring(grid.begin(), grid.begin() + static_cast<std::ptrdiff_t>(split));
-    const std::vector<P> hole_ring(grid.begin() + static_cast<std::ptrdiff_t>(split), grid.end());
-    const std::int64_t out_area = twice_signed_area(out_ring), hole_area = twice_signed_area(hole_ring);
-    if (n > kCheckedRing || !simple(out_ring, out_area) || !simple(hole_ring, hole_area)) return;
-    for (P p : hole_ring)
-        if (!strictly_inside(out_ring, p)) return;
-    for (std::size_t i = 0; i < out_ring.size(); ++i)
-        for (std::size_t j = 0; j < hole_ring.size(); ++j)
-            if (touch(out_ring[i], out_ring[(i + 1) % out_ring.size()], hole_ring[j],
-                      hole_ring[(j + 1) % hole_ring.size()]))
-                return;
-    if (walked.size() != n + 2) fail("the hole was not bridged into the ring", n, tris.size());
-    check_cover(walked_grid, tris, normal->z > 0.0 ? 1 : -1, std::abs(out_area) - std::abs(hole_area));
+    std::int64_t area = twice_signed_area(out_ring);
+    if (!simple(out_ring, area)) return;
+    area = std::abs(area);
+    std::vector<std::vector<P>> hole_rings;
+    for (const auto& h : holes) {
+        hole_rings.emplace_back();
+        for (std::uint32_t i : h) hole_rings.back().push_back(grid[i]);
+        if (!hole_fits(out_ring, hole_rings.back())) return;
+        area -= std::abs(twice_signed_area(hole_rings.back()));
+    }
+    for (std::size_t a = 0; a < hole_rings.size(); ++a)
+        for (std::size_t b = 0; b < hole_rings.size(); ++b)
+            if (a != b && !hole_fits_beside(hole_rings[a], hole_rings[b])) return;
+    std::size_t corners = split;
+    for (const auto& h : holes) corners += h.size() + 2;
+    if (walked.size() != corners) fail("a hole was not bridged into the ring", n, tris.size());
+    check_cover(walked_grid, tris, normal->z > 0.0 ? 1 : -1, area);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
-    const int mode = data[0] % 3;
+    const int mode = data[0] % 4;
     ++data, --size;
     std::vector<Point3> points;
     if (mode == 2) {
@@ -182,7 +219,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         grid.push_back({data[k], data[k + 1]});
         points.push_back({static_cast<double>(data[k]), static_cast<double>(data[k + 1]), 0.0});
     }
+    const std::size_t n = points.size();
     if (mode == 0) check_grid_ring(grid, points);
-    else check_bridged(grid, points);
+    else if (mode == 1) check_bridged(grid, points, n - n / 4, 1);
+    else check_bridged(grid, points, n - 2 * (n / 4), 2);
     return 0;
 }

@@ -1,7 +1,9 @@
 // Ear clipping and hole bridging on plain coordinates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "mesh/polygon_triangulation.h"
@@ -20,11 +22,22 @@ std::vector<Point3> xy(std::initializer_list<std::pair<double, double>> pts) {
     return out;
 }
 
+double magnitude(const Point3& p) { return std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)}); }
+
 // The plain algorithm, transcribed step by step: restart at position 0 after
-// every ear, stop after a pass without one; a corner within 1e-12 (in the
-// triangle's own coordinates) of a side blocks, as one on it does. The
-// clipper must cut the same ears.
+// every ear, stop after a pass without one. The barycentric coordinates are
+// dot products with the triangle's dual vectors (they keep their digits in
+// thin triangles). Two allowances for rounding: a
+// corner within 1e-12 (in the triangle's own coordinates) or 16 units of
+// rounding of the largest coordinate of a side blocks, as one on it does; and
+// a corner within 64 units of rounding of its own coordinates of the line
+// through its neighbours (against the longest side) is straight, not convex.
+// The clipper must cut the same ears.
 std::vector<Corner> restarting_ear_clip(const std::vector<Point3>& p, const Point3& normal) {
+    const double eps = std::numeric_limits<double>::epsilon();
+    double scale = 0.0;
+    for (const Point3& q : p)
+        if (std::isfinite(magnitude(q))) scale = std::max(scale, magnitude(q));
     std::vector<std::uint32_t> w(p.size());
     for (std::uint32_t i = 0; i < w.size(); ++i) w[i] = i;
     std::vector<Corner> r;
@@ -35,17 +48,23 @@ std::vector<Corner> restarting_ear_clip(const std::vector<Point3>& p, const Poin
         for (std::size_t i = 0; i < n && !cut; ++i) {
             std::size_t prev = (i + n - 1) % n, next = i + 1 == n ? 0 : i + 1;
             Point3 a = p[w[prev]], b = p[w[i]], c = p[w[next]];
-            if (!(vec::dot(vec::cross(vec::sub(b, a), vec::sub(c, b)), normal) > 0.0)) continue;
-            Point3 e1 = vec::sub(b, a), e2 = vec::sub(c, a);
-            double d11 = vec::dot(e1, e1), d12 = vec::dot(e1, e2), d22 = vec::dot(e2, e2);
-            double inv = 1.0 / (d11 * d22 - d12 * d12);
+            const double turn = vec::dot(vec::cross(vec::sub(b, a), vec::sub(c, b)), normal);
+            const double side = std::max({vec::distance(b, a), vec::distance(c, b), vec::distance(c, a)});
+            if (!(turn > 0.0) || turn <= 64 * eps * std::max({magnitude(a), magnitude(b), magnitude(c)}) * side)
+                continue;
+            const Point3 e1 = vec::sub(b, a), e2 = vec::sub(c, a), nt = vec::cross(e1, e2);
+            const double nn = vec::dot(nt, nt);
+            const Point3 wu = vec::scale(vec::cross(e2, nt), 1.0 / nn), wv = vec::scale(vec::cross(nt, e1), 1.0 / nn);
+            const double twice_area = std::sqrt(nn), reach = 16 * eps * scale;
+            const double su = std::max(1e-12, reach * vec::length(e2) / twice_area);
+            const double sv = std::max(1e-12, reach * vec::length(e1) / twice_area);
+            const double sw = std::max(1e-12, reach * vec::distance(c, b) / twice_area);
             bool inside = false;
             for (std::size_t j = 0; j < n && !inside; ++j) {
                 if (j == prev || j == i || j == next) continue;
-                Point3 q = vec::sub(p[w[j]], a);
-                double d1 = vec::dot(e1, q), d2 = vec::dot(e2, q);
-                double u = (d22 * d1 - d12 * d2) * inv, v = (d11 * d2 - d12 * d1) * inv;
-                inside = u >= -1e-12 && v >= -1e-12 && u + v <= 1.0 + 1e-12;
+                const Point3 q = vec::sub(p[w[j]], a);
+                const double u = vec::dot(q, wu), v = vec::dot(q, wv);
+                inside = u >= -su && v >= -sv && u + v <= 1.0 + sw;
             }
             if (inside) continue;
             r.push_back({w[prev], w[i], w[next]});
@@ -321,6 +340,12 @@ INSTANTIATE_TEST_SUITE_P(
                      return p;
                  }(),
                  {0, 1, 2, 3, 4, 5, 6}, {{7, 8, 9}}, 16.0 + 1.0 - 0.5},
+        // The second hole's bridge reaches the first hole's bridge end, which
+        // the ring passes twice: only one pass opens towards it.
+        HoleCase{"bridge_to_a_bridge_end",
+                 xy({{0.7, 0.5}, {-0.4, 0.5}, {-0.7, -0.4}, {0.7, -0.2}, {-0.1, -0.2}, {-0.3, 0.0}, {-0.1, 0.0},
+                     {0.4, 0.2}, {0.3, 0.0}, {0.4, 0.4}}),
+                 {0, 1, 2, 3}, {{4, 5, 6}, {7, 8, 9}}, 0.955},
         // Rays from most holes meet other holes first.
         [] {
             HoleCase c{"grid_of_holes", with_square({}, 0, 0, 10), {0, 1, 2, 3}, {}, 100.0};
@@ -334,6 +359,122 @@ INSTANTIATE_TEST_SUITE_P(
             return c;
         }()),
     [](const auto& info) { return std::string(info.param.name); });
+
+class HolesFarAway : public ::testing::TestWithParam<double> {};
+
+// Random star outlines with 1-4 star holes (each in a cell of its own), every
+// ring in either orientation, the holes in random order, far from the origin:
+// every corner is used, and the triangles cover the outline less the holes.
+TEST_P(HolesFarAway, RandomHolesAreBridgedAndCovered) {
+    const double off = GetParam();
+    std::mt19937 rng(27);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    // Corners less than 180 degrees apart about the centre: a simple polygon.
+    auto star = [&](double cx, double cy, double r, int n) {
+        std::vector<Point3> out;
+        for (int k = 0; k < n; ++k) {
+            const double a = 2 * M_PI * (k + 0.8 * unit(rng)) / n, rr = r * (0.4 + 0.6 * unit(rng));
+            out.push_back({off + cx + rr * std::cos(a), 0.7 * off + cy + rr * std::sin(a), 0.3 * off});
+        }
+        if (unit(rng) < 0.5) std::reverse(out.begin(), out.end());
+        return out;
+    };
+    auto area_about = [](const std::vector<Point3>& ring) {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const Point3 a = vec::sub(ring[i], ring[0]), b = vec::sub(ring[(i + 1) % ring.size()], ring[0]);
+            sum += a.x * b.y - b.x * a.y;
+        }
+        return std::fabs(0.5 * sum);
+    };
+    for (int round = 0; round < 150; ++round) {
+        // Corners of the outline at least 4 from its centre, less than 108
+        // degrees apart: it holds the circle of radius 2.3 where the holes sit.
+        const int corners = 6 + round % 10;
+        std::vector<Point3> points;
+        for (int k = 0; k < corners; ++k) {
+            const double a = 2 * M_PI * (k + 0.8 * unit(rng)) / corners, r = 4.0 + 2.0 * unit(rng);
+            points.push_back({off + r * std::cos(a), 0.7 * off + r * std::sin(a), 0.3 * off});
+        }
+        if (unit(rng) < 0.5) std::reverse(points.begin(), points.end());
+        double area = area_about(points);
+        std::vector<std::uint32_t> outer(points.size());
+        for (std::uint32_t i = 0; i < outer.size(); ++i) outer[i] = i;
+        std::vector<std::vector<std::uint32_t>> holes;
+        const int count = 1 + round % 4;
+        for (int h = 0; h < count; ++h) {
+            const std::vector<Point3> hole = star(h % 2 ? 0.8 : -0.8, h / 2 ? 0.8 : -0.8, 0.7, 3 + (round + h) % 6);
+            area -= area_about(hole);
+            holes.emplace_back();
+            for (const Point3& p : hole) {
+                holes.back().push_back(static_cast<std::uint32_t>(points.size()));
+                points.push_back(p);
+            }
+        }
+        std::shuffle(holes.begin(), holes.end(), rng);
+        const Point3 normal = newell_normal(std::vector<Point3>(points.begin(), points.begin() + outer.size()));
+        const std::vector<std::uint32_t> ring = polygon::bridge_holes(points, outer, holes, normal);
+        ASSERT_EQ(ring.size(), points.size() + 2 * holes.size()) << "round " << round;
+        std::vector<Point3> walked;
+        for (std::uint32_t i : ring) walked.push_back(points[i]);
+        const auto tris = polygon::ear_clip(walked, normal);
+        ASSERT_EQ(tris.size(), walked.size() - 2) << "round " << round;
+        double sum = 0.0;
+        for (const Corner& t : tris) {
+            const Point3 a = walked[t[0]];
+            const double twice = vec::dot(vec::cross(vec::sub(walked[t[1]], a), vec::sub(walked[t[2]], a)), normal);
+            ASSERT_GT(twice, 0.0) << "round " << round;
+            sum += 0.5 * twice;
+        }
+        EXPECT_NEAR(sum, area, 1e-9 * area + 1e-15 * off) << "round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, HolesFarAway, ::testing::Values(0.0, 1e5, 1e7, 1e8));
+
+class StraightCorner : public ::testing::TestWithParam<std::tuple<double, int>> {};
+
+// A corner on a side of a square, moved off it by a unit of rounding either
+// way (or not at all): it is straight, so it is never cut as an ear of its
+// own (a triangle of no area that its neighbouring face would cut too); it
+// joins a proper triangle instead.
+TEST_P(StraightCorner, IsNeverCutAlone) {
+    const auto [off, ulps] = GetParam();
+    auto at = [off = off](double x, double y) { return Point3{off + x, 0.7 * off + y, 0.3 * off}; };
+    Point3 mid = at(0.5, 0.0);
+    for (int k = 0; k < std::abs(ulps); ++k) mid.y = std::nextafter(mid.y, ulps > 0 ? 1e300 : -1e300);
+    for (int first = 0; first < 5; ++first) {  // every start of the ring
+        std::vector<Point3> square = {at(0, 0), mid, at(1, 0), at(1, 1), at(0, 1)};
+        std::rotate(square.begin(), square.begin() + first, square.end());
+        const auto tris = polygon::ear_clip(square, kUp);
+        ASSERT_EQ(tris.size(), 3u);
+        double sum = 0.0;
+        for (const Corner& t : tris) {
+            const double a = triangle_area_along(square, t, kUp);
+            EXPECT_GT(a, 0.1) << "a sliver at start " << first;
+            sum += a;
+        }
+        EXPECT_NEAR(sum, 1.0, 1e-15 * off + 1e-15);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, StraightCorner,
+                         ::testing::Combine(::testing::Values(0.0, 1e6, 1e7, 1e8), ::testing::Values(-1, 0, 1)));
+
+// Rings that pass the same few points over and over: every corner holds
+// copies of its neighbours, so the cuts come from the fallbacks. Each is found
+// without scanning the ring (a scan per cut took minutes at these sizes).
+TEST(EarClip, RingsThroughFewPointsAreCutWhole) {
+    std::vector<Point3> square;
+    for (int k = 0; k < 20000; ++k)
+        for (auto [x, y] : {std::pair{0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}, {0.0, 1.0}}) square.push_back({x, y, 0.0});
+    EXPECT_EQ(polygon::ear_clip(square, kUp).size(), square.size() - 2);
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> coord(0, 2);
+    std::vector<Point3> lattice;
+    for (int k = 0; k < 50000; ++k) lattice.push_back({double(coord(rng)), double(coord(rng)), 0.0});
+    EXPECT_LE(polygon::ear_clip(lattice, kUp).size(), lattice.size() - 2);
+}
 
 }  // namespace
 }  // namespace vf

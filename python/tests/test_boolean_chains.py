@@ -163,15 +163,6 @@ def test_result_faces_are_sound(fresh, offset):
         assert gaps.min() > 1e-12 * span + 10 * math.ulp(offset), where
 
 
-# The meshes depend on the triangulation of faces (ear clipping and hole
-# bridging): until it keeps straight corners out of zero-area ears and bridges
-# every hole, a mesh can hold a degenerate triangle twice or triangles over a
-# hole; these checks wait for that.
-EAR_CLIPPING = pytest.mark.xfail(strict=False, reason="the triangulation of faces may cut a zero-area ear at a "
-                                 "straight corner or cover a hole")
-
-
-@EAR_CLIPPING
 @pytest.mark.parametrize("offset", OFFSETS)
 def test_exported_meshes_are_watertight(fresh, offset):
     for where, cell in result_cells((offset, -offset / 2, offset / 4), 4 * CHAINS):
@@ -186,7 +177,6 @@ def test_exported_meshes_are_watertight(fresh, offset):
             assert abs(mesh.volume) == pytest.approx(volume(cell), abs=slack), where
 
 
-@EAR_CLIPPING
 @pytest.mark.parametrize("seed", range(CHAINS))
 def test_chain_volumes_match_manifold3d_on_the_same_triangles(fresh, seed):
     def solid_of(cell):

@@ -1,6 +1,8 @@
 """The Mesh class: meshes of faces and cells, their measures and their OBJ and STL text."""
 import math
 import multiprocessing
+import os
+import random
 
 import pytest
 
@@ -233,3 +235,203 @@ def test_forked_child_meshes_after_the_parent_used_the_pool(fresh):
             count, area, size = r.get(timeout=120)
             assert count == expected[0] and size == expected[2]
             assert area == pytest.approx(expected[1], rel=1e-12)
+
+
+# ---- faces with holes, straight corners, hostile rings ------------------------------------
+
+# A bigger randomized sweep: VF_TRIANGULATION_SWEEP=<factor>.
+SWEEP = int(os.environ.get("VF_TRIANGULATION_SWEEP", "1"))
+
+
+def random_star(rng, cx, cy, radius, n):
+    """A simple polygon: corners at sorted random angles, radii between 0.4 and 1 of `radius`."""
+    angles = sorted(rng.uniform(0, 2 * math.pi) for _ in range(n))
+    return [(cx + radius * rng.uniform(0.4, 1.0) * math.cos(a), cy + radius * rng.uniform(0.4, 1.0) * math.sin(a))
+            for a in angles]
+
+
+def random_holed_polygon(rng):
+    """An outline with 1-4 holes that lie inside it apart from each other, each
+    ring in either orientation and the holes in random order; None when the
+    draw gives no valid polygon."""
+    from shapely.geometry import Polygon
+    outer = random_star(rng, 0, 0, 1.0, rng.randint(3, 12))
+    outline = Polygon(outer)
+    if not outline.is_valid:
+        return None
+    holes, want = [], rng.randint(1, 4)
+    for _ in range(200):
+        if len(holes) == want:
+            break
+        h = random_star(rng, rng.uniform(-0.8, 0.8), rng.uniform(-0.8, 0.8), rng.uniform(0.05, 0.3),
+                        rng.randint(3, 7))
+        hole = Polygon(h)
+        if hole.is_valid and outline.contains(hole.buffer(1e-3)) and \
+                not any(Polygon(o).buffer(1e-3).intersects(hole) for o in holes):
+            holes.append(h)
+    if len(holes) < want:
+        return None
+    rings = [r[::-1] if rng.random() < 0.5 else r for r in [outer, *holes]]
+    holes = rings[1:]
+    rng.shuffle(holes)
+    return rings[0], holes
+
+
+def holed_polygons(seed, count):
+    """`count` seeded draws of random_holed_polygon that gave a polygon."""
+    rng = random.Random(seed)
+    made = 0
+    while made < count:
+        drawn = random_holed_polygon(rng)
+        if drawn is not None:
+            made += 1
+            yield drawn
+
+
+def offset_face(outer, holes, off):
+    """The face with every corner moved by (off, 0.7 off, 0.3 off)."""
+    def wire(ring):
+        return Wire.ByVertices([Vertex.ByCoordinates(x + off, y + 0.7 * off, 0.3 * off) for x, y in ring])
+    return Face.ByExternalInternalBoundaries(wire(outer), [wire(h) for h in holes])
+
+
+@needs_faces
+@pytest.mark.parametrize("off", [0.0, 1e5, 1e7])
+def test_faces_with_holes_triangulate_to_their_area(fresh, off):
+    # n + 2h - 2 triangles whose areas sum to the polygon's: none lost, none folded over.
+    from shapely.geometry import Polygon
+    for outer, holes in holed_polygons(27, 40 * SWEEP):
+        f = offset_face(outer, holes, off)
+        corners = len(outer) + sum(len(h) for h in holes)
+        assert len(f.Triangulate()) == corners + 2 * len(holes) - 2
+        expected = Polygon(outer, holes).area
+        assert Mesh.ByFace(f).Area() == pytest.approx(expected, rel=1e-9 + 1e-15 * off)
+
+
+@needs_faces
+def test_a_bridge_may_start_where_an_earlier_bridge_ends(fresh):
+    # The second hole's bridge reaches the first hole's bridge end, which the
+    # ring passes twice: only one of the two passes opens towards it.
+    outer = [(0.7, 0.5), (-0.4, 0.5), (-0.7, -0.4), (0.7, -0.2)]
+    holes = [[(-0.1, -0.2), (-0.3, 0.0), (-0.1, 0.0)], [(0.4, 0.2), (0.3, 0.0), (0.4, 0.4)]]
+    f = offset_face(outer, holes, 0.0)
+    assert len(Face.Triangulate(f)) == 12
+    assert Mesh.ByFace(f).Area() == pytest.approx(f.Area(mantissa=None), rel=1e-12) == pytest.approx(0.955)
+
+
+@needs_faces
+def test_inverted_face_with_three_holes_keeps_its_area(fresh):
+    outer = [(0, 0), (3, 0), (0, 2)]
+    holes = [[(0.2, 0.2), (0.6, 0.2), (0.2, 0.6)], [(1.0, 0.2), (1.4, 0.2), (1.0, 0.5)],
+             [(0.2, 1.0), (0.5, 1.0), (0.2, 1.3)]]
+    f = offset_face(outer, holes, 0.0)
+    inverted = f.Invert()
+    for g in (f, inverted):
+        assert len(g.Triangulate()) == 3 + 9 + 6 - 2
+        assert Mesh.ByFace(g).Area() == pytest.approx(g.Area(mantissa=None), rel=1e-12)
+    assert Mesh.ByFace(inverted).Area() == pytest.approx(3.0 - 0.08 - 0.06 - 0.045)
+
+
+@needs_cells
+@pytest.mark.parametrize("off", [0.0, 1e5, 1e7])
+def test_prisms_over_holed_faces_mesh_to_their_volume(fresh, off):
+    from shapely.geometry import Polygon
+    for outer, holes in holed_polygons(26, 8 * SWEEP):
+        prism = Cell.Prism(offset_face(outer, holes, off), 0.5)
+        expected = 0.5 * Polygon(outer, holes).area
+        m = Mesh.ByCell(prism)
+        assert abs(stl_volume_about(m.ToSTL(), (off, 0.7 * off, 0.3 * off))) == \
+            pytest.approx(expected, rel=1e-9 + 1e-15 * off)
+        assert_closed(m)
+
+
+def stl_volume_about(stl, centre):
+    """The signed volume enclosed by the STL facets, measured from `centre`."""
+    total = 0.0
+    for _, corners in facets(stl):
+        a, b, c = ([p[k] - centre[k] for k in range(3)] for p in corners)
+        total += (a[0] * (b[1] * c[2] - b[2] * c[1]) + a[1] * (b[2] * c[0] - b[0] * c[2])
+                  + a[2] * (b[0] * c[1] - b[1] * c[0])) / 6.0
+    return total
+
+
+def welded(mesh):
+    """Corners and triangles of the mesh with equal positions made one vertex."""
+    index, tris = {}, []
+    lines = mesh.ToOBJ().splitlines()
+    positions = [tuple(float(x) for x in line.split()[1:]) for line in lines if line.startswith("v ")]
+    ids = [index.setdefault(p, len(index)) for p in positions]
+    for line in lines:
+        if line.startswith("f "):
+            tris.append(tuple(ids[int(c.split("//")[0]) - 1] for c in line.split()[1:]))
+    return list(index), tris
+
+
+def assert_closed(mesh):
+    """Every edge of the welded mesh used exactly twice, once each way; no triangle of zero area."""
+    positions, tris = welded(mesh)
+    directed = {}
+    for t in tris:
+        assert len(set(t)) == 3, "a triangle with a repeated corner"
+        a, b, c = (positions[i] for i in t)
+        u = [b[k] - a[k] for k in range(3)]
+        w = [c[k] - a[k] for k in range(3)]
+        cross = (u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0])
+        assert math.sqrt(sum(x * x for x in cross)) > 1e-12 * max(1.0, *map(abs, a)), "a zero-area triangle"
+        for e in ((t[0], t[1]), (t[1], t[2]), (t[2], t[0])):
+            directed[e] = directed.get(e, 0) + 1
+    for (i, j), count in directed.items():
+        assert count == 1 and directed.get((j, i)) == 1, "an edge not used exactly twice, once each way"
+
+
+@needs_cells
+@pytest.mark.parametrize("off", [0.0, 1e6, 1e7, 1e8])
+@pytest.mark.parametrize("nudge", [(1, 0), (-1, 0), (0, 1), (0, -1), (1, -1)])
+def test_a_corner_straight_up_to_rounding_is_never_cut_alone(fresh, off, nudge):
+    # A unit box whose bottom front edge carries a corner at its middle, moved
+    # off the edge by one unit of rounding: both faces through it must use it
+    # inside proper triangles, so the welded mesh stays closed.
+    def at(x, y, z):
+        return (x + off, y + 0.7 * off, z + 0.3 * off)
+    mid = list(at(0.5, 0.0, 0.0))
+    for axis, steps in zip((1, 2), nudge):
+        for _ in range(abs(steps)):
+            mid[axis] = math.nextafter(mid[axis], math.copysign(math.inf, steps))
+    p = [Vertex.ByCoordinates(*at(i & 1, (i >> 1) & 1, (i >> 2) & 1)) for i in range(8)]
+    m = Vertex.ByCoordinates(*mid)
+    # Both faces through it start there, so their first ear test is of it.
+    rings = [[m, p[0], p[2], p[3], p[1]], [p[4], p[5], p[7], p[6]], [m, p[1], p[5], p[4], p[0]],
+             [p[2], p[6], p[7], p[3]], [p[0], p[4], p[6], p[2]], [p[1], p[3], p[7], p[5]]]
+    cell = Cell.ByFaces([Face.ByVertices(r) for r in rings])
+    mesh = Mesh.ByCell(cell)
+    assert mesh.NumTriangles() == 3 + 2 + 3 + 2 + 2 + 2
+    assert_closed(mesh)
+    # The moved corner changes the volume by about a unit of rounding.
+    assert stl_volume_about(mesh.ToSTL(), at(0, 0, 0)) == pytest.approx(1.0, abs=1e-12 + 4e-16 * off)
+
+
+@needs_cells
+@pytest.mark.skipif(not hasattr(vf.Topology, "Union"), reason="Booleans not built yet")
+def test_union_with_straight_corners_meshes_watertight(fresh):
+    import trimesh
+    import numpy as np
+    T = vf.Topology
+    cell = T.Union(Cell.Cylinder(0, 0, 0, 0.5, 1.0, 12), T.Rotate(Cell.Box(0.1, -0.2, 0.3, 0.8, 0.7, 0.9), None,
+                                                                   [1, 1, 0], 5))
+    mesh = Mesh.ByCell(cell)
+    positions, tris = welded(mesh)
+    tm = trimesh.Trimesh(np.array(positions), np.array(tris), process=False)
+    assert tm.is_watertight and tm.is_winding_consistent
+    assert tm.volume == pytest.approx(cell.Volume(mantissa=None), rel=1e-9)
+    assert_closed(mesh)
+
+
+@needs_faces
+def test_a_ring_walking_four_points_many_times_is_cut_quickly(fresh):
+    # Every corner has copies of its neighbours in its triangle: the cuts come
+    # from the fallbacks, each found without scanning the ring.
+    corners = [Vertex.ByCoordinates(*p) for p in [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)]]
+    f = Face.ByVertices(corners * 5000)
+    mesh = Mesh.ByFace(f)
+    assert mesh.NumTriangles() == 4 * 5000 - 2
+    assert len(f.Triangulate()) == 4 * 5000 - 2
