@@ -287,6 +287,116 @@ void TopologyStore::check(AnyHandle h) const {
     with_typed(h, [&](auto typed) { read_record(*this, typed, [](const auto&) { return 0; }); });
 }
 
+void TopologyStore::reserve(const RecordCounts& more) {
+    bool failed = false;
+    auto room = [&](auto& table, std::size_t n) {
+        if (failed || n == 0) return;
+        WriteGuard guard(table.lock);
+        try {
+            table.records.reserve_or_undo(table.records.size() + n);
+        } catch (const std::bad_alloc&) {
+            failed = true;
+        }
+    };
+    // Largest tables first: a call that cannot have its vertices takes no other room.
+    room(vertices, more[0]);
+    room(edges, more[1]);
+    room(wires, more[2]);
+    room(faces, more[3]);
+    room(shells, more[4]);
+    room(cells, more[5]);
+    room(cell_complexes, more[6]);
+    room(clusters, more[7]);
+    if (!failed) return;
+    auto release = [](auto& table) {
+        WriteGuard guard(table.lock);
+        table.records.release_unused();
+    };
+    release(vertices), release(edges), release(wires), release(faces);
+    release(shells), release(cells), release(cell_complexes), release(clusters);
+    throw std::bad_alloc();
+}
+
+namespace {
+
+// Where the records of `table` made from identifier `first` on begin: they
+// are the table's last ones, since identifiers grow with the index.
+template <class T>
+std::size_t first_new(const T& table, TopologyId first) {
+    std::size_t n = table.records.size();
+    while (n > 0 && table.records[n - 1].id >= first) --n;
+    return n;
+}
+
+// Drops from the `parent_list` of each record of `children` that `each`
+// visits the entries made from identifier `first` on.
+template <class ChildTable, class Each, class ParentList>
+void unlink_from(ChildTable& children, Each each, ParentList parent_list, TopologyId first) {
+    each([&](auto c) {
+        if (children.holds(c))
+            (children.records[c.index].*parent_list).erase_if([first](auto h) { return h.id >= first; });
+    });
+}
+
+}  // namespace
+
+void TopologyStore::roll_back(TopologyId first) {
+    WriteGuard g7(clusters.lock);
+    WriteGuard g6(cell_complexes.lock);
+    WriteGuard g5(cells.lock);
+    WriteGuard g4(shells.lock);
+    WriteGuard g3(faces.lock);
+    WriteGuard g2(wires.lock);
+    WriteGuard g1(edges.lock);
+    WriteGuard g0(vertices.lock);
+    // Higher kinds first, so that the children a record names are still there.
+    clusters.records.truncate(first_new(clusters, first));
+    for (std::size_t i = first_new(cell_complexes, first); i < cell_complexes.records.size(); ++i)
+        unlink_from(cells, each_of(cell_complexes.records[i].cells), &CellRecord::cell_complexes, first);
+    cell_complexes.records.truncate(first_new(cell_complexes, first));
+    for (std::size_t i = first_new(cells, first); i < cells.records.size(); ++i) {
+        const CellRecord& r = cells.records[i];
+        const auto shell_list = outer_then_inner(r.outer_shell, r.inner_shells);
+        unlink_from(shells, shell_list, &ShellRecord::cells, first);
+        shell_list([&](ShellHandle sh) {
+            if (shells.holds(sh)) unlink_from(faces, each_of(shells.records[sh.index].faces), &FaceRecord::cells, first);
+        });
+    }
+    cells.records.truncate(first_new(cells, first));
+    for (std::size_t i = first_new(shells, first); i < shells.records.size(); ++i)
+        unlink_from(faces, each_of(shells.records[i].faces), &FaceRecord::shells, first);
+    shells.records.truncate(first_new(shells, first));
+    for (std::size_t i = first_new(faces, first); i < faces.records.size(); ++i) {
+        const FaceRecord& r = faces.records[i];
+        const auto rings = outer_then_inner(r.outer_wire, r.inner_wires);
+        unlink_from(wires, rings, &WireRecord::faces, first);
+        rings([&](WireHandle w) {
+            if (wires.holds(w)) unlink_from(edges, each_of(wires.records[w.index].edges), &EdgeRecord::faces, first);
+        });
+    }
+    faces.records.truncate(first_new(faces, first));
+    for (std::size_t i = first_new(wires, first); i < wires.records.size(); ++i)
+        unlink_from(edges, each_of(wires.records[i].edges), &EdgeRecord::wires, first);
+    wires.records.truncate(first_new(wires, first));
+    for (std::size_t i = first_new(edges, first); i < edges.records.size(); ++i) {
+        const EdgeRecord& r = edges.records[i];
+        const EdgeHandle h{r.id, static_cast<std::uint32_t>(i)};
+        unlink_from(vertices, [&r](auto&& f) { f(r.start), f(r.end); }, &VertexRecord::edges, first);
+        if (const EdgeHandle* filed = crowded_edges.find(r.share_key); filed && *filed == h)
+            crowded_edges.erase(r.share_key);
+    }
+    edges.records.truncate(first_new(edges, first));
+    vertices.records.truncate(first_new(vertices, first));
+    clusters.records.release_unused();
+    cell_complexes.records.release_unused();
+    cells.records.release_unused();
+    shells.records.release_unused();
+    faces.records.release_unused();
+    wires.records.release_unused();
+    edges.records.release_unused();
+    vertices.records.release_unused();
+}
+
 template <class T>
 static void clear_table(T& table) {
     WriteGuard guard(table.lock);

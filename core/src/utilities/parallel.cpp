@@ -3,9 +3,15 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/task_arena.h>
+
+#include <utility>
 
 namespace vf::parallel {
 namespace {
@@ -44,6 +50,85 @@ std::size_t worker_count() {
     std::size_t cap = tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
     return std::max<std::size_t>(1, std::min(arena, cap));
 }
+
+namespace detail {
+
+namespace {
+
+// The thread that computes in place of a watched caller: it takes part in the
+// pool's work as the caller would (the pool counts one computing thread that is
+// not a worker), so the watched caller may wait without losing a worker. Made
+// on first use; it never ends.
+class Driver {
+public:
+    Driver() { std::thread([this] { serve(); }).detach(); }
+
+    // Takes the driver for one operation; false when another thread has it.
+    bool claim() { return !busy_.exchange(true, std::memory_order_acquire); }
+
+    void run(void (*work)(void*), void* context) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        work_ = work;
+        context_ = context;
+        done_ = false;
+        error_ = nullptr;
+        posted_.notify_one();
+        // The wait is short for small operations: a finished one wakes us at once.
+        while (!done_) {
+            if (finished_.wait_for(lock, interrupt::kPollInterval, [&] { return done_; })) break;
+            lock.unlock();
+            interrupt::check_while_waiting();  // a stop reaches the work through its polls
+            lock.lock();
+        }
+        std::exception_ptr error = error_;
+        lock.unlock();
+        busy_.store(false, std::memory_order_release);
+        if (error) std::rethrow_exception(error);
+    }
+
+private:
+    void serve() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            posted_.wait(lock, [&] { return work_ != nullptr; });
+            void (*work)(void*) = std::exchange(work_, nullptr);
+            lock.unlock();
+            std::exception_ptr error;
+            try {
+                work(context_);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            error_ = error;
+            done_ = true;
+            finished_.notify_one();
+        }
+    }
+
+    std::atomic<bool> busy_{false};
+    std::mutex mutex_;
+    std::condition_variable posted_, finished_;
+    void (*work_)(void*) = nullptr;
+    void* context_ = nullptr;
+    bool done_ = false;
+    std::exception_ptr error_;
+};
+
+Driver& driver() {
+    static Driver* const d = new Driver();  // its thread lives as long as the process
+    return *d;
+}
+
+}  // namespace
+
+void run_for_watched(void (*run)(void*), void* context) {
+    Driver& d = driver();
+    if (!d.claim()) return run(context);
+    d.run(run, context);
+}
+
+}  // namespace detail
 
 struct WorkerLimit::Impl {
     tbb::global_control control;

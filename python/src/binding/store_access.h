@@ -3,10 +3,12 @@
 // with_store (outer lock shared) and builds Python results after it returns.
 #pragma once
 
+#include <new>
 #include <shared_mutex>
 #include <utility>
 
 #include "topology/store.h"
+#include "utilities/interrupt.h"
 
 namespace vf::py {
 
@@ -21,11 +23,24 @@ GlobalStore& global_store();
 // Empties the store, waiting for running methods (the outer lock exclusively).
 void clear_global_store();
 
+// f(store) under the outer lock. When f runs out of memory or is interrupted,
+// the records it made are removed again (TopologyStore::roll_back): no other
+// thread writes meanwhile, since the calling thread keeps the interpreter
+// lock throughout and the pool's workers work for this call only.
 template <class F>
 decltype(auto) with_store(F&& f) {
     GlobalStore& g = global_store();
     ReadGuard guard(g.outer);
-    return f(g.store);
+    const TopologyId first = NEXT_ID.load(std::memory_order_acquire);
+    try {
+        return f(g.store);
+    } catch (const std::bad_alloc&) {
+        g.store.roll_back(first);
+        throw;
+    } catch (const interrupt::Interrupted&) {
+        g.store.roll_back(first);
+        throw;
+    }
 }
 
 // A method body that is one kernel call, Query(store, args...), under the outer
