@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "utilities/parallel.h"
+#include "utilities/interrupt.h"
 
 namespace vf::graph {
 
@@ -52,6 +53,7 @@ std::vector<std::int32_t> eccentricities(const Adjacency& a, const std::vector<s
         [&](std::size_t begin, std::size_t end) {
             BreadthFirst search(n);
             for (std::size_t i = begin; i < end; ++i) {
+                interrupt::poll();
                 search.run(a, distinct[i]);
                 of_source[distinct[i]] = search.eccentricity();  // each piece writes its own sources
             }
@@ -91,6 +93,7 @@ public:
         bool by_upper = true;
         std::size_t batch = 1;
         while (!active_.empty()) {
+            interrupt::poll();
             const std::size_t k = std::min(batch, active_.size());
             while (searches.size() < k) searches.emplace_back(n);
             std::partial_sort(active_.begin(), active_.begin() + static_cast<std::ptrdiff_t>(k), active_.end(),

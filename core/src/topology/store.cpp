@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "utilities/interrupt.h"
+
 namespace vf {
 
 std::atomic<TopologyId> NEXT_ID{1};
@@ -58,10 +60,17 @@ std::vector<VertexHandle> TopologyStore::add_vertices(const std::vector<Point3>&
     const std::size_t first = vertices.records.size();
     if (n > std::numeric_limits<std::uint32_t>::max() - first) throw KernelError("Vertex table is full");
     vertices.records.reserve(first + n);
-    vertices.records.prefault(first + n);
     // Identifiers in one block: what n calls of add_vertex give a lone thread.
     const TopologyId id0 = NEXT_ID.fetch_add(n, std::memory_order_relaxed);
+    constexpr std::size_t kStep = std::size_t{1} << 16;
     for (std::size_t i = 0; i < n; ++i) {
+        if (i % kStep == 0) {
+            // The room ahead is mapped a step at a time, so that a stop is
+            // noticed between steps; the records so far are whole, and the
+            // caller removes them.
+            interrupt::poll();
+            vertices.records.prefault(first + std::min(n, i + kStep));
+        }
         VertexRecord& r = vertices.records.emplace_back();
         r.id = id0 + i;
         r.x = points[i].x;
@@ -206,6 +215,7 @@ std::vector<EdgeHandle> TopologyStore::add_edges(const std::vector<std::pair<Ver
     WriteGuard vertex_guard(vertices.lock);
     for (const auto& [start, end] : ends) vertices.at(start), vertices.at(end);  // refused before any edge is made
     for (std::size_t i = 0; i < ends.size(); ++i) {
+        interrupt::poll_every(i);
         out[i] = shared_edge(ends[i].first, ends[i].second);
         // Read while the record is at hand: a second pass over a million edges
         // would miss the cache on each.
@@ -323,24 +333,28 @@ namespace {
 // are the table's last ones, since identifiers grow with the index.
 template <class T>
 std::size_t first_new(const T& table, TopologyId first) {
-    std::size_t n = table.records.size();
-    while (n > 0 && table.records[n - 1].id >= first) --n;
-    return n;
+    std::size_t lo = 0, hi = table.records.size();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (table.records[mid].id < first) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
 }
 
-// Drops from the `parent_list` of each record of `children` that `each`
-// visits the entries made from identifier `first` on.
+// Drops from the `parent_list` of each older record of `children` that `each`
+// visits the entries made from identifier `first` on (newer records go whole).
 template <class ChildTable, class Each, class ParentList>
 void unlink_from(ChildTable& children, Each each, ParentList parent_list, TopologyId first) {
     each([&](auto c) {
-        if (children.holds(c))
+        if (c.id < first && children.holds(c))
             (children.records[c.index].*parent_list).erase_if([first](auto h) { return h.id >= first; });
     });
 }
 
 }  // namespace
 
-void TopologyStore::roll_back(TopologyId first) {
+void TopologyStore::roll_back(TopologyId first, bool release_room) {
     WriteGuard g7(clusters.lock);
     WriteGuard g6(cell_complexes.lock);
     WriteGuard g5(cells.lock);
@@ -359,7 +373,8 @@ void TopologyStore::roll_back(TopologyId first) {
         const auto shell_list = outer_then_inner(r.outer_shell, r.inner_shells);
         unlink_from(shells, shell_list, &ShellRecord::cells, first);
         shell_list([&](ShellHandle sh) {
-            if (shells.holds(sh)) unlink_from(faces, each_of(shells.records[sh.index].faces), &FaceRecord::cells, first);
+            if (shells.holds(sh))
+                unlink_from(faces, each_of(shells.records[sh.index].faces), &FaceRecord::cells, first);
         });
     }
     cells.records.truncate(first_new(cells, first));
@@ -382,11 +397,13 @@ void TopologyStore::roll_back(TopologyId first) {
         const EdgeRecord& r = edges.records[i];
         const EdgeHandle h{r.id, static_cast<std::uint32_t>(i)};
         unlink_from(vertices, [&r](auto&& f) { f(r.start), f(r.end); }, &VertexRecord::edges, first);
+        if (crowded_edges.size() == 0) continue;
         if (const EdgeHandle* filed = crowded_edges.find(r.share_key); filed && *filed == h)
             crowded_edges.erase(r.share_key);
     }
     edges.records.truncate(first_new(edges, first));
     vertices.records.truncate(first_new(vertices, first));
+    if (!release_room) return;
     clusters.records.release_unused();
     cell_complexes.records.release_unused();
     cells.records.release_unused();

@@ -132,13 +132,14 @@ public:
     void reserve(const RecordCounts& more);
 
     // Removes every record whose identifier is `first` or later, their entries
-    // in the parent lists of older records and their edge sharing, and frees
-    // the table room no record uses: `first` is NEXT_ID read when a call
-    // began, and a call that failed half-way (memory ran out, or it was
-    // interrupted) leaves the store as it found it. The caller keeps every
-    // other writer out from `first` on (their records would go too). Edits in
-    // place (cell complex assembly) are not undone.
-    void roll_back(TopologyId first);
+    // in the parent lists of older records and their edge sharing:
+    // `first` is NEXT_ID read when a call began, and a call that failed
+    // half-way (memory ran out, or it was interrupted) leaves the store as it
+    // found it. With `release_room`, also frees the table room no record uses
+    // (slow for large tables: their memory goes back to the system). The
+    // caller keeps every other writer out from `first` on (their records
+    // would go too). Edits in place (cell complex assembly) are not undone.
+    void roll_back(TopologyId first, bool release_room);
 
     // Empties every table and the crowded-vertex edge map, keeping their room. The
     // caller excludes every other user (the Python layer's outer lock).

@@ -36,6 +36,7 @@ public:
 
     // Makes room for `n` records; may throw std::bad_alloc, never moves a record.
     void reserve(std::size_t n) {
+        if (n > chunk_start(kMaxChunks)) throw std::bad_alloc();  // more than the chunks can hold
         while (capacity() < n) {
             if (chunk_count_ == kMaxChunks) throw std::bad_alloc();
             chunks_[chunk_count_] = std::allocator<T>().allocate(chunk_size(chunk_count_));

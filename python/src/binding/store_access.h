@@ -35,10 +35,10 @@ decltype(auto) with_store(F&& f) {
     try {
         return f(g.store);
     } catch (const std::bad_alloc&) {
-        g.store.roll_back(first);
+        g.store.roll_back(first, true);  // and its room, which memory may be short of
         throw;
     } catch (const interrupt::Interrupted&) {
-        g.store.roll_back(first);
+        g.store.roll_back(first, false);  // the room stays, as clear_store keeps it
         throw;
     }
 }
