@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -111,6 +112,9 @@ TEST_F(InterruptTest, PoolStopsItsWorkersAndRethrowsOnTheCaller) {
 // The watched caller keeps asking while the pool's threads run one long item
 // each: it is not stuck in a wait that polls nothing.
 TEST_F(InterruptTest, CallerAsksWhileItWaits) {
+#ifdef VF_PLAIN_THREAD_POOL
+    GTEST_SKIP() << "the plain threads of a ThreadSanitizer build compute on the caller";
+#endif
     if (parallel::worker_count() < 2) GTEST_SKIP() << "needs workers";
     std::atomic<int> asked_during{0};
     {

@@ -33,17 +33,23 @@ POINTS = """
 rng = random.Random(5)
 vs = [Vertex.ByCoordinates(rng.random(), rng.random(), rng.random()) for _ in range({n})]
 """
+# The sanitized run builds smaller inputs (its Python is slower to build
+# them), which it still works on for long.
+def size(plain, sanitized):
+    return sanitized if SANITIZED else plain
+
+
+SPHERES = ("a = Cell.Sphere(radius=1.0, u_segments={u}, v_segments={v})\n"
+           "b = Cell.Sphere(center_x=0.5, radius=1.0, u_segments={u}, v_segments={v})")
 CASES = {
     "betweenness": (GRID.format(n=170), "g.BetweennessCentrality()", 1.0),
-    "closeness": (GRID.format(n=320), "g.ClosenessCentrality()", 1.0),
+    "closeness": (GRID.format(n=size(320, 200)), "g.ClosenessCentrality()", 1.0),
     "edge betweenness partition": (GRID.format(n=45), "g.Partition('betweenness', 40)", 1.0),
     "spring layout": (GRID.format(n=50), "g.Reshape('spring 2d', iterations=1500)", 1.0),
-    "hdbscan": (POINTS.format(n=100000), "Cluster.HDBSCAN(vs)", 1.0),
-    "boolean": ("a = Cell.Sphere(radius=1.0, u_segments=1000, v_segments=500)\n"
-                "b = Cell.Sphere(center_x=0.5, radius=1.0, u_segments=1000, v_segments=500)",
-                "Topology.Union(a, b)", 0.4),
-    "spiral": ("", "Wire.Spiral(turns=5000, sides=1000)", 0.4),
-    "sphere": ("", "Cell.Sphere(u_segments=1000, v_segments=1000)", 0.4),
+    "hdbscan": (POINTS.format(n=size(100000, 50000)), "Cluster.HDBSCAN(vs)", 1.0),
+    "boolean": (SPHERES.format(u=size(1000, 500), v=size(500, 250)), "Topology.Union(a, b)", 0.4),
+    "spiral": ("", f"Wire.Spiral(turns={size(5000, 1000)}, sides=1000)", 0.4),
+    "sphere": ("", f"Cell.Sphere(u_segments={size(1000, 500)}, v_segments={size(1000, 500)})", 0.4),
 }
 
 CHILD = textwrap.dedent("""

@@ -23,6 +23,10 @@ inline constexpr std::uint64_t kMaxFaces = 2'000'000;
 
 [[noreturn]] void throw_out_of_memory(std::uint64_t count, const char* noun);
 
+// Calls that make at least this many vertices, edges and faces make room for
+// them first.
+inline constexpr std::size_t kReserveFrom = 4096;
+
 // Refuses `n` above `limit`; `what` names the count in the message.
 std::size_t bounded(std::uint64_t n, const char* what, std::uint64_t limit = kMaxCount);
 // a * b and a + b, refused when the result would wrap or exceed `limit`.
@@ -48,7 +52,8 @@ RecordCounts wire_records(std::size_t n, bool closed);
 template <class Make>
 auto making(TopologyStore& s, const RecordCounts& more, std::uint64_t count, const char* noun, Make make) {
     try {
-        s.reserve(more);
+        // Small calls skip the locks of making room: they fit, or fail at once.
+        if (more[0] + more[1] + more[3] >= kReserveFrom) s.reserve(more);
         return make();
     } catch (const OutOfMemory&) {
         throw;

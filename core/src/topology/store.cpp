@@ -329,6 +329,13 @@ void TopologyStore::reserve(const RecordCounts& more) {
 
 namespace {
 
+// The eight table locks, taken in the store's order (released the other way).
+template <class Guard, class Store>
+std::array<Guard, kKindCount> all_tables(Store& s) {
+    return {Guard(s.clusters.lock), Guard(s.cell_complexes.lock), Guard(s.cells.lock), Guard(s.shells.lock),
+            Guard(s.faces.lock),    Guard(s.wires.lock),          Guard(s.edges.lock), Guard(s.vertices.lock)};
+}
+
 // Where the records of `table` made from identifier `first` on begin: they
 // are the table's last ones, since identifiers grow with the index.
 template <class T>
@@ -352,57 +359,58 @@ void unlink_from(ChildTable& children, Each each, ParentList parent_list, Topolo
     });
 }
 
+// `children` drop a removed record from their `parent_list`, and their
+// `grandchild_list` records drop it from theirs (a face from its wires and
+// their edges, a cell from its shells and their faces).
+template <class ChildTable, class GrandchildTable, class Each, class ParentList, class GrandchildList,
+          class GrandparentList>
+void unlink_two_levels(ChildTable& children, GrandchildTable& grandchildren, Each each, ParentList parent_list,
+                       GrandchildList grandchild_list, GrandparentList grandparent_list, TopologyId first) {
+    unlink_from(children, each, parent_list, first);
+    each([&](auto c) {
+        if (children.holds(c))
+            unlink_from(grandchildren, each_of(children.records[c.index].*grandchild_list), grandparent_list, first);
+    });
+}
+
+// unlink(record) for each record of `table` made from identifier `first` on,
+// then those records go.
+template <class T, class Unlink>
+void drop_new(T& table, TopologyId first, const Unlink& unlink) {
+    const std::size_t from = first_new(table, first);
+    for (std::size_t i = from; i < table.records.size(); ++i) unlink(table.records[i]);
+    table.records.truncate(from);
+}
+
 }  // namespace
 
 void TopologyStore::roll_back(TopologyId first, bool release_room) {
-    WriteGuard g7(clusters.lock);
-    WriteGuard g6(cell_complexes.lock);
-    WriteGuard g5(cells.lock);
-    WriteGuard g4(shells.lock);
-    WriteGuard g3(faces.lock);
-    WriteGuard g2(wires.lock);
-    WriteGuard g1(edges.lock);
-    WriteGuard g0(vertices.lock);
+    const auto guards = all_tables<WriteGuard>(*this);
     // Higher kinds first, so that the children a record names are still there.
-    clusters.records.truncate(first_new(clusters, first));
-    for (std::size_t i = first_new(cell_complexes, first); i < cell_complexes.records.size(); ++i)
-        unlink_from(cells, each_of(cell_complexes.records[i].cells), &CellRecord::cell_complexes, first);
-    cell_complexes.records.truncate(first_new(cell_complexes, first));
-    for (std::size_t i = first_new(cells, first); i < cells.records.size(); ++i) {
-        const CellRecord& r = cells.records[i];
-        const auto shell_list = outer_then_inner(r.outer_shell, r.inner_shells);
-        unlink_from(shells, shell_list, &ShellRecord::cells, first);
-        shell_list([&](ShellHandle sh) {
-            if (shells.holds(sh))
-                unlink_from(faces, each_of(shells.records[sh.index].faces), &FaceRecord::cells, first);
-        });
-    }
-    cells.records.truncate(first_new(cells, first));
-    for (std::size_t i = first_new(shells, first); i < shells.records.size(); ++i)
-        unlink_from(faces, each_of(shells.records[i].faces), &FaceRecord::shells, first);
-    shells.records.truncate(first_new(shells, first));
-    for (std::size_t i = first_new(faces, first); i < faces.records.size(); ++i) {
-        const FaceRecord& r = faces.records[i];
-        const auto rings = outer_then_inner(r.outer_wire, r.inner_wires);
-        unlink_from(wires, rings, &WireRecord::faces, first);
-        rings([&](WireHandle w) {
-            if (wires.holds(w)) unlink_from(edges, each_of(wires.records[w.index].edges), &EdgeRecord::faces, first);
-        });
-    }
-    faces.records.truncate(first_new(faces, first));
-    for (std::size_t i = first_new(wires, first); i < wires.records.size(); ++i)
-        unlink_from(edges, each_of(wires.records[i].edges), &EdgeRecord::wires, first);
-    wires.records.truncate(first_new(wires, first));
-    for (std::size_t i = first_new(edges, first); i < edges.records.size(); ++i) {
-        const EdgeRecord& r = edges.records[i];
-        const EdgeHandle h{r.id, static_cast<std::uint32_t>(i)};
+    drop_new(clusters, first, [](const ClusterRecord&) {});
+    drop_new(cell_complexes, first, [&](const CellComplexRecord& r) {
+        unlink_from(cells, each_of(r.cells), &CellRecord::cell_complexes, first);
+    });
+    drop_new(cells, first, [&](const CellRecord& r) {
+        unlink_two_levels(shells, faces, outer_then_inner(r.outer_shell, r.inner_shells), &ShellRecord::cells,
+                          &ShellRecord::faces, &FaceRecord::cells, first);
+    });
+    drop_new(shells, first, [&](const ShellRecord& r) {
+        unlink_from(faces, each_of(r.faces), &FaceRecord::shells, first);
+    });
+    drop_new(faces, first, [&](const FaceRecord& r) {
+        unlink_two_levels(wires, edges, outer_then_inner(r.outer_wire, r.inner_wires), &WireRecord::faces,
+                          &WireRecord::edges, &EdgeRecord::faces, first);
+    });
+    drop_new(wires, first, [&](const WireRecord& r) {
+        unlink_from(edges, each_of(r.edges), &EdgeRecord::wires, first);
+    });
+    drop_new(edges, first, [&](const EdgeRecord& r) {
         unlink_from(vertices, [&r](auto&& f) { f(r.start), f(r.end); }, &VertexRecord::edges, first);
-        if (crowded_edges.size() == 0) continue;
-        if (const EdgeHandle* filed = crowded_edges.find(r.share_key); filed && *filed == h)
-            crowded_edges.erase(r.share_key);
-    }
-    edges.records.truncate(first_new(edges, first));
-    vertices.records.truncate(first_new(vertices, first));
+        const EdgeHandle* filed = crowded_edges.size() == 0 ? nullptr : crowded_edges.find(r.share_key);
+        if (filed && filed->id == r.id) crowded_edges.erase(r.share_key);
+    });
+    drop_new(vertices, first, [](const VertexRecord&) {});
     if (!release_room) return;
     clusters.records.release_unused();
     cell_complexes.records.release_unused();
@@ -436,14 +444,7 @@ void TopologyStore::clear() {
 }
 
 std::array<std::size_t, kKindCount> TopologyStore::stats() const {
-    ReadGuard g7(clusters.lock);
-    ReadGuard g6(cell_complexes.lock);
-    ReadGuard g5(cells.lock);
-    ReadGuard g4(shells.lock);
-    ReadGuard g3(faces.lock);
-    ReadGuard g2(wires.lock);
-    ReadGuard g1(edges.lock);
-    ReadGuard g0(vertices.lock);
+    const auto guards = all_tables<ReadGuard>(*this);
     return {vertices.records.size(), edges.records.size(),          wires.records.size(),
             faces.records.size(),    shells.records.size(),         cells.records.size(),
             cell_complexes.records.size(), clusters.records.size()};

@@ -25,14 +25,9 @@ std::int64_t now_ns() noexcept {
 
 }  // namespace
 
-Watch::Watch(Hook hook) noexcept : hook_(hook), outer_(detail::t_watch) { detail::t_watch = this; }
-
-Watch::~Watch() {
-    detail::t_watch = outer_;
-    // The work that saw the stop has unwound (the pool joins before it
-    // rethrows), so the next call starts afresh.
-    if (stopped_) detail::g_stop.store(false, std::memory_order_relaxed);
-}
+// The work that saw the stop has unwound (the pool joins before it rethrows),
+// so the next call starts afresh.
+void Watch::end_stop() noexcept { detail::g_stop.store(false, std::memory_order_relaxed); }
 
 bool Watch::check() noexcept {
     if (detail::g_stop.load(std::memory_order_relaxed)) return true;

@@ -49,8 +49,14 @@ extern thread_local Watch* t_watch VF_FAST_TLS;
 // Watches nest (a hook may run a call of its own); the innermost one counts.
 class Watch {
 public:
-    explicit Watch(Hook hook) noexcept;
-    ~Watch();
+    static constexpr std::uint32_t kFirstStride = 32;
+
+    // Inline: every call of the Python layer makes one.
+    explicit Watch(Hook hook) noexcept : hook_(hook), outer_(detail::t_watch) { detail::t_watch = this; }
+    ~Watch() {
+        detail::t_watch = outer_;
+        if (stopped_) end_stop();
+    }
     Watch(const Watch&) = delete;
     Watch& operator=(const Watch&) = delete;
 
@@ -65,11 +71,14 @@ public:
 
 private:
     void tick();  // when the countdown runs out: reads the clock, maybe asks the hook
+    static void end_stop() noexcept;
 
     Hook hook_;
     Watch* outer_;
-    std::uint32_t countdown_ = 1;
-    std::uint32_t stride_ = 1;  // polls between clock reads, adapted to the poll rate
+    // Polls between clock reads, adapted to the poll rate. A short call that
+    // polls a few times reads no clock.
+    std::uint32_t countdown_ = kFirstStride;
+    std::uint32_t stride_ = kFirstStride;
     std::int64_t last_clock_ = 0;
     std::int64_t last_hook_ = 0;
     bool stopped_ = false;  // this watch requested the stop

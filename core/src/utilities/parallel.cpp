@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -67,41 +68,70 @@ public:
     bool claim() { return !busy_.exchange(true, std::memory_order_acquire); }
 
     void run(void (*work)(void*), void* context) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        work_ = work;
-        context_ = context;
-        done_ = false;
-        error_ = nullptr;
-        posted_.notify_one();
-        // The wait is short for small operations: a finished one wakes us at once.
-        while (!done_) {
-            if (finished_.wait_for(lock, interrupt::kPollInterval, [&] { return done_; })) break;
-            lock.unlock();
-            interrupt::check_while_waiting();  // a stop reaches the work through its polls
-            lock.lock();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            context_ = context;
+            error_ = nullptr;
+            done_.store(false, std::memory_order_relaxed);
+            work_.store(work, std::memory_order_release);
         }
-        std::exception_ptr error = error_;
-        lock.unlock();
+        posted_.notify_one();
+        // Operations follow one another within a call, many of them short:
+        // both sides spin a little before they sleep, so that a hand-over
+        // costs no wake-up of a sleeping thread.
+        if (!spin_until([&] { return done_.load(std::memory_order_acquire); }, kCallerSpin)) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            while (!finished_.wait_for(lock, interrupt::kPollInterval,
+                                       [&] { return done_.load(std::memory_order_acquire); })) {
+                lock.unlock();
+                interrupt::check_while_waiting();  // a stop reaches the work through its polls
+                lock.lock();
+            }
+        }
+        std::exception_ptr error;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            error = std::exchange(error_, nullptr);
+        }
         busy_.store(false, std::memory_order_release);
         if (error) std::rethrow_exception(error);
     }
 
 private:
+    static constexpr auto kCallerSpin = std::chrono::microseconds(50);
+    static constexpr auto kDriverSpin = std::chrono::microseconds(200);
+
+    // True once ready() holds, false when `spin` has passed first. The
+    // spinning thread yields its core to the threads that compute.
+    template <class Ready>
+    static bool spin_until(const Ready& ready, std::chrono::microseconds spin) {
+        const auto end = std::chrono::steady_clock::now() + spin;
+        for (int k = 0;; ++k) {
+            if (ready()) return true;
+            if ((k & 15) == 15 && std::chrono::steady_clock::now() >= end) return false;
+            std::this_thread::yield();
+        }
+    }
+
     void serve() {
-        std::unique_lock<std::mutex> lock(mutex_);
+        auto posted = [&] { return work_.load(std::memory_order_acquire) != nullptr; };
         for (;;) {
-            posted_.wait(lock, [&] { return work_ != nullptr; });
-            void (*work)(void*) = std::exchange(work_, nullptr);
-            lock.unlock();
+            if (!spin_until(posted, kDriverSpin)) {
+                std::unique_lock<std::mutex> lock(mutex_);
+                posted_.wait(lock, posted);
+            }
+            void (*work)(void*) = work_.exchange(nullptr, std::memory_order_acquire);
             std::exception_ptr error;
             try {
                 work(context_);
             } catch (...) {
                 error = std::current_exception();
             }
-            lock.lock();
-            error_ = error;
-            done_ = true;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                error_ = error;
+                done_.store(true, std::memory_order_release);
+            }
             finished_.notify_one();
         }
     }
@@ -109,9 +139,9 @@ private:
     std::atomic<bool> busy_{false};
     std::mutex mutex_;
     std::condition_variable posted_, finished_;
-    void (*work_)(void*) = nullptr;
+    std::atomic<void (*)(void*)> work_{nullptr};
     void* context_ = nullptr;
-    bool done_ = false;
+    std::atomic<bool> done_{false};
     std::exception_ptr error_;
 };
 

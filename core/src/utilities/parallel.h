@@ -119,7 +119,8 @@ void invoke_both(const F& f, const G& g) {
 template <class F, class G>
 void invoke_both(const F& f, const G& g) {
     bool ran_f = false, ran_g = false;
-    tbb::parallel_invoke([&] { interrupt::poll(), f(), ran_f = true; }, [&] { interrupt::poll(), g(), ran_g = true; });
+    tbb::parallel_invoke([&] { interrupt::poll(), f(), ran_f = true; },
+                         [&] { interrupt::poll(), g(), ran_g = true; });
     if (!ran_f || !ran_g) {
         if (interrupt::stop_requested()) throw interrupt::Interrupted();
         throw std::runtime_error("parallel work cancelled after a failure elsewhere");
@@ -177,10 +178,19 @@ R reduce_range(std::size_t begin, std::size_t end, int depth, const Leaf& leaf, 
     return join(std::move(*left), std::move(*right));
 }
 
-// reduce_range over [0, count), on the driver thread for a watched caller.
+// Lists shorter than this are worked by a watched caller itself, as by any
+// other: their pieces are short, and so is the wait for the last of them,
+// while a hand-over to the driver would cost about as much as the work.
+// Longer lists, and work of few but heavy items (map's single items, both),
+// go to the driver.
+inline constexpr std::size_t kDriverFrom = std::size_t{1} << 15;
+
+// reduce_range over [0, count), on the driver thread for a watched caller
+// when the list is long or its items are heavy.
 template <class R, class Leaf, class Join>
-R reduce_top(std::size_t count, int depth, const Leaf& leaf, const Join& join) {
-    if (depth <= 0 || count < 2) return reduce_range<R>(0, count, depth, leaf, join);
+R reduce_top(std::size_t count, int depth, const Leaf& leaf, const Join& join, bool heavy = false) {
+    if (depth <= 0 || count < 2 || (count < kDriverFrom && !heavy))
+        return reduce_range<R>(0, count, depth, leaf, join);
     std::optional<R> out;
     top([&] { out.emplace(reduce_range<R>(0, count, depth, leaf, join)); });
     return std::move(*out);
@@ -223,9 +233,10 @@ void sort(It begin, It end) {
 #ifdef VF_PLAIN_THREAD_POOL
     std::sort(begin, end);
 #else
-    // parallel_sort sorts short ranges on the calling thread anyway.
-    if (pool_available() && end - begin >= 512) detail::top([&] { tbb::parallel_sort(begin, end); });
-    else std::sort(begin, end);
+    if (!pool_available()) std::sort(begin, end);
+    else if (static_cast<std::size_t>(end - begin) >= detail::kDriverFrom)
+        detail::top([&] { tbb::parallel_sort(begin, end); });
+    else tbb::parallel_sort(begin, end);
 #endif
 }
 
@@ -277,7 +288,7 @@ auto map(const std::vector<T>& items, const F& f, std::size_t grain = 1) {
         return left;
     };
     const int depth = grain <= 1 ? detail::full_depth(items.size()) : detail::grain_depth(items.size(), grain);
-    return detail::reduce_top<Piece>(items.size(), depth, leaf, join);
+    return detail::reduce_top<Piece>(items.size(), depth, leaf, join, grain <= 1);
 }
 
 }  // namespace vf::parallel
