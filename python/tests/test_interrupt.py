@@ -149,3 +149,40 @@ def test_constructors_too_large_for_memory_leave_nothing_behind():
         # The rectangle and the 100-gon, then a default sphere.
         "(104, 104, 2) 128",
     ]
+
+
+HANDLER = textwrap.dedent("""
+    import signal, sys
+    import vornalith_fast as vf
+    from vornalith_fast import Edge, Graph, Vertex
+    {grid}
+    seen = []
+    def handler(signum, frame):
+        # Runs once the call has let go of every lock, so it may use the store.
+        seen.append(vf.store_stats()[0])
+        vf.clear_store()
+    signal.signal(signal.SIGINT, handler)
+    print("go", flush=True)
+    try:
+        g.BetweennessCentrality()
+        print("finished", flush=True)
+    except KeyboardInterrupt:
+        print("interrupted", seen, vf.store_stats(), flush=True)
+""")
+
+
+def test_a_handler_that_uses_the_module_runs_after_the_call_stops():
+    """The call stops, the user's handler runs with no lock held (it clears
+    the store), and a handler that returns still ends the call."""
+    child = subprocess.Popen([sys.executable, "-c", HANDLER.format(grid=GRID.format(n=170).strip())],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        assert child.stdout.readline() == "go\n", child.stderr.read()[-2000:]
+        time.sleep(1.0)
+        child.send_signal(signal.SIGINT)
+        out, err = child.stdout.read(), child.stderr.read()
+        child.wait(timeout=120)
+    finally:
+        child.kill()
+        child.wait()
+    assert out == "interrupted [28900] (0, 0, 0, 0, 0, 0, 0, 0)\n", err[-2000:]

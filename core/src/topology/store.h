@@ -127,8 +127,9 @@ public:
 
     // Room for `more` further records of each kind, made before a writer that
     // must not run out of memory half-way makes its first record. When memory
-    // runs out the room is as it was and std::bad_alloc is thrown. Other
-    // writers may take the room meanwhile; it only saves the allocations.
+    // runs out, the room that no record uses is given back and std::bad_alloc
+    // is thrown. Other writers may take the room meanwhile; it only moves the
+    // allocations ahead.
     void reserve(const RecordCounts& more);
 
     // Removes every record whose identifier is `first` or later, their entries

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 
@@ -31,8 +32,9 @@ public:
     const char* what() const noexcept override { return "interrupted"; }
 };
 
-// Asks the host whether to stop; called only on the watched thread, never
-// while it waits for a lock. It must not throw.
+// Asks the host whether to stop; called only on the watched thread, perhaps
+// while that thread holds store locks: it must not throw, nor run code that
+// could take those locks.
 using Hook = bool (*)() noexcept;
 
 inline constexpr std::chrono::milliseconds kPollInterval{2};
