@@ -103,9 +103,8 @@ std::vector<double> closeness(const Adjacency& a, const std::vector<std::uint32_
     std::vector<std::uint32_t> distinct;
     for (std::uint32_t s : sources)
         if (s != kNone && !wanted[s]) wanted[s] = 1, distinct.push_back(s);
-    const std::size_t grain = std::max<std::size_t>(1, distinct.size() / (8 * parallel::worker_count()));
     parallel::reduce_in_pieces(
-        distinct.size(), grain,
+        distinct.size(), search_grain(a, distinct.size()),
         [&](std::size_t begin, std::size_t end) {
             BreadthFirst search(a.vertex_count());
             for (std::size_t i = begin; i < end; ++i) {

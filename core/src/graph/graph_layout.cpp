@@ -47,8 +47,10 @@ std::vector<Point3> spring(const Adjacency& a, std::uint64_t iterations, double 
     const std::size_t n = pos.size();
     const double kk = big_k * big_k;
     std::vector<Vec<D>> disp(n);
-    // Repulsion rows are long and all alike: pieces of a few rows each.
-    const std::size_t grain = std::max<std::size_t>(1, n / (8 * parallel::worker_count()));
+    // Repulsion rows are long and all alike: pieces of a few rows each, and
+    // of some 2^22 pairs at most, so that none keeps a stop waiting long.
+    const std::size_t grain = std::clamp<std::size_t>(n / (8 * parallel::worker_count()), 1,
+                                                      std::max<std::size_t>(1, (std::size_t{1} << 22) / (n + 1)));
     for (std::uint64_t it = 0; it < iterations; ++it) {
         interrupt::poll();
         // Repulsion over every pair i < j, gathered per vertex: vertex i takes

@@ -98,8 +98,10 @@ public:
     }
 
 private:
-    static constexpr auto kCallerSpin = std::chrono::microseconds(50);
-    static constexpr auto kDriverSpin = std::chrono::microseconds(200);
+    // Longer than the serial steps between the operations of one call (a
+    // k-means iteration's sums), shorter than the hook's interval.
+    static constexpr auto kCallerSpin = std::chrono::microseconds(1000);
+    static constexpr auto kDriverSpin = std::chrono::microseconds(1000);
 
     // True once ready() holds, false when `spin` has passed first. The
     // spinning thread yields its core to the threads that compute.

@@ -11,10 +11,13 @@
 //
 // Every piece starts with interrupt::poll(), so a requested stop ends the work
 // between pieces (long pieces poll inside as well). A thread with an
-// interrupt::Watch does not compute itself: the pool's driver thread runs the
-// operation in its place while the watched thread waits, asking its hook
-// every few milliseconds (the pool would otherwise keep it in a wait that
-// polls nothing until the slowest piece is done).
+// interrupt::Watch works its share like any caller, and its polls ask the
+// hook; but the pool keeps a caller that has run out of pieces in a wait that
+// polls nothing until the last piece is done. So pieces of a grain are kept
+// short (milliseconds) by their callers, and work of single items of unknown
+// weight (map, both) is run by the pool's driver thread in the watched
+// thread's place, while that thread waits and asks its hook every few
+// milliseconds.
 //
 // The pool is oneTBB's. A process forked after the pool has started (the
 // child inherits the runtime's state but none of its threads) runs every
@@ -178,19 +181,14 @@ R reduce_range(std::size_t begin, std::size_t end, int depth, const Leaf& leaf, 
     return join(std::move(*left), std::move(*right));
 }
 
-// Lists shorter than this are worked by a watched caller itself, as by any
-// other: their pieces are short, and so is the wait for the last of them,
-// while a hand-over to the driver would cost about as much as the work.
-// Longer lists, and work of few but heavy items (map's single items, both),
-// go to the driver.
-inline constexpr std::size_t kDriverFrom = std::size_t{1} << 15;
-
-// reduce_range over [0, count), on the driver thread for a watched caller
-// when the list is long or its items are heavy.
+// reduce_range over [0, count). Pieces of a caller's grain are short (their
+// callers keep them to milliseconds), so a watched caller works them itself
+// and waits for the last one only briefly; a hand-over to the driver would
+// cost about as much as short work (some 20 us). Single items of unknown
+// weight (map's, both's) go to the driver for a watched caller.
 template <class R, class Leaf, class Join>
 R reduce_top(std::size_t count, int depth, const Leaf& leaf, const Join& join, bool heavy = false) {
-    if (depth <= 0 || count < 2 || (count < kDriverFrom && !heavy))
-        return reduce_range<R>(0, count, depth, leaf, join);
+    if (depth <= 0 || count < 2 || !heavy) return reduce_range<R>(0, count, depth, leaf, join);
     std::optional<R> out;
     top([&] { out.emplace(reduce_range<R>(0, count, depth, leaf, join)); });
     return std::move(*out);
@@ -233,10 +231,8 @@ void sort(It begin, It end) {
 #ifdef VF_PLAIN_THREAD_POOL
     std::sort(begin, end);
 #else
-    if (!pool_available()) std::sort(begin, end);
-    else if (static_cast<std::size_t>(end - begin) >= detail::kDriverFrom)
-        detail::top([&] { tbb::parallel_sort(begin, end); });
-    else tbb::parallel_sort(begin, end);
+    if (pool_available()) tbb::parallel_sort(begin, end);
+    else std::sort(begin, end);
 #endif
 }
 
