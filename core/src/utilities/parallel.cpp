@@ -8,11 +8,10 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/task_arena.h>
-
-#include <utility>
 
 namespace vf::parallel {
 namespace {
