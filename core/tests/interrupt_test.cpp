@@ -30,7 +30,9 @@ struct HookState : ::testing::Test {
     void SetUp() override {
         g_calls = 0;
         g_stop_after = -1;
+        interrupt::set_hook(&counting_hook);
     }
+    void TearDown() override { interrupt::set_hook(nullptr); }
 };
 
 // Spins for `d`, polling as long loops do.
@@ -49,7 +51,7 @@ TEST_F(InterruptTest, PollsWithoutWatchNeverAskOrThrow) {
 
 TEST_F(InterruptTest, HookIsAskedEveryFewMillisecondsAndNoMoreOften) {
     {
-        interrupt::Watch watch(&counting_hook);
+        interrupt::Watch watch;
         EXPECT_TRUE(interrupt::watched());
         busy(std::chrono::milliseconds(40));
     }
@@ -63,7 +65,7 @@ TEST_F(InterruptTest, HookIsAskedEveryFewMillisecondsAndNoMoreOften) {
 TEST_F(InterruptTest, StopThrowsOnTheCallingThreadAndEndsWithTheWatch) {
     g_stop_after = 3;
     {
-        interrupt::Watch watch(&counting_hook);
+        interrupt::Watch watch;
         EXPECT_THROW(busy(std::chrono::seconds(10)), interrupt::Interrupted);
         EXPECT_TRUE(interrupt::stop_requested());
         EXPECT_THROW(interrupt::poll(), interrupt::Interrupted);
@@ -72,15 +74,21 @@ TEST_F(InterruptTest, StopThrowsOnTheCallingThreadAndEndsWithTheWatch) {
     interrupt::poll();  // the next call starts afresh
 }
 
-TEST_F(InterruptTest, NestedWatchesRestoreTheOuterOne) {
-    interrupt::Watch outer(&counting_hook);
+// A call made inside another (by a hook, say) that is stopped ends its stop
+// with it: the outer call goes on.
+TEST_F(InterruptTest, AStopEndsWithTheWatchThatAskedForIt) {
+    interrupt::Watch outer;
     {
-        interrupt::Watch inner(nullptr);  // no hook: never asks
-        busy(std::chrono::milliseconds(5));
+        interrupt::Watch inner;
+        g_stop_after = g_calls + 1;
+        EXPECT_THROW(busy(std::chrono::seconds(10)), interrupt::Interrupted);
     }
-    EXPECT_EQ(g_calls.load(), 0);
-    busy(std::chrono::milliseconds(5));
-    EXPECT_GE(g_calls.load(), 1);
+    g_stop_after = -1;
+    EXPECT_FALSE(interrupt::stop_requested());
+    EXPECT_TRUE(interrupt::watched());
+    const int before = g_calls.load();
+    busy(std::chrono::milliseconds(10));
+    EXPECT_GT(g_calls.load(), before);  // the outer watch still asks
 }
 
 // The pool's workers stop between items once the watched caller is told to
@@ -92,7 +100,7 @@ TEST_F(InterruptTest, PoolStopsItsWorkersAndRethrowsOnTheCaller) {
     g_stop_after = 10;  // about 20 ms in
     const auto start = Clock::now();
     {
-        interrupt::Watch watch(&counting_hook);
+        interrupt::Watch watch;
         EXPECT_THROW(parallel::for_each_in_pieces(kItems, 1,
                                                   [&](std::size_t) {
                                                       busy(std::chrono::milliseconds(2));
@@ -118,7 +126,7 @@ TEST_F(InterruptTest, CallerAsksWhileItWaits) {
     if (parallel::worker_count() < 2) GTEST_SKIP() << "needs workers";
     std::atomic<int> asked_during{0};
     {
-        interrupt::Watch watch(&counting_hook);
+        interrupt::Watch watch;
         parallel::both(
             [&] {
                 // Items that do not poll: only the waiting caller can ask.
@@ -143,7 +151,7 @@ TEST_F(InterruptTest, ResultsAreThoseOfAnUnwatchedRun) {
             [](double l, double r) { return l + r; });
     };
     const double plain = sum();
-    interrupt::Watch watch(&counting_hook);
+    interrupt::Watch watch;
     EXPECT_EQ(sum(), plain);
 }
 

@@ -5,13 +5,15 @@ namespace vf::interrupt {
 namespace detail {
 
 std::atomic<bool> g_stop{false};
-thread_local Watch* t_watch VF_FAST_TLS = nullptr;
+constinit thread_local ThreadState t_state VF_FAST_TLS{};
 
 void throw_interrupted() { throw Interrupted(); }
 
 }  // namespace detail
 
 namespace {
+
+std::atomic<Hook> g_hook{nullptr};
 
 // Clock reads aim at one per kClockAim: the stride of polls between them
 // doubles while reads come faster and halves while they come slower.
@@ -23,34 +25,51 @@ std::int64_t now_ns() noexcept {
         .count();
 }
 
-}  // namespace
-
-// The work that saw the stop has unwound (the pool joins before it rethrows),
-// so the next call starts afresh.
-void Watch::end_stop() noexcept { detail::g_stop.store(false, std::memory_order_relaxed); }
-
-bool Watch::check() noexcept {
+// Reads the clock and asks the hook when it is due; true once a stop is requested.
+bool check(detail::ThreadState& t) noexcept {
     if (detail::g_stop.load(std::memory_order_relaxed)) return true;
     const std::int64_t now = now_ns();
-    last_clock_ = now;
-    if (last_hook_ != 0 && now - last_hook_ < std::chrono::nanoseconds(kPollInterval).count()) return false;
-    last_hook_ = now;
-    if (!hook_ || !hook_()) return false;
-    stopped_ = true;
+    t.last_clock = now;
+    if (t.last_hook != 0 && now - t.last_hook < std::chrono::nanoseconds(kPollInterval).count()) return false;
+    t.last_hook = now;
+    const Hook hook = g_hook.load(std::memory_order_acquire);
+    if (!hook || !hook()) return false;
+    t.stop_depth = t.depth;
     detail::g_stop.store(true, std::memory_order_relaxed);
     return true;
 }
 
-void Watch::tick() {
-    const std::int64_t before = last_clock_;
-    const bool stop = check();
-    const std::int64_t gap = last_clock_ - before;
+}  // namespace
+
+void set_hook(Hook hook) noexcept { g_hook.store(hook, std::memory_order_release); }
+
+namespace detail {
+
+void tick() {
+    ThreadState& t = t_state;
+    const std::int64_t before = t.last_clock;
+    const bool stop = check(t);
+    const std::int64_t gap = t.last_clock - before;
     if (before != 0) {
-        if (gap < kClockAim / 2 && stride_ < kLongestStride) stride_ *= 2;
-        else if (gap > kClockAim * 2 && stride_ > 1) stride_ /= 2;
+        if (gap < kClockAim / 2 && t.stride < kLongestStride) t.stride *= 2;
+        else if (gap > kClockAim * 2 && t.stride > 1) t.stride /= 2;
     }
-    countdown_ = stride_;
-    if (stop) detail::throw_interrupted();
+    t.countdown = t.stride;
+    if (stop) throw_interrupted();
+}
+
+// The work that saw the stop has unwound (the pool joins before it rethrows),
+// so the next call starts afresh.
+void end_stop() noexcept {
+    t_state.stop_depth = 0;
+    g_stop.store(false, std::memory_order_relaxed);
+}
+
+}  // namespace detail
+
+bool check_while_waiting() noexcept {
+    if (!watched()) return stop_requested();
+    return check(detail::t_state);
 }
 
 }  // namespace vf::interrupt

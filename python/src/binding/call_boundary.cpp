@@ -9,9 +9,9 @@
 
 namespace vf::py {
 
-bool sigint_pending() noexcept { return PyOS_InterruptOccurred() != 0; }
-
 namespace {
+
+bool sigint_pending() noexcept { return PyOS_InterruptOccurred() != 0; }
 
 // The SIGINT the watch took is pending again, and its handler runs (it may
 // call into this module: no lock is held any more). A handler that returns
@@ -23,7 +23,9 @@ void raise_interrupt() noexcept {
 
 }  // namespace
 
-void set_python_error_from_current_exception(std::string_view name) noexcept {
+void watch_for_sigint() noexcept { interrupt::set_hook(&sigint_pending); }
+
+void set_python_error_from_current_exception(const std::string* full_name) noexcept {
     try {
         throw;
     } catch (const ErrorAlreadySet&) {
@@ -36,7 +38,11 @@ void set_python_error_from_current_exception(std::string_view name) noexcept {
         raise_interrupt();
     } catch (const OutOfMemory& e) {
         try {
-            const std::string text = name.empty() ? std::string(e.what()) : std::string(name) + ": " + e.what();
+            std::string text = e.what();
+            if (full_name) {
+                const std::string& n = *full_name;  // "Wire.Circle()"
+                text = n.substr(0, n.size() >= 2 ? n.size() - 2 : n.size()) + ": " + text;
+            }
             PyErr_SetString(PyExc_MemoryError, text.c_str());
         } catch (...) {
             PyErr_NoMemory();

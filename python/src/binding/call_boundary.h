@@ -8,7 +8,7 @@
 // lock is released.
 #pragma once
 
-#include <string_view>
+#include <string>
 
 #include "py.h"
 #include "utilities/interrupt.h"
@@ -17,22 +17,24 @@ namespace vf::py {
 
 // Translates the C++ exception in flight into a Python exception: a carried
 // Python error as it is, KernelError (and StaleHandleError) -> ValueError,
-// std::bad_alloc -> MemoryError (OutOfMemory's text after `name` and ": "),
+// std::bad_alloc -> MemoryError (OutOfMemory's text after the method's name,
+// "Wire.Circle: ", of `full_name` "Wire.Circle()"),
 // an interruption -> whatever the SIGINT handler raises (KeyboardInterrupt
 // by default), any other -> RuntimeError or SystemError.
-void set_python_error_from_current_exception(std::string_view name = {}) noexcept;
+void set_python_error_from_current_exception(const std::string* full_name = nullptr) noexcept;
 
-// The watch's hook: takes a pending SIGINT (main thread only) without running its handler.
-bool sigint_pending() noexcept;
+// Installs the hook of the watched calls: it takes a pending SIGINT (main
+// thread only) without running its handler. Once, at start-up.
+void watch_for_sigint() noexcept;
 
-// `name` ("Wire.Circle") goes before the text of an OutOfMemory.
+// `full_name` ("Wire.Circle()") names the method in an OutOfMemory's text.
 template <class F>
-PyObject* guarded(F&& f, std::string_view name = {}) noexcept {
+PyObject* guarded(F&& f, const std::string* full_name = nullptr) noexcept {
     try {
-        interrupt::Watch watch(&sigint_pending);  // ends before the handler below runs
+        interrupt::Watch watch;  // ends before the handler below runs
         return f();
     } catch (...) {
-        set_python_error_from_current_exception(name);
+        set_python_error_from_current_exception(full_name);
         return nullptr;
     }
 }

@@ -13,7 +13,6 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -48,12 +47,6 @@ Param<T> convert_param(const MethodInfo& info, PyObject* const* slots, const boo
         wrap_argument_error(info.names[i].get());
         throw ErrorAlreadySet{};
     }
-}
-
-// "Wire.Circle" of "Wire.Circle()": what a MemoryError's text starts with.
-inline std::string_view method_name(const MethodInfo& info) noexcept {
-    std::string_view name = info.full_name;
-    return name.substr(0, name.size() >= 2 ? name.size() - 2 : name.size());
 }
 
 template <class R, class Call>
@@ -91,13 +84,13 @@ struct Entry<Fn> {
     static PyObject* invoke(PyObject*, [[maybe_unused]] PyObject* const* args, [[maybe_unused]] Py_ssize_t nargs,
                             [[maybe_unused]] PyObject* kwnames, [[maybe_unused]] const MethodInfo& info) {
         if constexpr (arity == 0) {
-            return guarded([&] { return finish<R>([&]() -> decltype(auto) { return Fn(); }); }, method_name(info));
+            return guarded([&] { return finish<R>([&]() -> decltype(auto) { return Fn(); }); }, &info.full_name);
         } else {
             PyObject* slots[arity];
             bool given[arity];
             if (!bind_arguments(info, args, nargs, kwnames, slots, given)) return nullptr;
             return guarded([&] { return run(info, slots, given, std::make_index_sequence<arity>{}); },
-                           method_name(info));
+                           &info.full_name);
         }
     }
 };
@@ -127,13 +120,13 @@ struct InstanceEntry<Fn> {
                             [[maybe_unused]] PyObject* kwnames, const MethodInfo& info) {
         if constexpr (arity == 0) {  // called without arguments (METH_NOARGS)
             return guarded([&] { return run(info, self, nullptr, nullptr, std::make_index_sequence<0>{}); },
-                           method_name(info));
+                           &info.full_name);
         } else {
             PyObject* slots[arity];
             bool given[arity];
             if (!bind_arguments(info, args, nargs, kwnames, slots, given)) return nullptr;
             return guarded([&] { return run(info, self, slots, given, std::make_index_sequence<arity>{}); },
-                           method_name(info));
+                           &info.full_name);
         }
     }
 };

@@ -5,6 +5,7 @@
 
 #include <new>
 #include <shared_mutex>
+#include <type_traits>
 #include <utility>
 
 #include "topology/store.h"
@@ -43,16 +44,29 @@ decltype(auto) with_store(F&& f) {
     }
 }
 
+// f(store) under the outer lock, for work that makes no record: nothing to
+// remove when it fails.
+template <class F>
+decltype(auto) reading_store(F&& f) {
+    GlobalStore& g = global_store();
+    ReadGuard guard(g.outer);
+    return f(std::as_const(g.store));
+}
+
 // A method body that is one kernel call, Query(store, args...), under the outer
 // lock: method<kernel<&Face::vertices>>("Vertices($self)", "Get vertices").
 // One instantiation may serve several methods, in one class or in several.
+// A query (taking the store const) needs no roll back.
 template <auto Query>
 struct KernelCall;
 
 template <class R, class S, class... A, R (*Query)(S, A...)>
 struct KernelCall<Query> {
     static R call(A... args) {
-        return with_store([&](TopologyStore& s) -> R { return Query(s, std::move(args)...); });
+        if constexpr (std::is_const_v<std::remove_reference_t<S>>)
+            return reading_store([&](const TopologyStore& s) -> R { return Query(s, std::move(args)...); });
+        else
+            return with_store([&](TopologyStore& s) -> R { return Query(s, std::move(args)...); });
     }
 };
 
