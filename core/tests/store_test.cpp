@@ -8,6 +8,8 @@
 #include "store_fixture.h"
 #include "topology/cell_complex.h"
 #include "topology/edge.h"
+#include "topology/face.h"
+#include "topology/shell.h"
 #include "topology/vertex.h"
 
 using namespace vf;
@@ -153,6 +155,83 @@ TEST_F(StoreTest, ClearRestartsIndicesButNotIdentifiers) {
     EdgeHandle e = s.add_edge(c, d);
     EXPECT_EQ(e.index, 0u);
     EXPECT_EQ(Edge::vertices(s, e), std::make_pair(c, d));
+}
+
+// What roll_back must restore: every parent list of the records, and what
+// edge sharing finds, as one comparable value.
+std::vector<std::vector<std::uint64_t>> links_of(const TopologyStore& s) {
+    std::vector<std::vector<std::uint64_t>> out;
+    auto ids = [&](const auto& list) {
+        std::vector<std::uint64_t> row;
+        for (const auto& h : list) row.push_back(h.id);
+        out.push_back(row);
+    };
+    for (std::size_t i = 0; i < s.vertices.records.size(); ++i) ids(s.vertices.records[i].edges);
+    for (std::size_t i = 0; i < s.edges.records.size(); ++i)
+        ids(s.edges.records[i].wires), ids(s.edges.records[i].faces);
+    for (std::size_t i = 0; i < s.wires.records.size(); ++i) ids(s.wires.records[i].faces);
+    for (std::size_t i = 0; i < s.faces.records.size(); ++i)
+        ids(s.faces.records[i].shells), ids(s.faces.records[i].cells);
+    for (std::size_t i = 0; i < s.shells.records.size(); ++i) ids(s.shells.records[i].cells);
+    for (std::size_t i = 0; i < s.cells.records.size(); ++i) ids(s.cells.records[i].cell_complexes);
+    return out;
+}
+
+TEST_F(StoreTest, RollBackRemovesNewRecordsAndTheirLinksToOlderOnes) {
+    // Old records: a box cell, and a hub vertex crowded with shared edges.
+    std::vector<FaceHandle> box = unit_box_faces();
+    const CellHandle cell = s.add_cell(Shell::by_faces(s, box), {});
+    const VertexHandle hub = v(5, 5, 5);
+    std::vector<VertexHandle> spokes;
+    for (int i = 0; i < 12; ++i) spokes.push_back(v(i, 9));
+    for (int i = 0; i < 10; ++i) s.add_edge(hub, spokes[i]);
+    const auto stats = s.stats();
+    const auto links = links_of(s);
+
+    // New records that link into old ones at every level.
+    const TopologyId first = NEXT_ID.load();
+    s.add_edge(hub, spokes[10]);  // filed among the crowded edges
+    s.add_edge(spokes[11], hub);
+    s.add_face(Face::wires(s, box[0])[0], {});                  // an old wire gains a face
+    s.add_wire(Face::edges(s, box[1]), {true, true, true, true}, true);  // old edges gain a wire
+    const ShellHandle shell = Shell::by_faces(s, box);           // old faces gain a shell ...
+    const CellHandle twin = s.add_cell(shell, {});               // ... and a cell
+    CellComplex::by_cells(s, {cell, twin});                      // old cells gain a complex
+    s.add_cluster({AnyHandle(hub)});
+    quad(v(0, 0, 7), v(1, 0, 7), v(1, 1, 7), v(0, 1, 7));        // wholly new
+    ASSERT_NE(s.stats(), stats);
+
+    s.roll_back(first, true);
+    EXPECT_EQ(s.stats(), stats);
+    EXPECT_EQ(links_of(s), links);
+    // Sharing finds no removed edge: the pairs get fresh edges, at the next places.
+    const EdgeHandle again = s.add_edge(spokes[10], hub);
+    EXPECT_EQ(again.index, stats[1]);
+    EXPECT_EQ(s.add_edge(hub, spokes[11]).index, stats[1] + 1);
+    EXPECT_EQ(s.add_edge(hub, spokes[10]), again);
+}
+
+TEST_F(StoreTest, RollBackWithNothingNewChangesNothing) {
+    quad(v(0), v(1), v(1, 1), v(0, 1));
+    const auto stats = s.stats();
+    const auto links = links_of(s);
+    s.roll_back(NEXT_ID.load(), false);
+    EXPECT_EQ(s.stats(), stats);
+    EXPECT_EQ(links_of(s), links);
+}
+
+TEST_F(StoreTest, ReserveMakesRoomWithoutRecords) {
+    s.reserve({1000, 2000, 10, 10, 1, 1, 1, 1});
+    EXPECT_EQ(s.stats(), (RecordCounts{}));
+    EXPECT_GE(s.vertices.records.capacity(), 1000u);
+    EXPECT_GE(s.edges.records.capacity(), 2000u);
+    // Room for more than memory can hold is refused whole, the room as it was.
+    const std::size_t vertex_room = s.vertices.records.capacity();
+    EXPECT_THROW(s.reserve({1000, std::size_t{1} << 40, 0, 0, 0, 0, 0, 0}), std::bad_alloc);
+    EXPECT_EQ(s.stats(), (RecordCounts{}));
+    EXPECT_LE(s.vertices.records.capacity(), vertex_room);
+    v(1);  // and the store still works
+    EXPECT_EQ(s.stats()[0], 1u);
 }
 
 TEST(StoreConcurrency, SharedEdgesFromManyThreadsAreMadeOnce) {

@@ -8,6 +8,7 @@
 #include "cluster/kd_tree.h"
 #include "cluster/points.h"
 #include "utilities/parallel.h"
+#include "utilities/interrupt.h"
 
 namespace vf::Cluster {
 
@@ -108,6 +109,7 @@ std::vector<std::int32_t> dbscan(const std::vector<Point3>& points, double eps, 
     std::vector<char> core(n, 1);
     if (min_samples > 0) {
         parallel::for_each_in_pieces(n, kGrain, [&](std::size_t i) {
+            interrupt::poll_every<4>(i);
             std::uint64_t count = 0;
             neighbours.for_each(static_cast<std::uint32_t>(i), [&](std::uint32_t) { return ++count < min_samples; });
             core[i] = count >= min_samples;
@@ -118,6 +120,7 @@ std::vector<std::int32_t> dbscan(const std::vector<Point3>& points, double eps, 
     // (from its higher index).
     ConcurrentForest forest(n);
     parallel::for_each_in_pieces(n, kGrain, [&](std::size_t i) {
+        interrupt::poll_every<4>(i);
         if (!core[i]) return;
         const auto self = static_cast<std::uint32_t>(i);
         neighbours.for_each(self, [&](std::uint32_t j) {
@@ -134,6 +137,7 @@ std::vector<std::int32_t> dbscan(const std::vector<Point3>& points, double eps, 
 
     // Border points join the first cluster that reaches them.
     parallel::for_each_in_pieces(n, kGrain, [&](std::size_t i) {
+        interrupt::poll_every<4>(i);
         if (core[i]) return;
         std::int32_t first = -1;
         neighbours.for_each(static_cast<std::uint32_t>(i), [&](std::uint32_t j) {

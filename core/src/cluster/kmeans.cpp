@@ -7,6 +7,7 @@
 
 #include "cluster/points.h"
 #include "utilities/parallel.h"
+#include "utilities/interrupt.h"
 
 namespace vf::Cluster {
 
@@ -38,6 +39,7 @@ std::vector<std::uint32_t> kmeans_seeds(const std::vector<Point3>& points, std::
     // never lowers it.
     std::vector<double> nearest(n, kLargest);
     while (seeds.size() < count) {
+        interrupt::poll();
         const Point3 last = points[seeds.back()];
         auto leaf = [&](std::size_t begin, std::size_t end) {
             Farthest f;
@@ -72,7 +74,9 @@ std::vector<std::uint32_t> kmeans(const std::vector<Point3>& points, std::uint64
     std::vector<Point3> sums(kc);
     std::vector<std::uint64_t> counts(kc);
     for (std::uint64_t iteration = 1;; ++iteration) {
+        interrupt::poll();
         parallel::for_each_in_pieces(n, kGrain, [&](std::size_t i) {
+            interrupt::poll_every<8>(i);
             double best = kLargest;
             std::uint32_t label = 0;
             for (std::size_t c = 0; c < kc; ++c) {

@@ -8,6 +8,7 @@
 #include "cluster/kd_tree.h"
 #include "cluster/points.h"
 #include "utilities/parallel.h"
+#include "utilities/interrupt.h"
 
 namespace vf::Cluster::hdbscan {
 
@@ -67,6 +68,7 @@ std::vector<double> core_distances(const std::vector<Point3>& points, std::size_
         parallel::reduce_in_pieces(finite.size(), 64, [&](std::size_t begin, std::size_t end) {
             std::vector<double> row(finite.size());
             for (std::size_t f = begin; f < end; ++f) {
+                interrupt::poll();
                 const Point3& a = points[finite[f]];
                 for (std::size_t g = 0; g < finite.size(); ++g) {
                     const Point3& b = points[finite[g]];
@@ -80,6 +82,7 @@ std::vector<double> core_distances(const std::vector<Point3>& points, std::size_
     } else {
         const KdTree tree(points, finite);
         parallel::for_each_in_pieces(finite.size(), 64, [&](std::size_t f) {
+            interrupt::poll_every<4>(f);
             const std::uint32_t i = finite[f];
             if (k < finite.size()) core[i] = std::sqrt(tree.kth_smallest_squared(points[i], k + 1));
             else core[i] = k < finite.size() + without_nan ? kInf : kNaN;
@@ -222,6 +225,7 @@ std::vector<TreeEdge> prim(const std::vector<Point3>& points, const std::vector<
     for (std::size_t p = 0; p < o.id.size(); ++p)
         if (o.reach[p] < smallest) smallest = o.reach[p], pick = p;
     while (pick < o.id.size()) {
+        interrupt::poll();
         const std::uint32_t j = o.id[pick];
         tree.push_back({o.from[pick], j, o.reach[pick]});
         const double jx = o.x[pick], jy = o.y[pick], jz = o.z[pick], jcore = o.core[pick];

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "utilities/parallel.h"
+#include "utilities/interrupt.h"
 
 namespace vf::graph {
 
@@ -29,6 +30,12 @@ void BreadthFirst::reset() noexcept {
     count_ = 0;
 }
 
+std::size_t search_grain(const Adjacency& a, std::size_t sources) {
+    const std::size_t per_search = a.vertex_count() + a.targets.size() + 1;
+    const std::size_t shortest = std::max<std::size_t>(1, (std::size_t{1} << 22) / per_search);
+    return std::clamp<std::size_t>(sources / (8 * parallel::worker_count()), 1, shortest);
+}
+
 std::vector<std::int32_t> depth_map(const Adjacency& a, std::uint32_t source) {
     std::vector<std::int32_t> out(a.vertex_count(), -1);
     if (source == kNone) return out;
@@ -46,12 +53,12 @@ std::vector<std::int32_t> eccentricities(const Adjacency& a, const std::vector<s
     for (std::uint32_t s : sources)
         if (s != kNone && !wanted[s]) wanted[s] = 1, distinct.push_back(s);
     std::vector<std::int32_t> of_source(n, -1);
-    const std::size_t grain = std::max<std::size_t>(1, distinct.size() / (8 * parallel::worker_count()));
     parallel::reduce_in_pieces(
-        distinct.size(), grain,
+        distinct.size(), search_grain(a, distinct.size()),
         [&](std::size_t begin, std::size_t end) {
             BreadthFirst search(n);
             for (std::size_t i = begin; i < end; ++i) {
+                interrupt::poll();
                 search.run(a, distinct[i]);
                 of_source[distinct[i]] = search.eccentricity();  // each piece writes its own sources
             }
@@ -91,6 +98,7 @@ public:
         bool by_upper = true;
         std::size_t batch = 1;
         while (!active_.empty()) {
+            interrupt::poll();
             const std::size_t k = std::min(batch, active_.size());
             while (searches.size() < k) searches.emplace_back(n);
             std::partial_sort(active_.begin(), active_.begin() + static_cast<std::ptrdiff_t>(k), active_.end(),

@@ -34,6 +34,11 @@ private:
     std::size_t count_ = 0;
 };
 
+// Sources per piece when each of `sources` gets a whole search: a few pieces
+// per worker, each short enough (some 2^22 visited entries) that a stop or a
+// waiting caller need not wait long for it.
+std::size_t search_grain(const Adjacency& a, std::size_t sources);
+
 // Hop counts from `source`, -1 where the search does not arrive; all -1 when
 // the source is kNone.
 std::vector<std::int32_t> depth_map(const Adjacency& a, std::uint32_t source);

@@ -7,6 +7,7 @@
 #include "graph/breadth_first.h"
 #include "graph/source_sums.h"
 #include "utilities/parallel.h"
+#include "utilities/interrupt.h"
 
 namespace vf::graph {
 
@@ -33,6 +34,7 @@ std::vector<double> pagerank(const Adjacency& a, double damping, std::uint64_t m
     std::vector<double> rank(n, 1.0 / count), next(n), share(n), bases(dangling.size() + 1);
     constexpr std::size_t kGrain = 2048;
     for (std::uint64_t step = 0; step < max_iterations; ++step) {
+        interrupt::poll();
         parallel::for_each_in_pieces(n, kGrain, [&](std::size_t u) {
             const std::size_t degree = a.degree(static_cast<std::uint32_t>(u));
             share[u] = (rank[u] * damping) / (degree ? static_cast<double>(degree) : count);
@@ -101,12 +103,12 @@ std::vector<double> closeness(const Adjacency& a, const std::vector<std::uint32_
     std::vector<std::uint32_t> distinct;
     for (std::uint32_t s : sources)
         if (s != kNone && !wanted[s]) wanted[s] = 1, distinct.push_back(s);
-    const std::size_t grain = std::max<std::size_t>(1, distinct.size() / (8 * parallel::worker_count()));
     parallel::reduce_in_pieces(
-        distinct.size(), grain,
+        distinct.size(), search_grain(a, distinct.size()),
         [&](std::size_t begin, std::size_t end) {
             BreadthFirst search(a.vertex_count());
             for (std::size_t i = begin; i < end; ++i) {
+                interrupt::poll();
                 search.run(a, distinct[i]);
                 const std::uint64_t reached = search.visited().size() - 1;
                 std::uint64_t depths = 0;

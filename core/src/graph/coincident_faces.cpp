@@ -8,6 +8,7 @@
 #include "topology/store.h"
 #include "utilities/flat_hash.h"
 #include "utilities/parallel.h"
+#include "utilities/interrupt.h"
 
 namespace vf::graph {
 
@@ -132,6 +133,7 @@ public:
 
     void find_pairs(CellPairs& out) {
         for (std::size_t i = 0; i < odd_.size(); ++i) {
+            interrupt::poll();
             for (std::uint32_t g : gridded_) test(odd_[i], g, out);
             for (std::size_t j = i + 1; j < odd_.size(); ++j) test(odd_[i], odd_[j], out);
         }

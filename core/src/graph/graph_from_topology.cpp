@@ -21,6 +21,7 @@
 #include "utilities/flat_hash.h"
 #include "utilities/parallel.h"
 #include "utilities/vec3.h"
+#include "utilities/interrupt.h"
 
 namespace vf::GraphUtil {
 
@@ -126,7 +127,8 @@ public:
         FlatHashSet<std::uint64_t, PairHash> joined;
         Pairs out;
         for (std::size_t g = 0; g < groups; ++g)
-            for (std::size_t i = start[g]; i < start[g + 1]; ++i)
+            for (std::size_t i = start[g]; i < start[g + 1]; ++i) {
+                interrupt::poll_every(i);
                 for (std::size_t j = i + 1; j < start[g + 1]; ++j) {
                     const std::uint32_t a = owner[members[i]], b = owner[members[j]];
                     if (!joined.insert(vertex_pair_key(a, b))) continue;
@@ -134,6 +136,7 @@ public:
                         throw KernelError("A dual graph has at most " + std::to_string(kMaxDualEdges) + " edges");
                     out.emplace_back(a, b);
                 }
+            }
         return out;
     }
 
@@ -302,10 +305,16 @@ GraphClusters by_topology(TopologyStore& s, AnyHandle topology, bool direct, dou
     const Dual d = dual_of(s, topology, direct, tolerance);
     std::vector<VertexHandle> vertices;
     vertices.reserve(d.positions.size());
-    for (const Point3& p : d.positions) vertices.push_back(s.add_vertex(p.x, p.y, p.z));
+    for (const Point3& p : d.positions) {
+        interrupt::poll_every(vertices.size());
+        vertices.push_back(s.add_vertex(p.x, p.y, p.z));
+    }
     std::vector<EdgeHandle> edges;
     edges.reserve(d.joins.size());
-    for (const auto& [a, b] : d.joins) edges.push_back(s.add_edge(vertices[a], vertices[b]));
+    for (const auto& [a, b] : d.joins) {
+        interrupt::poll_every(edges.size());
+        edges.push_back(s.add_edge(vertices[a], vertices[b]));
+    }
     return make_graph(s, vertices, edges);
 }
 

@@ -7,6 +7,7 @@
 
 #include "graph/breadth_first.h"
 #include "utilities/parallel.h"
+#include "utilities/interrupt.h"
 
 namespace vf::graph {
 
@@ -46,14 +47,18 @@ std::vector<Point3> spring(const Adjacency& a, std::uint64_t iterations, double 
     const std::size_t n = pos.size();
     const double kk = big_k * big_k;
     std::vector<Vec<D>> disp(n);
-    // Repulsion rows are long and all alike: pieces of a few rows each.
-    const std::size_t grain = std::max<std::size_t>(1, n / (8 * parallel::worker_count()));
+    // Repulsion rows are long and all alike: pieces of a few rows each, and
+    // of some 2^22 pairs at most, so that none keeps a stop waiting long.
+    const std::size_t grain = std::clamp<std::size_t>(n / (8 * parallel::worker_count()), 1,
+                                                      std::max<std::size_t>(1, (std::size_t{1} << 22) / (n + 1)));
     for (std::uint64_t it = 0; it < iterations; ++it) {
+        interrupt::poll();
         // Repulsion over every pair i < j, gathered per vertex: vertex i takes
         // its pairs with lower j (subtracted), then with higher j (added), the
         // order in which a sweep over the pairs would reach it, so each
         // displacement is the same to the last bit whoever computes it.
         parallel::for_each_in_pieces(n, grain, [&](std::size_t i) {
+            interrupt::poll_every<4>(i);
             Vec<D> sum{};
             for (std::size_t j = 0; j < i; ++j) {
                 const Vec<D> delta = minus<D>(pos[j], pos[i]);

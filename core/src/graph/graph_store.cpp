@@ -7,6 +7,7 @@
 #include "topology/vertex.h"
 #include "utilities/flat_hash.h"
 #include "utilities/parallel.h"
+#include "utilities/interrupt.h"
 
 namespace vf::GraphUtil {
 
@@ -123,8 +124,9 @@ void read_edge_ends(const TopologyStore& s, GraphClusters g, const MemberList<To
     // Edges, then vertices: the store's lock order, both held for one pass.
     ReadGuard edge_guard(s.edges.lock);
     ReadGuard vertex_guard(s.vertices.lock);
-    for (EdgeHandle e : out.edges) {
-        const EdgeRecord& r = s.edges.at(e);
+    for (std::size_t k = 0; k < out.edges.size(); ++k) {
+        interrupt::poll_every(k);
+        const EdgeRecord& r = s.edges.at(out.edges[k]);
         for (VertexHandle end : {r.start, r.end}) {
             const std::uint32_t i = vertices.positions.find(end.index);
             if (i != kNone && vertices.list[i] == end) {
@@ -177,6 +179,7 @@ LocatedGraph read_located_now(const TopologyStore& s, GraphClusters g, double to
     // position, so it is located where that vertex is.
     out.ends.resize(snap.end_refs.size());
     for (std::size_t k = 0; k < out.ends.size(); ++k) {
+        interrupt::poll_every(k);
         const std::uint32_t r = snap.end_refs[k];
         out.ends[k] = r < n ? out.sources[r] : out.index.first_match(snap.outside[r - n]);
     }

@@ -1,6 +1,6 @@
-// The most sweeps or steps an iterative graph method may be asked for. These
-// loops run while the Python interpreter waits and cannot be interrupted, so
-// a larger count is refused before the graph is read.
+// The most sweeps or steps an iterative graph method may be asked for: a
+// larger count is refused before the graph is read, so that no call is asked
+// to run for days (Ctrl-C stops the loops, which poll between sweeps).
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include "utilities/flat_hash.h"
 #include "utilities/hash.h"
+#include "utilities/interrupt.h"
 
 namespace vf::graph {
 
@@ -71,6 +72,7 @@ std::vector<std::uint32_t> louvain(const Adjacency& a, double resolution, std::u
     for (std::uint64_t sweep = 0; moved && sweep < max_sweeps; ++sweep) {
         moved = false;
         for (std::uint32_t i = 0; i < n; ++i) {
+            interrupt::poll_every(i);
             const std::uint32_t own = label[i];
             for (std::uint32_t j : a.row(i)) counts.add(label[j]);
             const double ki = k[i];

@@ -8,6 +8,7 @@
 #include "graph/brandes.h"
 #include "graph/louvain.h"
 #include "graph/source_sums.h"
+#include "utilities/interrupt.h"
 
 namespace vf::graph {
 
@@ -23,6 +24,7 @@ std::vector<std::uint32_t> label_propagation(const Adjacency& a) {
     for (int sweep = 0; changed && sweep < kMaxSweeps; ++sweep) {
         changed = false;
         for (std::uint32_t i = 0; i < n; ++i) {
+            interrupt::poll_every(i);
             if (a.degree(i) == 0) continue;
             for (std::uint32_t j : a.row(i))
                 if (count[label[j]]++ == 0) met.push_back(label[j]);
@@ -58,6 +60,7 @@ std::vector<std::uint32_t> spectral_partition(const Adjacency& a, std::uint64_t 
     for (int step = 0; step < 50; ++step) {
         double sum = 0.0;
         for (std::uint32_t i = 0; i < n; ++i) {
+            interrupt::poll_every(i);
             double laplacian = static_cast<double>(a.degree(i)) * x[i];
             for (std::uint32_t j : a.row(i)) laplacian -= x[j];
             y[i] = shift * x[i] - laplacian;
@@ -167,6 +170,7 @@ public:
         // scores: the order of additions is the same.
         if (vertices.size() * pairs.size() < (std::size_t{1} << 16)) {
             for (std::uint32_t s : vertices) {
+                interrupt::poll();
                 serial_.run(s, each);
                 serial_.accumulate(each, [&](std::uint32_t, std::uint32_t w, std::size_t entry, double c) {
                     score_[sets_.pair_of(w, entry)] += c;
@@ -221,6 +225,7 @@ std::vector<std::uint32_t> edge_betweenness_partition(const Adjacency& a, std::u
         EdgeScores scores(sets);
         scores.rescore(all);
         while (const std::optional<std::size_t> pair = scores.highest()) {
+            interrupt::poll();
             const std::uint32_t u = static_cast<std::uint32_t>(
                 std::upper_bound(sets.offsets.begin(), sets.offsets.end(), *pair) - sets.offsets.begin() - 1);
             const std::uint32_t v = sets.targets[*pair];

@@ -6,6 +6,7 @@
 
 #include "topology/types.h"
 #include "utilities/hash.h"
+#include "utilities/interrupt.h"
 
 namespace vf::graph {
 
@@ -155,7 +156,10 @@ std::uint32_t PositionIndex::first_in_cell(std::uint32_t begin, std::uint32_t en
 std::vector<std::uint32_t> PositionIndex::first_matches() const {
     std::vector<std::uint32_t> out(points_.size(), kNone);
     if (mode_ != Mode::Grid) {
-        for (std::uint32_t i = 0; i < points_.size(); ++i) out[i] = first_match(points_[i]);
+        for (std::uint32_t i = 0; i < points_.size(); ++i) {
+            interrupt::poll_every(i);
+            out[i] = first_match(points_[i]);
+        }
         return out;
     }
     // Cell by cell: a point far enough from its cell's sides is answered from

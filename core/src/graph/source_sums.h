@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "utilities/parallel.h"
+#include "utilities/interrupt.h"
 
 namespace vf::graph {
 
@@ -40,7 +41,10 @@ void add_source_rows(std::span<const std::uint32_t> sources, std::size_t width, 
             count, grain,
             [&](std::size_t begin, std::size_t end) {
                 auto search = make();
-                for (std::size_t i = begin; i < end; ++i) contribute(search, sources[first + i], &rows[i * width]);
+                for (std::size_t i = begin; i < end; ++i) {
+                    interrupt::poll();
+                    contribute(search, sources[first + i], &rows[i * width]);
+                }
                 return 0;
             },
             [](int, int) { return 0; });

@@ -8,6 +8,7 @@
 #include "topology/face.h"
 #include "shapes/shape_build.h"
 #include "topology/shell.h"
+#include "utilities/interrupt.h"
 #include "utilities/vec3.h"
 #include "topology/wire.h"
 #include "shapes/wire_profiles.h"
@@ -205,15 +206,21 @@ CellHandle roof(TopologyStore& s, FaceHandle base, double height, std::string_vi
 }
 
 CellHandle cylinder(TopologyStore& s, const Point3& centre, std::uint64_t segments, double radius, double height) {
-    shape::bounded(segments, "segments", shape::kMaxFaces);
-    const FaceHandle base = s.add_face(Wire::circle(s, centre, segments, radius), {});
-    return prism(s, base, height);
+    const std::size_t n = std::max<std::size_t>(shape::bounded(segments, "segments", shape::kMaxFaces), 3);
+    // The base circle and its face, then the prism: a top ring, a flipped base,
+    // a top face and a side per segment.
+    return shape::making(s, {2 * n, 3 * n, n + 3, n + 3, 1, 1, 0, 0}, n + 2, "faces", [&] {
+        const FaceHandle base = s.add_face(Wire::circle(s, centre, segments, radius), {});
+        return prism(s, base, height);
+    });
 }
 
 CellHandle cone(TopologyStore& s, const Point3& centre, std::uint64_t segments, double radius, double height) {
-    shape::bounded(segments, "segments", shape::kMaxFaces);
-    const FaceHandle base = s.add_face(Wire::circle(s, centre, segments < 3 ? 3 : segments, radius), {});
-    return pyramid_roof(s, base, height);
+    const std::size_t n = std::max<std::size_t>(shape::bounded(segments, "segments", shape::kMaxFaces), 3);
+    return shape::making(s, {n + 1, 2 * n, n + 2, n + 2, 1, 1, 0, 0}, n + 1, "faces", [&] {
+        const FaceHandle base = s.add_face(Wire::circle(s, centre, n, radius), {});
+        return pyramid_roof(s, base, height);
+    });
 }
 
 CellHandle sphere(TopologyStore& s, const Point3& c, double r, std::uint64_t u_segments, std::uint64_t v_segments) {
@@ -223,35 +230,39 @@ CellHandle sphere(TopologyStore& s, const Point3& c, double r, std::uint64_t u_s
     const std::size_t ring_count = static_cast<std::size_t>(v - 1);
     const std::size_t per_ring = static_cast<std::size_t>(u);
     const double du = static_cast<double>(u), dv = static_cast<double>(v);
-
-    std::vector<Point3> points = shape::reserved<Point3>(per_ring * ring_count + 2);
-    points.push_back({c.x, c.y, c.z - r});
-    for (std::size_t i = 1; i <= ring_count; ++i) {
-        const double phi = (static_cast<double>(i) * kPi) / dv;
-        const double z = c.z - r * std::cos(phi);
-        const double sr = r * std::sin(phi);
-        for (std::size_t j = 0; j < per_ring; ++j) {
-            const double theta = (static_cast<double>(j) * kTwoPi) / du;
-            points.push_back({c.x + sr * std::cos(theta), c.y + sr * std::sin(theta), z});
+    const std::size_t vertex_count = per_ring * ring_count + 2;
+    const RecordCounts more{vertex_count, per_ring * (2 * ring_count + 1), face_count, face_count, 1, 1, 0, 0};
+    return shape::making(s, more, face_count, "faces", [&] {
+        std::vector<Point3> points = shape::reserved<Point3>(vertex_count);
+        points.push_back({c.x, c.y, c.z - r});
+        for (std::size_t i = 1; i <= ring_count; ++i) {
+            const double phi = (static_cast<double>(i) * kPi) / dv;
+            const double z = c.z - r * std::cos(phi);
+            const double sr = r * std::sin(phi);
+            for (std::size_t j = 0; j < per_ring; ++j) {
+                const double theta = (static_cast<double>(j) * kTwoPi) / du;
+                points.push_back({c.x + sr * std::cos(theta), c.y + sr * std::sin(theta), z});
+            }
         }
-    }
-    points.push_back({c.x, c.y, c.z + r});
-    const std::vector<VertexHandle> p = shape::add_vertices(s, points);
-    const VertexHandle south = p.front(), north = p.back();
-    auto ring = [&](std::size_t i, std::size_t j) { return p[1 + (i - 1) * per_ring + j]; };
+        points.push_back({c.x, c.y, c.z + r});
+        const std::vector<VertexHandle> p = shape::add_vertices(s, points);
+        const VertexHandle south = p.front(), north = p.back();
+        auto ring = [&](std::size_t i, std::size_t j) { return p[1 + (i - 1) * per_ring + j]; };
 
-    // Every face runs counter-clockwise seen from outside.
-    std::vector<FaceHandle> faces = shape::reserved<FaceHandle>(face_count);
-    for (std::size_t j = 0; j < per_ring; ++j)
-        faces.push_back(shape::closed_face(s, {south, ring(1, (j + 1) % per_ring), ring(1, j)}));
-    for (std::size_t i = 1; i < ring_count; ++i)
-        for (std::size_t j = 0; j < per_ring; ++j) {
-            const std::size_t jn = (j + 1) % per_ring;
-            faces.push_back(shape::closed_face(s, {ring(i, j), ring(i, jn), ring(i + 1, jn), ring(i + 1, j)}));
-        }
-    for (std::size_t j = 0; j < per_ring; ++j)
-        faces.push_back(shape::closed_face(s, {ring(ring_count, (j + 1) % per_ring), north, ring(ring_count, j)}));
-    return cell_of(s, std::move(faces));
+        // Every face runs counter-clockwise seen from outside.
+        std::vector<FaceHandle> faces = shape::reserved<FaceHandle>(face_count);
+        for (std::size_t j = 0; j < per_ring; ++j)
+            faces.push_back(shape::closed_face(s, {south, ring(1, (j + 1) % per_ring), ring(1, j)}));
+        for (std::size_t i = 1; i < ring_count; ++i)
+            for (std::size_t j = 0; j < per_ring; ++j) {
+                interrupt::poll_every<8>(faces.size());
+                const std::size_t jn = (j + 1) % per_ring;
+                faces.push_back(shape::closed_face(s, {ring(i, j), ring(i, jn), ring(i + 1, jn), ring(i + 1, j)}));
+            }
+        for (std::size_t j = 0; j < per_ring; ++j)
+            faces.push_back(shape::closed_face(s, {ring(ring_count, (j + 1) % per_ring), north, ring(ring_count, j)}));
+        return cell_of(s, std::move(faces));
+    });
 }
 
 CellHandle torus(TopologyStore& s, const Point3& c, double major, double minor, std::uint64_t u_segments,
@@ -267,29 +278,31 @@ CellHandle torus(TopologyStore& s, const Point3& c, double major, double minor, 
     const Point3 reference = std::fabs(d.z) < 0.9 ? Point3{0.0, 0.0, 1.0} : Point3{1.0, 0.0, 0.0};
     const Point3 U = vec::normalize_or_zero(vec::cross(d, reference));
     const Point3 V = vec::normalize_or_zero(vec::cross(d, U));
-
-    std::vector<Point3> points = shape::reserved<Point3>(count);
-    for (std::size_t i = 0; i < nu; ++i) {
-        const double theta = (static_cast<double>(i) * kTwoPi) / static_cast<double>(nu);
-        const double ct = std::cos(theta), st = std::sin(theta);
-        const Point3 centre = vec::add(vec::add(c, vec::scale(U, major * ct)), vec::scale(V, major * st));
-        const Point3 w = vec::normalize_or_zero(vec::add(vec::scale(U, ct), vec::scale(V, st)));
-        for (std::size_t j = 0; j < nv; ++j) {
-            const double phi = (static_cast<double>(j) * kTwoPi) / static_cast<double>(nv);
-            points.push_back(
-                vec::add(vec::add(centre, vec::scale(w, minor * std::cos(phi))), vec::scale(d, minor * std::sin(phi))));
+    return shape::making(s, {count, 2 * count, count, count, 1, 1, 0, 0}, count, "faces", [&] {
+        std::vector<Point3> points = shape::reserved<Point3>(count);
+        for (std::size_t i = 0; i < nu; ++i) {
+            const double theta = (static_cast<double>(i) * kTwoPi) / static_cast<double>(nu);
+            const double ct = std::cos(theta), st = std::sin(theta);
+            const Point3 centre = vec::add(vec::add(c, vec::scale(U, major * ct)), vec::scale(V, major * st));
+            const Point3 w = vec::normalize_or_zero(vec::add(vec::scale(U, ct), vec::scale(V, st)));
+            for (std::size_t j = 0; j < nv; ++j) {
+                const double phi = (static_cast<double>(j) * kTwoPi) / static_cast<double>(nv);
+                const Point3 round = vec::add(centre, vec::scale(w, minor * std::cos(phi)));
+                points.push_back(vec::add(round, vec::scale(d, minor * std::sin(phi))));
+            }
         }
-    }
-    const std::vector<VertexHandle> p = shape::add_vertices(s, points);
-    std::vector<FaceHandle> faces = shape::reserved<FaceHandle>(count);
-    for (std::size_t i = 0; i < nu; ++i) {
-        const std::size_t k = (i + 1) % nu;
-        for (std::size_t j = 0; j < nv; ++j) {
-            const std::size_t jn = (j + 1) % nv;
-            faces.push_back(shape::closed_face(s, {p[i * nv + j], p[k * nv + j], p[k * nv + jn], p[i * nv + jn]}));
+        const std::vector<VertexHandle> p = shape::add_vertices(s, points);
+        std::vector<FaceHandle> faces = shape::reserved<FaceHandle>(count);
+        for (std::size_t i = 0; i < nu; ++i) {
+            const std::size_t k = (i + 1) % nu;
+            for (std::size_t j = 0; j < nv; ++j) {
+                interrupt::poll_every<8>(faces.size());
+                const std::size_t jn = (j + 1) % nv;
+                faces.push_back(shape::closed_face(s, {p[i * nv + j], p[k * nv + j], p[k * nv + jn], p[i * nv + jn]}));
+            }
         }
-    }
-    return cell_of(s, std::move(faces));
+        return cell_of(s, std::move(faces));
+    });
 }
 
 }  // namespace Cell

@@ -31,27 +31,22 @@ std::size_t bounded_sum(std::uint64_t a, std::uint64_t b, const char* what, std:
     return bounded(r, what, limit);
 }
 
-template <class T>
-std::vector<T> reserved(std::size_t n) {
-    std::vector<T> out;
-    try {
-        out.reserve(n);
-    } catch (const std::bad_alloc&) {
-        throw KernelError("not enough memory for " + std::to_string(n) + " items");
-    }
-    return out;
+void throw_out_of_memory(std::uint64_t count, const char* noun) {
+    throw OutOfMemory("not enough memory for " + std::to_string(count) + " " + noun);
 }
 
-template std::vector<Point3> reserved<Point3>(std::size_t);
-template std::vector<VertexHandle> reserved<VertexHandle>(std::size_t);
-template std::vector<FaceHandle> reserved<FaceHandle>(std::size_t);
+RecordCounts wire_records(std::size_t n, bool closed) {
+    const std::size_t links = n < 2 ? 0 : n == 2 || !closed ? n - 1 : n;
+    return {n, links, 1, 0, 0, 0, 0, 0};
+}
 
 std::vector<VertexHandle> add_vertices(TopologyStore& s, const std::vector<Point3>& points) {
     return s.add_vertices(points);
 }
 
 WireHandle wire_through(TopologyStore& s, const std::vector<Point3>& points, bool closed) {
-    return Wire::by_vertices(s, add_vertices(s, points), closed);
+    return making(s, wire_records(points.size(), closed), points.size(), "vertices",
+                  [&] { return Wire::by_vertices(s, add_vertices(s, points), closed); });
 }
 
 FaceHandle closed_face(TopologyStore& s, std::vector<VertexHandle> ring) {

@@ -5,9 +5,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "topology/store.h"
+#include "utilities/interrupt.h"
 
 namespace vf::shape {
 
@@ -19,15 +21,46 @@ namespace vf::shape {
 inline constexpr std::uint64_t kMaxCount = 10'000'000;
 inline constexpr std::uint64_t kMaxFaces = 2'000'000;
 
+[[noreturn]] void throw_out_of_memory(std::uint64_t count, const char* noun);
+
+// Calls that make at least this many vertices, edges and faces make room for
+// them first.
+inline constexpr std::size_t kReserveFrom = 4096;
+
 // Refuses `n` above `limit`; `what` names the count in the message.
 std::size_t bounded(std::uint64_t n, const char* what, std::uint64_t limit = kMaxCount);
 // a * b and a + b, refused when the result would wrap or exceed `limit`.
 std::size_t bounded_product(std::uint64_t a, std::uint64_t b, const char* what, std::uint64_t limit = kMaxCount);
 std::size_t bounded_sum(std::uint64_t a, std::uint64_t b, const char* what, std::uint64_t limit = kMaxCount);
 
-// Room for n items, with an allocation failure turned into a KernelError.
+// Room for n items (std::bad_alloc when there is none).
 template <class T>
-std::vector<T> reserved(std::size_t n);
+std::vector<T> reserved(std::size_t n) {
+    std::vector<T> out;
+    out.reserve(n);
+    return out;
+}
+
+// The records of a wire through n new vertices: n vertices, an edge per
+// consecutive pair (and the closing one), one wire.
+RecordCounts wire_records(std::size_t n, bool closed);
+
+// make() with room made first for the `more` records it will append, so that
+// a call too large for memory fails before its first record. Memory running
+// out anywhere in it becomes OutOfMemory "not enough memory for {count}
+// {noun}"; the caller removes what was made (TopologyStore::roll_back).
+template <class Make>
+auto making(TopologyStore& s, const RecordCounts& more, std::uint64_t count, const char* noun, Make make) {
+    try {
+        // Small calls skip the locks of making room: they fit, or fail at once.
+        if (more[0] + more[1] + more[3] >= kReserveFrom) s.reserve(more);
+        return make();
+    } catch (const OutOfMemory&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw_out_of_memory(count, noun);
+    }
+}
 
 // Points on a curve, one sin/cos pair per point: `angle(i)` gives the angle of
 // point i and `at(i, cos, sin)` the point.
@@ -35,6 +68,7 @@ template <class Angle, class At>
 std::vector<Point3> sampled(std::size_t n, Angle angle, At at) {
     std::vector<Point3> points = reserved<Point3>(n);
     for (std::size_t i = 0; i < n; ++i) {
+        interrupt::poll_every(i);
         double sn = 0.0, cs = 0.0;
         ::sincos(angle(i), &sn, &cs);
         points.push_back(at(i, cs, sn));

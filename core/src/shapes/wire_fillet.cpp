@@ -6,6 +6,7 @@
 
 #include "shapes/shape_build.h"
 #include "topology/wire.h"
+#include "utilities/interrupt.h"
 #include "utilities/vec3.h"
 
 namespace vf::Wire {
@@ -72,20 +73,25 @@ WireHandle fillet(TopologyStore& s, WireHandle w, double radius, std::uint64_t s
     const std::size_t total =
         shape::bounded_sum(n - rounded, shape::bounded_product(rounded, m + 1, "Fillet vertices"), "Fillet vertices");
 
-    std::vector<VertexHandle> out = shape::reserved<VertexHandle>(total);
-    const double steps = static_cast<double>(m);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!arcs[i]) {
-            out.push_back(ring[i]);
-            continue;
+    RecordCounts more = shape::wire_records(total, closed);
+    more[0] = total - (n - rounded);  // the corners kept are no new records
+    return shape::making(s, more, total, "vertices", [&] {
+        std::vector<VertexHandle> out = shape::reserved<VertexHandle>(total);
+        const double steps = static_cast<double>(m);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!arcs[i]) {
+                out.push_back(ring[i]);
+                continue;
+            }
+            const Arc& a = *arcs[i];
+            for (std::size_t k = 0; k <= m; ++k) {
+                interrupt::poll_every(out.size());
+                const double angle = a.start + (static_cast<double>(k) / steps) * a.sweep;
+                out.push_back(s.add_vertex(a.cx + radius * std::cos(angle), a.cy + radius * std::sin(angle), a.z));
+            }
         }
-        const Arc& a = *arcs[i];
-        for (std::size_t k = 0; k <= m; ++k) {
-            const double angle = a.start + (static_cast<double>(k) / steps) * a.sweep;
-            out.push_back(s.add_vertex(a.cx + radius * std::cos(angle), a.cy + radius * std::sin(angle), a.z));
-        }
-    }
-    return by_vertices(s, std::move(out), closed);
+        return by_vertices(s, std::move(out), closed);
+    });
 }
 
 }  // namespace vf::Wire

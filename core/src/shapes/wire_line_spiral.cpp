@@ -19,18 +19,20 @@ WireHandle spiral(TopologyStore& s, const Point3& o, double radius_a, double rad
     const double sweep = static_cast<double>(turns) * 6.283185307179586;
     const double steps = static_cast<double>(n);
     auto fraction = [&](std::size_t k) { return static_cast<double>(k) / steps; };
-    const std::vector<Point3> points = shape::sampled(
-        count,
-        [&](std::size_t k) {
-            const double a = sweep * fraction(k);
-            return clockwise ? -a : a;
-        },
-        [&](std::size_t k, double cs, double sn) {
-            const double t = fraction(k);
-            const double r = (radius_b - radius_a) * t + radius_a;
-            return Point3{r * cs + o.x, r * sn + o.y, t * height + o.z};
-        });
-    return shape::wire_through(s, points, false);
+    return shape::making(s, shape::wire_records(count, false), count, "vertices", [&] {
+        const std::vector<Point3> points = shape::sampled(
+            count,
+            [&](std::size_t k) {
+                const double a = sweep * fraction(k);
+                return clockwise ? -a : a;
+            },
+            [&](std::size_t k, double cs, double sn) {
+                const double t = fraction(k);
+                const double r = (radius_b - radius_a) * t + radius_a;
+                return Point3{r * cs + o.x, r * sn + o.y, t * height + o.z};
+            });
+        return shape::wire_through(s, points, false);
+    });
 }
 
 }  // namespace vf::Wire

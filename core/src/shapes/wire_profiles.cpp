@@ -85,10 +85,12 @@ WireHandle cross_shape(TopologyStore& s, const Point3& o, double w, double l, do
 WireHandle circle(TopologyStore& s, const Point3& c, std::uint64_t sides, double radius) {
     const std::size_t n = shape::bounded(sides >= 4 ? sides : 3, "sides");
     const double dn = static_cast<double>(n);
-    auto points = shape::sampled(
-        n, [&](std::size_t i) { return (static_cast<double>(i) * kTwoPi) / dn; },
-        [&](std::size_t, double cs, double sn) { return Point3{c.x + radius * cs, c.y + radius * sn, c.z}; });
-    return shape::wire_through(s, points, true);
+    return shape::making(s, shape::wire_records(n, true), n, "vertices", [&] {
+        auto points = shape::sampled(
+            n, [&](std::size_t i) { return (static_cast<double>(i) * kTwoPi) / dn; },
+            [&](std::size_t, double cs, double sn) { return Point3{c.x + radius * cs, c.y + radius * sn, c.z}; });
+        return shape::wire_through(s, points, true);
+    });
 }
 
 WireHandle ellipse(TopologyStore& s, const Point3& c, std::uint64_t sides, bool close, double width, double length,
@@ -99,38 +101,44 @@ WireHandle ellipse(TopologyStore& s, const Point3& c, std::uint64_t sides, bool 
     const double start = from_angle * kDegree;
     const double sweep = to_angle * kDegree - start;
     const double dn = static_cast<double>(n);
-    auto points = shape::sampled(
-        count, [&](std::size_t i) { return (static_cast<double>(i) / dn) * sweep + start; },
-        [&](std::size_t, double cs, double sn) { return Point3{c.x + a * cs, c.y + b * sn, c.z}; });
-    std::vector<VertexHandle> vertices = shape::add_vertices(s, points);
-    // A closed full turn would repeat its first point: that record stays, unused.
-    if (close && std::fabs(to_angle - from_angle) >= 359.9999999999) vertices.pop_back();
-    return Wire::by_vertices(s, std::move(vertices), close);
+    return shape::making(s, shape::wire_records(count, close), count, "vertices", [&] {
+        auto points = shape::sampled(
+            count, [&](std::size_t i) { return (static_cast<double>(i) / dn) * sweep + start; },
+            [&](std::size_t, double cs, double sn) { return Point3{c.x + a * cs, c.y + b * sn, c.z}; });
+        std::vector<VertexHandle> vertices = shape::add_vertices(s, points);
+        // A closed full turn would repeat its first point: that record stays, unused.
+        if (close && std::fabs(to_angle - from_angle) >= 359.9999999999) vertices.pop_back();
+        return Wire::by_vertices(s, std::move(vertices), close);
+    });
 }
 
 WireHandle star(TopologyStore& s, const Point3& c, std::uint64_t rays, double radius_a, double radius_b) {
     const std::size_t m = shape::bounded_product(rays >= 4 ? rays : 3, 2, "2 * rays");
     const double step = kTwoPi / static_cast<double>(m);
-    auto points = shape::sampled(
-        m, [&](std::size_t i) { return static_cast<double>(i) * step - kHalfPi; },
-        [&](std::size_t i, double cs, double sn) {
-            const double r = i % 2 == 0 ? radius_a : radius_b;
-            return Point3{c.x + r * cs, c.y + r * sn, c.z};
-        });
-    return shape::wire_through(s, points, true);
+    return shape::making(s, shape::wire_records(m, true), m, "vertices", [&] {
+        auto points = shape::sampled(
+            m, [&](std::size_t i) { return static_cast<double>(i) * step - kHalfPi; },
+            [&](std::size_t i, double cs, double sn) {
+                const double r = i % 2 == 0 ? radius_a : radius_b;
+                return Point3{c.x + r * cs, c.y + r * sn, c.z};
+            });
+        return shape::wire_through(s, points, true);
+    });
 }
 
 WireHandle squircle(TopologyStore& s, const Point3& c, std::uint64_t sides, double radius, double exponent) {
     const std::size_t n = shape::bounded(sides >= 5 ? sides : 4, "sides");
     const double e = 2.0 / exponent;
     const double dn = static_cast<double>(n);
-    auto points = shape::sampled(
-        n, [&](std::size_t i) { return (static_cast<double>(i) * kTwoPi) / dn; },
-        [&](std::size_t, double cs, double sn) {
-            return Point3{c.x + radius * sign_of(cs) * std::pow(std::fabs(cs), e),
-                          c.y + radius * sign_of(sn) * std::pow(std::fabs(sn), e), c.z};
-        });
-    return shape::wire_through(s, points, true);
+    return shape::making(s, shape::wire_records(n, true), n, "vertices", [&] {
+        auto points = shape::sampled(
+            n, [&](std::size_t i) { return (static_cast<double>(i) * kTwoPi) / dn; },
+            [&](std::size_t, double cs, double sn) {
+                return Point3{c.x + radius * sign_of(cs) * std::pow(std::fabs(cs), e),
+                              c.y + radius * sign_of(sn) * std::pow(std::fabs(sn), e), c.z};
+            });
+        return shape::wire_through(s, points, true);
+    });
 }
 
 }  // namespace vf::Wire

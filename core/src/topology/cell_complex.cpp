@@ -7,6 +7,7 @@
 
 #include "topology/cell.h"
 #include "topology/shell.h"
+#include "utilities/interrupt.h"
 
 namespace vf::CellComplex {
 
@@ -221,6 +222,7 @@ std::vector<CellShells> read_cells(const TopologyStore& s, const std::vector<Cel
     table.emplace(s, faces);
     std::size_t next = 0;
     for (CellShells& cs : out) {
+        interrupt::poll();
         ReadGuard face_guard(s.faces.lock), wire_guard(s.wires.lock), edge_guard(s.edges.lock),
             vertex_guard(s.vertices.lock);
         for (auto& [sh, indices] : cs.shells)
@@ -408,6 +410,7 @@ CellComplexHandle by_cells(TopologyStore& s, std::vector<CellHandle> cells) {
         MergeTable merge(lowest, highest, table.vertex_uses().size() / 3);
         std::size_t merged = 0;
         positions.number_all(table, merge, merged);
+        interrupt::poll();  // the last point at which stopping changes nothing
         if (merged > 0) rewire_edges(s, read, table, merge);
         share_faces(s, read, table, positions);
     }

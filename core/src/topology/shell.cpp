@@ -4,14 +4,16 @@
 #include <optional>
 
 #include "topology/face.h"
+#include "utilities/interrupt.h"
 #include "utilities/ring_geometry.h"
 
 namespace vf::Shell {
 
 ShellHandle by_faces(TopologyStore& s, std::vector<FaceHandle> face_list) {
     std::vector<EdgeHandle> used;
-    for (FaceHandle f : face_list) {
-        std::vector<EdgeHandle> part = Face::edges(s, f);
+    for (std::size_t i = 0; i < face_list.size(); ++i) {
+        interrupt::poll_every<8>(i);
+        std::vector<EdgeHandle> part = Face::edges(s, face_list[i]);
         used.insert(used.end(), part.begin(), part.end());
     }
     FlatHashMap<EdgeHandle, std::uint32_t> uses(used.size());

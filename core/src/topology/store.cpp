@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "utilities/interrupt.h"
+
 namespace vf {
 
 std::atomic<TopologyId> NEXT_ID{1};
@@ -58,10 +60,17 @@ std::vector<VertexHandle> TopologyStore::add_vertices(const std::vector<Point3>&
     const std::size_t first = vertices.records.size();
     if (n > std::numeric_limits<std::uint32_t>::max() - first) throw KernelError("Vertex table is full");
     vertices.records.reserve(first + n);
-    vertices.records.prefault(first + n);
     // Identifiers in one block: what n calls of add_vertex give a lone thread.
     const TopologyId id0 = NEXT_ID.fetch_add(n, std::memory_order_relaxed);
+    constexpr std::size_t kStep = std::size_t{1} << 16;
     for (std::size_t i = 0; i < n; ++i) {
+        if (i % kStep == 0) {
+            // The room ahead is mapped a step at a time, so that a stop is
+            // noticed between steps; the records so far are whole, and the
+            // caller removes them.
+            interrupt::poll();
+            vertices.records.prefault(first + std::min(n, i + kStep));
+        }
         VertexRecord& r = vertices.records.emplace_back();
         r.id = id0 + i;
         r.x = points[i].x;
@@ -206,6 +215,7 @@ std::vector<EdgeHandle> TopologyStore::add_edges(const std::vector<std::pair<Ver
     WriteGuard vertex_guard(vertices.lock);
     for (const auto& [start, end] : ends) vertices.at(start), vertices.at(end);  // refused before any edge is made
     for (std::size_t i = 0; i < ends.size(); ++i) {
+        interrupt::poll_every(i);
         out[i] = shared_edge(ends[i].first, ends[i].second);
         // Read while the record is at hand: a second pass over a million edges
         // would miss the cache on each.
@@ -287,6 +297,131 @@ void TopologyStore::check(AnyHandle h) const {
     with_typed(h, [&](auto typed) { read_record(*this, typed, [](const auto&) { return 0; }); });
 }
 
+void TopologyStore::reserve(const RecordCounts& more) {
+    bool failed = false;
+    auto room = [&](auto& table, std::size_t n) {
+        if (failed || n == 0) return;
+        WriteGuard guard(table.lock);
+        try {
+            table.records.reserve_or_undo(table.records.size() + n);
+        } catch (const std::bad_alloc&) {
+            failed = true;
+        }
+    };
+    // Largest tables first: a call that cannot have its vertices takes no other room.
+    room(vertices, more[0]);
+    room(edges, more[1]);
+    room(wires, more[2]);
+    room(faces, more[3]);
+    room(shells, more[4]);
+    room(cells, more[5]);
+    room(cell_complexes, more[6]);
+    room(clusters, more[7]);
+    if (!failed) return;
+    auto release = [](auto& table) {
+        WriteGuard guard(table.lock);
+        table.records.release_unused();
+    };
+    release(vertices), release(edges), release(wires), release(faces);
+    release(shells), release(cells), release(cell_complexes), release(clusters);
+    throw std::bad_alloc();
+}
+
+namespace {
+
+// The eight table locks, taken in the store's order (released the other way).
+template <class Guard, class Store>
+std::array<Guard, kKindCount> all_tables(Store& s) {
+    return {Guard(s.clusters.lock), Guard(s.cell_complexes.lock), Guard(s.cells.lock), Guard(s.shells.lock),
+            Guard(s.faces.lock),    Guard(s.wires.lock),          Guard(s.edges.lock), Guard(s.vertices.lock)};
+}
+
+// Where the records of `table` made from identifier `first` on begin: they
+// are the table's last ones, since identifiers grow with the index.
+template <class T>
+std::size_t first_new(const T& table, TopologyId first) {
+    std::size_t lo = 0, hi = table.records.size();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (table.records[mid].id < first) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
+}
+
+// Drops from the `parent_list` of each older record of `children` that `each`
+// visits the entries made from identifier `first` on (newer records go whole).
+template <class ChildTable, class Each, class ParentList>
+void unlink_from(ChildTable& children, Each each, ParentList parent_list, TopologyId first) {
+    each([&](auto c) {
+        if (c.id < first && children.holds(c))
+            (children.records[c.index].*parent_list).erase_if([first](auto h) { return h.id >= first; });
+    });
+}
+
+// `children` drop a removed record from their `parent_list`, and their
+// `grandchild_list` records drop it from theirs (a face from its wires and
+// their edges, a cell from its shells and their faces).
+template <class ChildTable, class GrandchildTable, class Each, class ParentList, class GrandchildList,
+          class GrandparentList>
+void unlink_two_levels(ChildTable& children, GrandchildTable& grandchildren, Each each, ParentList parent_list,
+                       GrandchildList grandchild_list, GrandparentList grandparent_list, TopologyId first) {
+    unlink_from(children, each, parent_list, first);
+    each([&](auto c) {
+        if (children.holds(c))
+            unlink_from(grandchildren, each_of(children.records[c.index].*grandchild_list), grandparent_list, first);
+    });
+}
+
+// unlink(record) for each record of `table` made from identifier `first` on,
+// then those records go.
+template <class T, class Unlink>
+void drop_new(T& table, TopologyId first, const Unlink& unlink) {
+    const std::size_t from = first_new(table, first);
+    for (std::size_t i = from; i < table.records.size(); ++i) unlink(table.records[i]);
+    table.records.truncate(from);
+}
+
+}  // namespace
+
+void TopologyStore::roll_back(TopologyId first, bool release_room) {
+    const auto guards = all_tables<WriteGuard>(*this);
+    // Higher kinds first, so that the children a record names are still there.
+    drop_new(clusters, first, [](const ClusterRecord&) {});
+    drop_new(cell_complexes, first, [&](const CellComplexRecord& r) {
+        unlink_from(cells, each_of(r.cells), &CellRecord::cell_complexes, first);
+    });
+    drop_new(cells, first, [&](const CellRecord& r) {
+        unlink_two_levels(shells, faces, outer_then_inner(r.outer_shell, r.inner_shells), &ShellRecord::cells,
+                          &ShellRecord::faces, &FaceRecord::cells, first);
+    });
+    drop_new(shells, first, [&](const ShellRecord& r) {
+        unlink_from(faces, each_of(r.faces), &FaceRecord::shells, first);
+    });
+    drop_new(faces, first, [&](const FaceRecord& r) {
+        unlink_two_levels(wires, edges, outer_then_inner(r.outer_wire, r.inner_wires), &WireRecord::faces,
+                          &WireRecord::edges, &EdgeRecord::faces, first);
+    });
+    drop_new(wires, first, [&](const WireRecord& r) {
+        unlink_from(edges, each_of(r.edges), &EdgeRecord::wires, first);
+    });
+    drop_new(edges, first, [&](const EdgeRecord& r) {
+        unlink_from(vertices, [&r](auto&& f) { f(r.start), f(r.end); }, &VertexRecord::edges, first);
+        const EdgeHandle* filed = crowded_edges.size() == 0 ? nullptr : crowded_edges.find(r.share_key);
+        if (filed && filed->id == r.id) crowded_edges.erase(r.share_key);
+    });
+    drop_new(vertices, first, [](const VertexRecord&) {});
+    if (!release_room) return;
+    clusters.records.release_unused();
+    cell_complexes.records.release_unused();
+    cells.records.release_unused();
+    shells.records.release_unused();
+    faces.records.release_unused();
+    wires.records.release_unused();
+    edges.records.release_unused();
+    vertices.records.release_unused();
+}
+
 template <class T>
 static void clear_table(T& table) {
     WriteGuard guard(table.lock);
@@ -309,14 +444,7 @@ void TopologyStore::clear() {
 }
 
 std::array<std::size_t, kKindCount> TopologyStore::stats() const {
-    ReadGuard g7(clusters.lock);
-    ReadGuard g6(cell_complexes.lock);
-    ReadGuard g5(cells.lock);
-    ReadGuard g4(shells.lock);
-    ReadGuard g3(faces.lock);
-    ReadGuard g2(wires.lock);
-    ReadGuard g1(edges.lock);
-    ReadGuard g0(vertices.lock);
+    const auto guards = all_tables<ReadGuard>(*this);
     return {vertices.records.size(), edges.records.size(),          wires.records.size(),
             faces.records.size(),    shells.records.size(),         cells.records.size(),
             cell_complexes.records.size(), clusters.records.size()};

@@ -58,6 +58,9 @@ struct Table {
     void reserve_one_more() { records.reserve(records.size() + 1); }
 };
 
+// Record counts per kind, vertices first (the order of TopologyStore::stats()).
+using RecordCounts = std::array<std::size_t, kKindCount>;
+
 struct PairHash {
     std::size_t operator()(std::uint64_t key) const noexcept { return static_cast<std::size_t>(mix_hash(key)); }
 };
@@ -121,6 +124,23 @@ public:
     CellHandle add_cell(ShellHandle outer, std::vector<ShellHandle> inner);
     CellComplexHandle add_cell_complex(std::vector<CellHandle> cells);
     ClusterHandle add_cluster(std::vector<AnyHandle> members);
+
+    // Room for `more` further records of each kind, made before a writer that
+    // must not run out of memory half-way makes its first record. When memory
+    // runs out, the room that no record uses is given back and std::bad_alloc
+    // is thrown. Other writers may take the room meanwhile; it only moves the
+    // allocations ahead.
+    void reserve(const RecordCounts& more);
+
+    // Removes every record whose identifier is `first` or later, their entries
+    // in the parent lists of older records and their edge sharing:
+    // `first` is NEXT_ID read when a call began, and a call that failed
+    // half-way (memory ran out, or it was interrupted) leaves the store as it
+    // found it. With `release_room`, also frees the table room no record uses
+    // (slow for large tables: their memory goes back to the system). The
+    // caller keeps every other writer out from `first` on (their records
+    // would go too). Edits in place (cell complex assembly) are not undone.
+    void roll_back(TopologyId first, bool release_room);
 
     // Empties every table and the crowded-vertex edge map, keeping their room. The
     // caller excludes every other user (the Python layer's outer lock).

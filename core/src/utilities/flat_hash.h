@@ -54,6 +54,29 @@ public:
         }
     }
 
+    // Removes the key; returns true when it was there. The entries after it
+    // in its probe run move back, so that every lookup still finds its key.
+    bool erase(const Key& key) noexcept {
+        if (slots_.empty()) return false;
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t hole = Hash{}(key) & mask;
+        for (;; hole = (hole + 1) & mask) {
+            if (!slots_[hole].used) return false;
+            if (slots_[hole].key == key) break;
+        }
+        for (std::size_t j = (hole + 1) & mask; slots_[j].used; j = (j + 1) & mask) {
+            const std::size_t home = Hash{}(slots_[j].key) & mask;
+            // An entry whose home lies cyclically in (hole, j] stays where it is.
+            const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+            if (stays) continue;
+            slots_[hole] = slots_[j];
+            hole = j;
+        }
+        slots_[hole].used = false;
+        --size_;
+        return true;
+    }
+
     // Empties the map and keeps its room.
     void clear() noexcept {
         for (Slot& s : slots_) s.used = false;

@@ -3,6 +3,12 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/task_arena.h>
@@ -44,6 +50,116 @@ std::size_t worker_count() {
     std::size_t cap = tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
     return std::max<std::size_t>(1, std::min(arena, cap));
 }
+
+namespace detail {
+
+namespace {
+
+// The thread that computes in place of a watched caller: it takes part in the
+// pool's work as the caller would (the pool counts one computing thread that is
+// not a worker), so the watched caller may wait without losing a worker. Made
+// on first use; it never ends.
+class Driver {
+public:
+    Driver() { std::thread([this] { serve(); }).detach(); }
+
+    // Takes the driver for one operation; false when another thread has it.
+    bool claim() { return !busy_.exchange(true, std::memory_order_acquire); }
+
+    void run(void (*work)(void*), void* context) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            context_ = context;
+            error_ = nullptr;
+            done_.store(false, std::memory_order_relaxed);
+            work_.store(work, std::memory_order_release);
+        }
+        posted_.notify_one();
+        // Operations follow one another within a call, many of them short:
+        // both sides spin a little before they sleep, so that a hand-over
+        // costs no wake-up of a sleeping thread.
+        if (!spin_until([&] { return done_.load(std::memory_order_acquire); }, kCallerSpin)) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            while (!finished_.wait_for(lock, interrupt::kPollInterval,
+                                       [&] { return done_.load(std::memory_order_acquire); })) {
+                lock.unlock();
+                interrupt::check_while_waiting();  // a stop reaches the work through its polls
+                lock.lock();
+            }
+        }
+        std::exception_ptr error;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            error = std::exchange(error_, nullptr);
+        }
+        busy_.store(false, std::memory_order_release);
+        if (error) std::rethrow_exception(error);
+    }
+
+private:
+    // Longer than the serial steps between the operations of one call (a
+    // k-means iteration's sums), shorter than the hook's interval.
+    static constexpr auto kCallerSpin = std::chrono::microseconds(1000);
+    static constexpr auto kDriverSpin = std::chrono::microseconds(1000);
+
+    // True once ready() holds, false when `spin` has passed first. The
+    // spinning thread yields its core to the threads that compute.
+    template <class Ready>
+    static bool spin_until(const Ready& ready, std::chrono::microseconds spin) {
+        const auto end = std::chrono::steady_clock::now() + spin;
+        for (int k = 0;; ++k) {
+            if (ready()) return true;
+            if ((k & 15) == 15 && std::chrono::steady_clock::now() >= end) return false;
+            std::this_thread::yield();
+        }
+    }
+
+    void serve() {
+        auto posted = [&] { return work_.load(std::memory_order_acquire) != nullptr; };
+        for (;;) {
+            if (!spin_until(posted, kDriverSpin)) {
+                std::unique_lock<std::mutex> lock(mutex_);
+                posted_.wait(lock, posted);
+            }
+            void (*work)(void*) = work_.exchange(nullptr, std::memory_order_acquire);
+            std::exception_ptr error;
+            try {
+                work(context_);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                error_ = error;
+                done_.store(true, std::memory_order_release);
+            }
+            finished_.notify_one();
+        }
+    }
+
+    std::atomic<bool> busy_{false};
+    std::mutex mutex_;
+    std::condition_variable posted_, finished_;
+    std::atomic<void (*)(void*)> work_{nullptr};
+    void* context_ = nullptr;
+    std::atomic<bool> done_{false};
+    std::exception_ptr error_;
+};
+
+Driver& driver() {
+    static Driver* const d = new Driver();  // its thread lives as long as the process
+    return *d;
+}
+
+}  // namespace
+
+void run_for_watched(void (*run)(void*), void* context) {
+    Driver& d = driver();
+    if (!d.claim()) return run(context);
+    d.run(run, context);
+}
+
+}  // namespace detail
 
 struct WorkerLimit::Impl {
     tbb::global_control control;

@@ -9,6 +9,16 @@
 // Worker code must not touch the Python API or the outer store lock: it may
 // reach the store only through the kernel's readers and writers.
 //
+// Every piece starts with interrupt::poll(), so a requested stop ends the work
+// between pieces (long pieces poll inside as well). A thread with an
+// interrupt::Watch works its share like any caller, and its polls ask the
+// hook; but the pool keeps a caller that has run out of pieces in a wait that
+// polls nothing until the last piece is done. So pieces of a grain are kept
+// short (milliseconds) by their callers, and work of single items of unknown
+// weight (map, both) is run by the pool's driver thread in the watched
+// thread's place, while that thread waits and asks its hook every few
+// milliseconds.
+//
 // The pool is oneTBB's. A process forked after the pool has started (the
 // child inherits the runtime's state but none of its threads) runs every
 // operation on its calling thread instead of waiting for workers that do not
@@ -23,6 +33,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "utilities/interrupt.h"
 
 #include <oneapi/tbb/parallel_invoke.h>
 #include <oneapi/tbb/parallel_sort.h>
@@ -110,10 +122,30 @@ void invoke_both(const F& f, const G& g) {
 template <class F, class G>
 void invoke_both(const F& f, const G& g) {
     bool ran_f = false, ran_g = false;
-    tbb::parallel_invoke([&] { f(), ran_f = true; }, [&] { g(), ran_g = true; });
-    if (!ran_f || !ran_g) throw std::runtime_error("parallel work cancelled after a failure elsewhere");
+    tbb::parallel_invoke([&] { interrupt::poll(), f(), ran_f = true; },
+                         [&] { interrupt::poll(), g(), ran_g = true; });
+    if (!ran_f || !ran_g) {
+        if (interrupt::stop_requested()) throw interrupt::Interrupted();
+        throw std::runtime_error("parallel work cancelled after a failure elsewhere");
+    }
 }
 #endif
+
+// Runs run(context) on the pool's driver thread while the calling thread,
+// which has a Watch, waits and polls; exceptions are rethrown here. Runs it
+// directly when the driver is busy with another thread's work.
+void run_for_watched(void (*run)(void*), void* context);
+
+// f(), on the driver thread when the calling thread is watched.
+template <class F>
+void top(const F& f) {
+#ifdef VF_PLAIN_THREAD_POOL
+    f();
+#else
+    if (!interrupt::watched()) return f();
+    run_for_watched([](void* c) { (*static_cast<const F*>(c))(); }, const_cast<F*>(&f));
+#endif
+}
 
 // Number of halvings that give at least one piece per worker.
 inline int split_depth(std::size_t count) {
@@ -137,13 +169,29 @@ inline int full_depth(std::size_t count) { return count < 2 || !pool_available()
 
 template <class R, class Leaf, class Join>
 R reduce_range(std::size_t begin, std::size_t end, int depth, const Leaf& leaf, const Join& join) {
-    if (depth <= 0 || end - begin < 2) return leaf(begin, end);
+    if (depth <= 0 || end - begin < 2) {
+        interrupt::poll();
+        return leaf(begin, end);
+    }
     const std::size_t mid = begin + (end - begin) / 2;
     std::optional<R> left;
     std::optional<R> right;
     invoke_both([&] { left.emplace(reduce_range<R>(begin, mid, depth - 1, leaf, join)); },
                 [&] { right.emplace(reduce_range<R>(mid, end, depth - 1, leaf, join)); });
     return join(std::move(*left), std::move(*right));
+}
+
+// reduce_range over [0, count). Pieces of a caller's grain are short (their
+// callers keep them to milliseconds), so a watched caller works them itself
+// and waits for the last one only briefly; a hand-over to the driver would
+// cost about as much as short work (some 20 us). Single items of unknown
+// weight (map's, both's) go to the driver for a watched caller.
+template <class R, class Leaf, class Join>
+R reduce_top(std::size_t count, int depth, const Leaf& leaf, const Join& join, bool heavy = false) {
+    if (depth <= 0 || count < 2 || !heavy) return reduce_range<R>(0, count, depth, leaf, join);
+    std::optional<R> out;
+    top([&] { out.emplace(reduce_range<R>(0, count, depth, leaf, join)); });
+    return std::move(*out);
 }
 
 }  // namespace detail
@@ -154,7 +202,7 @@ R reduce_range(std::size_t begin, std::size_t end, int depth, const Leaf& leaf, 
 template <class Leaf, class Join>
 auto reduce(std::size_t count, const Leaf& leaf, const Join& join) {
     using R = std::invoke_result_t<const Leaf&, std::size_t, std::size_t>;
-    return detail::reduce_range<R>(0, count, detail::split_depth(count), leaf, join);
+    return detail::reduce_top<R>(count, detail::split_depth(count), leaf, join);
 }
 
 // As reduce, with the list halved down to pieces of at most `grain` items:
@@ -162,7 +210,7 @@ auto reduce(std::size_t count, const Leaf& leaf, const Join& join) {
 template <class Leaf, class Join>
 auto reduce_in_pieces(std::size_t count, std::size_t grain, const Leaf& leaf, const Join& join) {
     using R = std::invoke_result_t<const Leaf&, std::size_t, std::size_t>;
-    return detail::reduce_range<R>(0, count, detail::grain_depth(count, grain), leaf, join);
+    return detail::reduce_top<R>(count, detail::grain_depth(count, grain), leaf, join);
 }
 
 // f(i) for every i in [0, count), in pieces of at most `grain` items: for
@@ -213,7 +261,7 @@ std::vector<T> gather(std::size_t count, std::size_t grain, const Put& put) {
 // f() and g() side by side; one after the other where the pool is not available.
 template <class F, class G>
 void both(const F& f, const G& g) {
-    if (pool_available()) detail::invoke_both(f, g);
+    if (pool_available()) detail::top([&] { detail::invoke_both(f, g); });
     else f(), g();
 }
 
@@ -236,7 +284,7 @@ auto map(const std::vector<T>& items, const F& f, std::size_t grain = 1) {
         return left;
     };
     const int depth = grain <= 1 ? detail::full_depth(items.size()) : detail::grain_depth(items.size(), grain);
-    return detail::reduce_range<Piece>(0, items.size(), depth, leaf, join);
+    return detail::reduce_top<Piece>(items.size(), depth, leaf, join, grain <= 1);
 }
 
 }  // namespace vf::parallel

@@ -80,6 +80,16 @@ public:
 
     std::vector<T> to_vector() const { return std::vector<T>(begin(), end()); }
 
+    // Drops the entries for which drop(entry) holds, keeping the others in order.
+    template <class Drop>
+    void erase_if(const Drop& drop) noexcept {
+        T* p = data();
+        std::uint32_t kept = 0;
+        for (std::uint32_t i = 0; i < size_; ++i)
+            if (!drop(p[i])) p[kept++] = p[i];
+        size_ = kept;
+    }
+
 private:
     void grow() {
         std::uint32_t new_capacity = capacity_ * 2;

@@ -36,11 +36,38 @@ public:
 
     // Makes room for `n` records; may throw std::bad_alloc, never moves a record.
     void reserve(std::size_t n) {
+        if (n > chunk_start(kMaxChunks)) throw std::bad_alloc();  // more than the chunks can hold
         while (capacity() < n) {
             if (chunk_count_ == kMaxChunks) throw std::bad_alloc();
             chunks_[chunk_count_] = std::allocator<T>().allocate(chunk_size(chunk_count_));
             ++chunk_count_;
         }
+    }
+
+    // Makes room for `n` records, or, when memory runs out, frees the chunks
+    // it had made and throws std::bad_alloc: the room is as it was.
+    void reserve_or_undo(std::size_t n) {
+        const unsigned before = chunk_count_;
+        try {
+            reserve(n);
+        } catch (const std::bad_alloc&) {
+            free_chunks_from(before);
+            throw;
+        }
+    }
+
+    // Destroys the records from position n on (n <= size()).
+    void truncate(std::size_t n) noexcept {
+        for (std::size_t i = n; i < size_; ++i) slot(i).~T();
+        if (n < size_) size_ = n;
+    }
+
+    // Frees the chunks that hold no record (after a failed call, so that its
+    // room does not stay taken).
+    void release_unused() noexcept {
+        unsigned keep = 0;
+        while (chunk_start(keep) < size_) ++keep;
+        free_chunks_from(keep);
     }
 
     // Maps the memory of slots [size(), n) ahead of writing them, in one
@@ -72,6 +99,15 @@ public:
     }
 
 private:
+    void free_chunks_from(unsigned k) noexcept {
+        std::allocator<T> alloc;
+        while (chunk_count_ > k) {
+            --chunk_count_;
+            alloc.deallocate(chunks_[chunk_count_], chunk_size(chunk_count_));
+            chunks_[chunk_count_] = nullptr;
+        }
+    }
+
     static void populate(void* from, std::size_t bytes) noexcept {
         constexpr std::size_t kPage = 4096;
         if (bytes < 16 * kPage) return;  // a few faults cost less than the call

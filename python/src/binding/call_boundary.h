@@ -1,22 +1,40 @@
 // The call boundary: no C++ exception crosses into CPython. Every entry point
 // CPython calls (methods, reprs, module functions) runs its work in `guarded`.
+//
+// The work runs watched (utilities/interrupt.h): long core loops ask, every
+// few milliseconds, whether a SIGINT is pending, and stop by unwinding. The
+// question runs no Python code, so it may be asked under store locks; the
+// signal's Python handler runs here, once the work has unwound and every
+// lock is released.
 #pragma once
 
+#include <string>
+
 #include "py.h"
+#include "utilities/interrupt.h"
 
 namespace vf::py {
 
 // Translates the C++ exception in flight into a Python exception: a carried
 // Python error as it is, KernelError (and StaleHandleError) -> ValueError,
-// std::bad_alloc -> MemoryError, any other -> RuntimeError or SystemError.
-void set_python_error_from_current_exception() noexcept;
+// std::bad_alloc -> MemoryError (OutOfMemory's text after the method's name,
+// "Wire.Circle: ", of `full_name` "Wire.Circle()"),
+// an interruption -> whatever the SIGINT handler raises (KeyboardInterrupt
+// by default), any other -> RuntimeError or SystemError.
+void set_python_error_from_current_exception(const std::string* full_name = nullptr) noexcept;
 
+// Installs the hook of the watched calls: it takes a pending SIGINT (main
+// thread only) without running its handler. Once, at start-up.
+void watch_for_sigint() noexcept;
+
+// `full_name` ("Wire.Circle()") names the method in an OutOfMemory's text.
 template <class F>
-PyObject* guarded(F&& f) noexcept {
+PyObject* guarded(F&& f, const std::string* full_name = nullptr) noexcept {
     try {
+        interrupt::Watch watch;  // ends before the handler below runs
         return f();
     } catch (...) {
-        set_python_error_from_current_exception();
+        set_python_error_from_current_exception(full_name);
         return nullptr;
     }
 }

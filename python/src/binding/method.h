@@ -84,12 +84,13 @@ struct Entry<Fn> {
     static PyObject* invoke(PyObject*, [[maybe_unused]] PyObject* const* args, [[maybe_unused]] Py_ssize_t nargs,
                             [[maybe_unused]] PyObject* kwnames, [[maybe_unused]] const MethodInfo& info) {
         if constexpr (arity == 0) {
-            return guarded([&] { return finish<R>([&]() -> decltype(auto) { return Fn(); }); });
+            return guarded([&] { return finish<R>([&]() -> decltype(auto) { return Fn(); }); }, &info.full_name);
         } else {
             PyObject* slots[arity];
             bool given[arity];
             if (!bind_arguments(info, args, nargs, kwnames, slots, given)) return nullptr;
-            return guarded([&] { return run(info, slots, given, std::make_index_sequence<arity>{}); });
+            return guarded([&] { return run(info, slots, given, std::make_index_sequence<arity>{}); },
+                           &info.full_name);
         }
     }
 };
@@ -118,12 +119,14 @@ struct InstanceEntry<Fn> {
     static PyObject* invoke(PyObject* self, [[maybe_unused]] PyObject* const* args, [[maybe_unused]] Py_ssize_t nargs,
                             [[maybe_unused]] PyObject* kwnames, const MethodInfo& info) {
         if constexpr (arity == 0) {  // called without arguments (METH_NOARGS)
-            return guarded([&] { return run(info, self, nullptr, nullptr, std::make_index_sequence<0>{}); });
+            return guarded([&] { return run(info, self, nullptr, nullptr, std::make_index_sequence<0>{}); },
+                           &info.full_name);
         } else {
             PyObject* slots[arity];
             bool given[arity];
             if (!bind_arguments(info, args, nargs, kwnames, slots, given)) return nullptr;
-            return guarded([&] { return run(info, self, slots, given, std::make_index_sequence<arity>{}); });
+            return guarded([&] { return run(info, self, slots, given, std::make_index_sequence<arity>{}); },
+                           &info.full_name);
         }
     }
 };

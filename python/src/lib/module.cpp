@@ -50,6 +50,7 @@ bool add_public(PyObject* module, PyObject* all, const char* name, PyObject* val
 }
 
 bool initialise(PyObject* module) {
+    watch_for_sigint();
     Ref all(PyList_New(0));
     if (!all || PyModule_AddObjectRef(module, "__all__", all.get()) < 0) return false;
     if (!create_classes()) return false;

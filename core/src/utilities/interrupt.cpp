@@ -1,0 +1,75 @@
+#include "utilities/interrupt.h"
+
+namespace vf::interrupt {
+
+namespace detail {
+
+std::atomic<bool> g_stop{false};
+constinit thread_local ThreadState t_state VF_FAST_TLS{};
+
+void throw_interrupted() { throw Interrupted(); }
+
+}  // namespace detail
+
+namespace {
+
+std::atomic<Hook> g_hook{nullptr};
+
+// Clock reads aim at one per kClockAim: the stride of polls between them
+// doubles while reads come faster and halves while they come slower.
+constexpr std::int64_t kClockAim = 250'000;  // nanoseconds
+constexpr std::uint32_t kLongestStride = 1u << 20;
+
+std::int64_t now_ns() noexcept {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Reads the clock and asks the hook when it is due; true once a stop is requested.
+bool check(detail::ThreadState& t) noexcept {
+    if (detail::g_stop.load(std::memory_order_relaxed)) return true;
+    const std::int64_t now = now_ns();
+    t.last_clock = now;
+    if (t.last_hook != 0 && now - t.last_hook < std::chrono::nanoseconds(kPollInterval).count()) return false;
+    t.last_hook = now;
+    const Hook hook = g_hook.load(std::memory_order_acquire);
+    if (!hook || !hook()) return false;
+    t.stop_depth = t.depth;
+    detail::g_stop.store(true, std::memory_order_relaxed);
+    return true;
+}
+
+}  // namespace
+
+void set_hook(Hook hook) noexcept { g_hook.store(hook, std::memory_order_release); }
+
+namespace detail {
+
+void tick() {
+    ThreadState& t = t_state;
+    const std::int64_t before = t.last_clock;
+    const bool stop = check(t);
+    const std::int64_t gap = t.last_clock - before;
+    if (before != 0) {
+        if (gap < kClockAim / 2 && t.stride < kLongestStride) t.stride *= 2;
+        else if (gap > kClockAim * 2 && t.stride > 1) t.stride /= 2;
+    }
+    t.countdown = t.stride;
+    if (stop) throw_interrupted();
+}
+
+// The work that saw the stop has unwound (the pool joins before it rethrows),
+// so the next call starts afresh.
+void end_stop() noexcept {
+    t_state.stop_depth = 0;
+    g_stop.store(false, std::memory_order_relaxed);
+}
+
+}  // namespace detail
+
+bool check_while_waiting() noexcept {
+    if (!watched()) return stop_requested();
+    return check(detail::t_state);
+}
+
+}  // namespace vf::interrupt

@@ -1,0 +1,107 @@
+// Stopping long work on request (a user's Ctrl-C), without the core knowing
+// who asks.
+//
+// The host installs a hook (set_hook) and marks the thread that makes a call
+// with a Watch. Long loops call poll() between steps of a few microseconds or
+// more; a watched thread's polls call the hook now and then (at most every
+// kPollInterval, the clock being read only every so many polls), and when the
+// hook answers true a stop is requested: every poll, on that thread and on
+// the pool's workers, then throws Interrupted until the Watch that asked
+// ends. Work that throws it unwinds as from any other exception, so polls go
+// only where unwinding leaves whole records. Threads without a Watch never
+// call the hook.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+
+// Initial-exec: one load at a fixed offset, also inside a shared module.
+#if defined(__GNUC__)
+#define VF_FAST_TLS __attribute__((tls_model("initial-exec")))
+#else
+#define VF_FAST_TLS
+#endif
+
+namespace vf::interrupt {
+
+// Thrown by poll() once a stop is requested.
+class Interrupted : public std::exception {
+public:
+    const char* what() const noexcept override { return "interrupted"; }
+};
+
+// Asks the host whether to stop; called only on a watched thread, perhaps
+// while that thread holds store locks: it must not throw, nor run code that
+// could take those locks.
+using Hook = bool (*)() noexcept;
+
+// Installs the host's hook (none at first: watched threads then never stop).
+void set_hook(Hook hook) noexcept;
+
+inline constexpr std::chrono::milliseconds kPollInterval{2};
+
+namespace detail {
+
+// A thread's polling state; it lasts from call to call, so that a Watch costs
+// one count up and down.
+struct ThreadState {
+    std::uint32_t depth = 0;       // Watches open on this thread
+    std::uint32_t stop_depth = 0;  // the depth of the Watch that requested the stop, 0 for none
+    std::uint32_t countdown = 32;  // polls until the next clock read
+    std::uint32_t stride = 32;     // polls between clock reads, adapted to the poll rate
+    std::int64_t last_clock = 0;
+    std::int64_t last_hook = 0;
+};
+
+extern std::atomic<bool> g_stop;
+// constinit: read directly, with no call to a thread-local initialiser.
+extern constinit thread_local ThreadState t_state VF_FAST_TLS;
+[[noreturn]] void throw_interrupted();
+void tick();         // a watched thread's countdown ran out
+void end_stop() noexcept;
+
+}  // namespace detail
+
+// The calling thread of one call, for the Watch's lifetime. Watches nest (a
+// hook may run a call of its own); a stop lasts until the Watch that asked
+// for it ends.
+class Watch {
+public:
+    Watch() noexcept { ++detail::t_state.depth; }
+    ~Watch() {
+        if (detail::t_state.stop_depth == detail::t_state.depth--) detail::end_stop();
+    }
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+};
+
+// Throws Interrupted when a stop is requested; on a watched thread, asks the
+// hook when it is due. A load and a compare on other threads.
+inline void poll() {
+    if (detail::g_stop.load(std::memory_order_relaxed)) [[unlikely]]
+        detail::throw_interrupted();
+    detail::ThreadState& t = detail::t_state;
+    if (t.depth != 0 && --t.countdown == 0) [[unlikely]]
+        detail::tick();
+}
+
+// poll() every 2^k-th step of a loop whose steps are too cheap to poll each.
+template <unsigned K = 10>
+inline void poll_every(std::size_t step) {
+    if ((step & ((std::size_t{1} << K) - 1)) == 0) poll();
+}
+
+// A stop is requested (polls throw).
+inline bool stop_requested() noexcept { return detail::g_stop.load(std::memory_order_relaxed); }
+
+// The current thread has a Watch.
+inline bool watched() noexcept { return detail::t_state.depth != 0; }
+
+// For a watched thread that waits on others: asks the hook when it is due;
+// true once a stop is requested. Never throws.
+bool check_while_waiting() noexcept;
+
+}  // namespace vf::interrupt

@@ -1,0 +1,159 @@
+#include "utilities/interrupt.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <thread>
+#include <vector>
+
+#include "utilities/parallel.h"
+
+namespace vf {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Hooks are plain functions: their state lives here.
+std::atomic<int> g_calls{0};
+std::atomic<int> g_stop_after{-1};  // answer true from this call on (-1: never)
+
+bool counting_hook() noexcept {
+    const int n = ++g_calls;
+    const int limit = g_stop_after.load();
+    return limit >= 0 && n >= limit;
+}
+
+struct HookState : ::testing::Test {
+    void SetUp() override {
+        g_calls = 0;
+        g_stop_after = -1;
+        interrupt::set_hook(&counting_hook);
+    }
+    void TearDown() override { interrupt::set_hook(nullptr); }
+};
+
+// Spins for `d`, polling as long loops do.
+void busy(std::chrono::microseconds d) {
+    const auto end = Clock::now() + d;
+    while (Clock::now() < end) interrupt::poll();
+}
+
+using InterruptTest = HookState;
+
+TEST_F(InterruptTest, PollsWithoutWatchNeverAskOrThrow) {
+    busy(std::chrono::milliseconds(5));
+    EXPECT_EQ(g_calls.load(), 0);
+    EXPECT_FALSE(interrupt::watched());
+}
+
+TEST_F(InterruptTest, HookIsAskedEveryFewMillisecondsAndNoMoreOften) {
+    {
+        interrupt::Watch watch;
+        EXPECT_TRUE(interrupt::watched());
+        busy(std::chrono::milliseconds(40));
+    }
+    EXPECT_FALSE(interrupt::watched());
+    // At most one question per interval (and the first at once); at least a
+    // few over 40 ms, however fast the polls come.
+    EXPECT_LE(g_calls.load(), 40 / interrupt::kPollInterval.count() + 1);
+    EXPECT_GE(g_calls.load(), 4);
+}
+
+TEST_F(InterruptTest, StopThrowsOnTheCallingThreadAndEndsWithTheWatch) {
+    g_stop_after = 3;
+    {
+        interrupt::Watch watch;
+        EXPECT_THROW(busy(std::chrono::seconds(10)), interrupt::Interrupted);
+        EXPECT_TRUE(interrupt::stop_requested());
+        EXPECT_THROW(interrupt::poll(), interrupt::Interrupted);
+    }
+    EXPECT_FALSE(interrupt::stop_requested());
+    interrupt::poll();  // the next call starts afresh
+}
+
+// A call made inside another (by a hook, say) that is stopped ends its stop
+// with it: the outer call goes on.
+TEST_F(InterruptTest, AStopEndsWithTheWatchThatAskedForIt) {
+    interrupt::Watch outer;
+    {
+        interrupt::Watch inner;
+        g_stop_after = g_calls + 1;
+        EXPECT_THROW(busy(std::chrono::seconds(10)), interrupt::Interrupted);
+    }
+    g_stop_after = -1;
+    EXPECT_FALSE(interrupt::stop_requested());
+    EXPECT_TRUE(interrupt::watched());
+    const int before = g_calls.load();
+    busy(std::chrono::milliseconds(10));
+    EXPECT_GT(g_calls.load(), before);  // the outer watch still asks
+}
+
+// The pool's workers stop between items once the watched caller is told to
+// stop, and the caller sees Interrupted after every piece has finished.
+TEST_F(InterruptTest, PoolStopsItsWorkersAndRethrowsOnTheCaller) {
+    if (parallel::worker_count() < 2) GTEST_SKIP() << "needs workers";
+    constexpr std::size_t kItems = 4000;  // 2 ms each: 8 s on one thread
+    std::atomic<std::size_t> done{0};
+    g_stop_after = 10;  // about 20 ms in
+    const auto start = Clock::now();
+    {
+        interrupt::Watch watch;
+        EXPECT_THROW(parallel::for_each_in_pieces(kItems, 1,
+                                                  [&](std::size_t) {
+                                                      busy(std::chrono::milliseconds(2));
+                                                      ++done;
+                                                  }),
+                     interrupt::Interrupted);
+    }
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(done.load(), kItems / 2);
+    EXPECT_FALSE(interrupt::stop_requested());
+    // The pool works again.
+    std::vector<int> seen(100, 0);
+    parallel::for_each_in_pieces(seen.size(), 1, [&](std::size_t i) { seen[i] = 1; });
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 100);
+}
+
+// The watched caller keeps asking while the pool's threads run one long item
+// each: it is not stuck in a wait that polls nothing.
+TEST_F(InterruptTest, CallerAsksWhileItWaits) {
+#ifdef VF_PLAIN_THREAD_POOL
+    GTEST_SKIP() << "the plain threads of a ThreadSanitizer build compute on the caller";
+#endif
+    if (parallel::worker_count() < 2) GTEST_SKIP() << "needs workers";
+    std::atomic<int> asked_during{0};
+    {
+        interrupt::Watch watch;
+        parallel::both(
+            [&] {
+                // Items that do not poll: only the waiting caller can ask.
+                const int before = g_calls.load();
+                std::this_thread::sleep_for(std::chrono::milliseconds(60));
+                asked_during = g_calls.load() - before;
+            },
+            [] { std::this_thread::sleep_for(std::chrono::milliseconds(60)); });
+    }
+    EXPECT_GE(asked_during.load(), 5);
+}
+
+TEST_F(InterruptTest, ResultsAreThoseOfAnUnwatchedRun) {
+    auto sum = [] {
+        return parallel::reduce_in_pieces(
+            100000, 64,
+            [](std::size_t b, std::size_t e) {
+                double s = 0.0;
+                for (std::size_t i = b; i < e; ++i) s += 1.0 / static_cast<double>(i + 1);
+                return s;
+            },
+            [](double l, double r) { return l + r; });
+    };
+    const double plain = sum();
+    interrupt::Watch watch;
+    EXPECT_EQ(sum(), plain);
+}
+
+}  // namespace
+}  // namespace vf
