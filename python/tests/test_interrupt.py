@@ -50,12 +50,13 @@ CASES = {
     "boolean": (SPHERES.format(u=size(1000, 500), v=size(500, 250)), "Topology.Union(a, b)", 0.4),
     "spiral": ("", f"Wire.Spiral(turns={size(5000, 1000)}, sides=1000)", 0.4),
     "sphere": ("", f"Cell.Sphere(u_segments={size(1000, 500)}, v_segments={size(1000, 500)})", 0.4),
+    "mesh of a large face": (f"f = Face.ByWire(Wire.Star(rays={size(1000000, 300000)}))", "Mesh.ByFace(f)", 1.0),
 }
 
 CHILD = textwrap.dedent("""
     import json, random, sys, time
     import vornalith_fast as vf
-    from vornalith_fast import Cell, Cluster, Edge, Graph, Topology, Vertex, Wire
+    from vornalith_fast import Cell, Cluster, Edge, Face, Graph, Mesh, Topology, Vertex, Wire
     {setup}
     before = vf.store_stats()
     print("go", flush=True)

@@ -12,6 +12,7 @@
 #include "topology/face.h"
 #include "topology/vertex.h"
 #include "utilities/parallel.h"
+#include "utilities/interrupt.h"
 
 namespace vf {
 namespace {
@@ -67,6 +68,7 @@ public:
     // list is left there, its node still empty.
     void run(std::vector<Work> stack, int divide_only, std::vector<Work>* frontier) {
         while (!stack.empty()) {
+            interrupt::poll();
             Work work = std::move(stack.back());
             stack.pop_back();
             if (questions_ && work.asks.empty()) {

@@ -7,6 +7,7 @@
 #include "topology/store.h"
 #include "utilities/flat_hash.h"
 #include "utilities/hash_sort.h"
+#include "utilities/interrupt.h"
 
 namespace vf::Boolean {
 namespace {
@@ -90,6 +91,7 @@ std::vector<std::uint32_t> earlier_copies(const std::vector<Point3>& at) {
     sort_hashed(keyed);
     std::vector<std::uint32_t> same(count);
     for (std::size_t i = 0; i < count;) {
+        interrupt::poll();
         std::size_t end = i + 1;
         while (end < count && keyed[end].first == keyed[i].first) ++end;
         // Within one hash (in corner order), each corner takes the first

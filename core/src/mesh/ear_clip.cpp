@@ -8,6 +8,7 @@
 #include "mesh/polygon_triangulation.h"
 #include "utilities/flat_hash.h"
 #include "utilities/vec3.h"
+#include "utilities/interrupt.h"
 
 namespace vf::polygon {
 namespace {
@@ -206,7 +207,8 @@ public:
     std::vector<Corner> run() {
         if (n_ < 3) return {};
         out_.reserve(n_ - 2);
-        while (alive_ > 3) {
+        for (std::size_t steps = 0; alive_ > 3; ++steps) {
+            interrupt::poll_every(steps);
             if (step(Strict) || (modes_ == 2 && step(Touching))) continue;
             std::uint32_t i = flat_.first();
             if (i == kNone) i = doubling_.first();

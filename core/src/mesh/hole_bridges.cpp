@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "mesh/plane_frame.h"
+#include "utilities/interrupt.h"
 
 namespace vf::polygon {
 namespace {
@@ -308,8 +309,10 @@ std::vector<std::uint32_t> bridge_holes(const std::vector<Point3>& points, const
     });
     if (rings.empty()) return outer;
     Bridger bridger(f, outer, rings);
-    for (std::uint32_t h : order)
+    for (std::uint32_t h : order) {
+        interrupt::poll();
         bridger.join(h + 1, bridger.ring_start(h + 1) + static_cast<std::uint32_t>(m[h]));
+    }
     return bridger.walk();
 }
 

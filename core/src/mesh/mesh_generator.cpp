@@ -10,6 +10,7 @@
 #include "mesh/triangulate.h"
 #include "utilities/ring_geometry.h"
 #include "utilities/vec3.h"
+#include "utilities/interrupt.h"
 
 namespace vf::MeshGenerator {
 namespace {
@@ -54,6 +55,7 @@ std::vector<bool> outward_flips(const TopologyStore& s, const std::vector<FaceHa
     FlatHashMap<std::uint64_t, std::vector<Use>, PairHash> uses;
     std::vector<std::vector<std::uint64_t>> face_edges(n);
     for (std::uint32_t i = 0; i < n; ++i) {
+        interrupt::poll_every<6>(i);
         const std::vector<WireHandle> wires = Face::wires(s, faces[i]);
         const std::optional<Point3> normal = wires.size() > 1 ? Face::normal(s, faces[i]) : std::nullopt;
         for (std::size_t w = 0; w < wires.size(); ++w) {
@@ -133,6 +135,7 @@ TriangleMesh from_cell(const TopologyStore& s, CellHandle c) {
     Point3 sum{0.0, 0.0, 0.0};
     std::size_t count = 0;
     for (FaceHandle f : faces) {
+        interrupt::poll();
         meshes.push_back(mesh_of(triangulate_face(s, f)));
         for (const Point3& p : meshes.back().vertices) sum = vec::add(sum, p);
         count += meshes.back().vertices.size();

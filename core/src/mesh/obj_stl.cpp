@@ -4,6 +4,7 @@
 #include "mesh/number_text.h"
 #include "mesh/triangle_mesh.h"
 #include "utilities/vec3.h"
+#include "utilities/interrupt.h"
 
 namespace vf {
 namespace {
@@ -34,7 +35,9 @@ std::string TriangleMesh::to_obj() const {
     // With normals, vertex i uses normal i: "f 1//1 2//2 3//3".
     if (normals)
         for (const Point3& n : *normals) append_point_line(out, "vn ", n);
-    for (const Triangle& t : triangles) {
+    for (std::size_t k = 0; k < triangles.size(); ++k) {
+        interrupt::poll_every(k);
+        const Triangle& t = triangles[k];
         out += 'f';
         for (std::uint32_t i : t) {
             out += ' ';
@@ -53,7 +56,9 @@ std::string TriangleMesh::to_stl() const {
     std::string out;
     out.reserve(30 + triangles.size() * 250);
     out += "solid mesh\n";
-    for (const Triangle& t : triangles) {
+    for (std::size_t k = 0; k < triangles.size(); ++k) {
+        interrupt::poll_every(k);
+        const Triangle& t = triangles[k];
         const Point3& a = vertices[t[0]];
         const Point3& b = vertices[t[1]];
         const Point3& c = vertices[t[2]];

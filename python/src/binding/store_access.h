@@ -44,6 +44,19 @@ decltype(auto) with_store(F&& f) {
     }
 }
 
+// with_store for kernel work that reports its failure as a value: when
+// failed(result), the records it made on the way are removed as well, so a
+// refused call leaves the store as it found it.
+template <class F, class Failed>
+auto with_store_undone_on(F&& f, Failed&& failed) {
+    return with_store([&](TopologyStore& s) {
+        const TopologyId first = NEXT_ID.load(std::memory_order_acquire);
+        auto result = f(s);
+        if (failed(result)) s.roll_back(first, false);
+        return result;
+    });
+}
+
 // f(store) under the outer lock, for work that makes no record: nothing to
 // remove when it fails.
 template <class F>

@@ -107,7 +107,10 @@ VertexHandle centre_vertex(Any topology) {
 
 template <BooleanOperation Op>
 CellHandle boolean(CellHandle cell1, CellHandle cell2) {
-    BooleanResult r = with_store([&](TopologyStore& s) { return Boolean::perform_operation(s, cell1, cell2, Op); });
+    // A refused Boolean leaves nothing behind, also where it found out late.
+    BooleanResult r = with_store_undone_on(
+        [&](TopologyStore& s) { return Boolean::perform_operation(s, cell1, cell2, Op); },
+        [](const BooleanResult& r) { return !r.success; });
     if (r.success && r.result && r.result->kind == TopologyKind::Cell) return r.result->as<TopologyKind::Cell>();
     value_error(std::move(r.message));
 }
