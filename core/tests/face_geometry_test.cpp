@@ -37,7 +37,7 @@ std::vector<Point3> in_plane(const Profile& p, double z = 0.0) {
 }
 
 bool kept(const TopologyStore& s, FaceHandle f) {
-    return read_record(s, f, [](const FaceRecord& r) { return r.geometry_cache != nullptr; });
+    return read_record(s, f, [](const FaceRecord& r) { return r.geometry_cache.load() != nullptr; });
 }
 
 // What the measures give when the face is read afresh.

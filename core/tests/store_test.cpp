@@ -166,14 +166,12 @@ std::vector<std::vector<std::uint64_t>> links_of(const TopologyStore& s) {
         for (const auto& h : list) row.push_back(h.id);
         out.push_back(row);
     };
-    for (std::size_t i = 0; i < s.vertices.records.size(); ++i) ids(s.vertices.records[i].edges);
-    for (std::size_t i = 0; i < s.edges.records.size(); ++i)
-        ids(s.edges.records[i].wires), ids(s.edges.records[i].faces);
-    for (std::size_t i = 0; i < s.wires.records.size(); ++i) ids(s.wires.records[i].faces);
-    for (std::size_t i = 0; i < s.faces.records.size(); ++i)
-        ids(s.faces.records[i].shells), ids(s.faces.records[i].cells);
-    for (std::size_t i = 0; i < s.shells.records.size(); ++i) ids(s.shells.records[i].cells);
-    for (std::size_t i = 0; i < s.cells.records.size(); ++i) ids(s.cells.records[i].cell_complexes);
+    for_each_record<TopologyKind::Vertex>(s, [&](const VertexRecord& r) { ids(r.edges); });
+    for_each_record<TopologyKind::Edge>(s, [&](const EdgeRecord& r) { ids(r.wires), ids(r.faces); });
+    for_each_record<TopologyKind::Wire>(s, [&](const WireRecord& r) { ids(r.faces); });
+    for_each_record<TopologyKind::Face>(s, [&](const FaceRecord& r) { ids(r.shells), ids(r.cells); });
+    for_each_record<TopologyKind::Shell>(s, [&](const ShellRecord& r) { ids(r.cells); });
+    for_each_record<TopologyKind::Cell>(s, [&](const CellRecord& r) { ids(r.cell_complexes); });
     return out;
 }
 
@@ -223,13 +221,13 @@ TEST_F(StoreTest, RollBackWithNothingNewChangesNothing) {
 TEST_F(StoreTest, ReserveMakesRoomWithoutRecords) {
     s.reserve({1000, 2000, 10, 10, 1, 1, 1, 1});
     EXPECT_EQ(s.stats(), (RecordCounts{}));
-    EXPECT_GE(s.vertices.records.capacity(), 1000u);
-    EXPECT_GE(s.edges.records.capacity(), 2000u);
+    EXPECT_GE(s.capacities()[0], 1000u);
+    EXPECT_GE(s.capacities()[1], 2000u);
     // Room for more than memory can hold is refused whole, the room as it was.
-    const std::size_t vertex_room = s.vertices.records.capacity();
+    const std::size_t vertex_room = s.capacities()[0];
     EXPECT_THROW(s.reserve({1000, std::size_t{1} << 40, 0, 0, 0, 0, 0, 0}), std::bad_alloc);
     EXPECT_EQ(s.stats(), (RecordCounts{}));
-    EXPECT_LE(s.vertices.records.capacity(), vertex_room);
+    EXPECT_LE(s.capacities()[0], vertex_room);
     v(1);  // and the store still works
     EXPECT_EQ(s.stats()[0], 1u);
 }
@@ -296,9 +294,9 @@ TEST(TableGrowth, WritersGrowTheirTablesGeometrically) {
         EdgeHandle e = s.add_edge(hub, s.add_vertex(i, 1, 0));
         WireHandle w = s.add_wire({e}, {true}, false);
         s.add_face(w, {});
-        edge_capacities.insert(s.edges.records.capacity());
-        wire_capacities.insert(s.wires.records.capacity());
-        face_capacities.insert(s.faces.records.capacity());
+        edge_capacities.insert(s.capacities()[1]);
+        wire_capacities.insert(s.capacities()[2]);
+        face_capacities.insert(s.capacities()[3]);
     }
     // 4000 appends: a dozen reallocations when doubling, thousands one by one.
     EXPECT_LT(edge_capacities.size(), 16u);

@@ -8,6 +8,7 @@
 #include "boolean/slit_rings.h"
 #include "boolean/welding.h"
 #include "topology/face_batch.h"
+#include "topology/walks.h"
 #include "utilities/hash.h"
 #include "utilities/hash_sort.h"
 #include "utilities/parallel.h"
@@ -24,33 +25,27 @@ void keep_only(std::vector<T>& list, const std::vector<std::uint32_t>& kept) {
     list.resize(kept.size());
 }
 
-// Copies of the faces' dictionaries, under one hold of the faces lock.
+// Copies of the faces' dictionaries, under one view.
 std::vector<Dictionary> dictionaries_of(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
     std::vector<Dictionary> out(faces.size());
-    ReadGuard guard(s.faces.lock);
-    for (std::size_t i = 0; i < faces.size(); ++i) out[i] = s.faces.at(faces[i]).dictionary.clone();
+    ReadView<TopologyKind::Face> view(s);
+    for (std::size_t i = 0; i < faces.size(); ++i) out[i] = view.at(faces[i]).dictionary.clone();
     return out;
 }
 
 // Shell::by_faces's test: every edge of the faces used by exactly two of
-// them. The edges are read on the pool, each task under one hold of the
-// faces and wires locks, and counted from their list sorted by a hash of
+// them. The edges are read on the pool, each task under one view of the
+// faces and wires, and counted from their list sorted by a hash of
 // their index (one to one, so equal hashes are one index).
 bool closes(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
     using Use = std::pair<std::uint64_t, TopologyId>;
     constexpr std::size_t kFacesPerTask = 1024;
     const std::size_t runs = (faces.size() + kFacesPerTask - 1) / kFacesPerTask;
     std::vector<Use> uses = parallel::gather<Use>(runs, 1, [&](std::size_t run, std::vector<Use>& out) {
-        ReadGuard face_guard(s.faces.lock);
-        ReadGuard wire_guard(s.wires.lock);
-        auto add = [&](WireHandle w) {
-            for (EdgeHandle e : s.wires.at(w).edges) out.push_back({mix_hash(e.index), e.id});
-        };
-        for (std::size_t i = run * kFacesPerTask, end = std::min(faces.size(), i + kFacesPerTask); i < end; ++i) {
-            const FaceRecord& f = s.faces.at(faces[i]);
-            add(f.outer_wire);
-            for (WireHandle w : f.inner_wires) add(w);
-        }
+        ReadView<TopologyKind::Face, TopologyKind::Wire> view(s);
+        for (std::size_t i = run * kFacesPerTask, end = std::min(faces.size(), i + kFacesPerTask); i < end; ++i)
+            Walk::below<TopologyKind::Edge>(view, faces[i],
+                                            [&](EdgeHandle e) { out.push_back({mix_hash(e.index), e.id}); });
     });
     sort_hashed(uses);
     for (std::size_t i = 0; i < uses.size();) {

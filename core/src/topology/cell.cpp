@@ -52,8 +52,7 @@ double area(const TopologyStore& s, CellHandle c) {
 }
 
 double volume(const TopologyStore& s, CellHandle c) {
-    // Cache fill: read shared, compute with no lock held, store exclusively.
-    std::optional<double> cached = read_record(s, c, [](const CellRecord& r) { return r.volume_cache; });
+    std::optional<double> cached = read_record(s, c, [](const CellRecord& r) { return r.volume_cache.get(); });
     if (cached) return *cached;
     const ShellHandle outer = outer_shell(s, c);
     const std::vector<ShellHandle> inner = read_record(s, c, [](const CellRecord& r) { return r.inner_shells; });
@@ -61,11 +60,8 @@ double volume(const TopologyStore& s, CellHandle c) {
     double holes = -0.0;
     for (ShellHandle sh : inner) holes += Shell::volume(s, sh);
     const double v = outer_volume - holes;
-    // The store is shared by readers; the cache is the one field they fill.
-    write_record(const_cast<TopologyStore&>(s), c, [&](CellRecord& r) {
-        r.volume_cache = v;
-        return 0;
-    });
+    // Readers may fill the cache under a shared view.
+    read_record(s, c, [&](const CellRecord& r) { return r.volume_cache.publish(v), 0; });
     return v;
 }
 

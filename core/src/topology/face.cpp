@@ -6,6 +6,7 @@
 #include "topology/face_geometry.h"
 #include "utilities/ring_geometry.h"
 #include "topology/vertex.h"
+#include "topology/walks.h"
 #include "topology/wire.h"
 
 namespace vf::Face {
@@ -44,30 +45,13 @@ std::vector<WireHandle> internal_boundaries(const TopologyStore& s, FaceHandle f
 }
 
 std::vector<EdgeHandle> edges(const TopologyStore& s, FaceHandle f) {
-    std::vector<EdgeHandle> out;
-    for (WireHandle w : wires(s, f)) {
-        std::vector<EdgeHandle> part = Wire::edges(s, w);
-        out.insert(out.end(), part.begin(), part.end());
-    }
-    return out;
+    ReadView<TopologyKind::Face, TopologyKind::Wire> view(s);
+    return Walk::all<TopologyKind::Edge>(view, f);
 }
-
-namespace {
-
-// A wire query over the face's wires (outer first), each handle kept once.
-template <class H>
-std::vector<H> once_over_wires(const TopologyStore& s, FaceHandle f,
-                               std::vector<H> (*query)(const TopologyStore&, WireHandle)) {
-    std::vector<H> out;
-    FlatHashSet<H> seen;
-    for (WireHandle w : wires(s, f)) append_unique(out, seen, query(s, w));
-    return out;
-}
-
-}  // namespace
 
 std::vector<VertexHandle> vertices(const TopologyStore& s, FaceHandle f) {
-    return once_over_wires(s, f, &Wire::vertices);
+    ReadView<TopologyKind::Face, TopologyKind::Wire, TopologyKind::Edge> view(s);
+    return Walk::distinct<TopologyKind::Vertex>(view, f);
 }
 
 std::vector<ShellHandle> shells(const TopologyStore& s, FaceHandle f) {
@@ -79,7 +63,8 @@ std::vector<CellHandle> cells(const TopologyStore& s, FaceHandle f) {
 }
 
 std::vector<EdgeHandle> distinct_edges(const TopologyStore& s, FaceHandle f) {
-    return once_over_wires(s, f, &Wire::edges);
+    ReadView<TopologyKind::Face, TopologyKind::Wire> view(s);
+    return Walk::distinct<TopologyKind::Edge>(view, f);
 }
 
 std::vector<FaceHandle> adjacent_faces(const TopologyStore& s, FaceHandle f) {
@@ -89,19 +74,12 @@ std::vector<FaceHandle> adjacent_faces(const TopologyStore& s, FaceHandle f) {
     FlatHashSet<EdgeHandle> seen_edges;
     FlatHashSet<FaceHandle> seen_faces;
     seen_faces.insert(f);
-    ReadGuard face_guard(s.faces.lock);
-    const FaceRecord& face = s.faces.at(f);
-    ReadGuard wire_guard(s.wires.lock);
-    ReadGuard edge_guard(s.edges.lock);
-    auto visit = [&](WireHandle w) {
-        for (EdgeHandle e : s.wires.at(w).edges) {
-            if (!seen_edges.insert(e)) continue;
-            for (FaceHandle other : s.edges.at(e).faces)
-                if (seen_faces.insert(other)) out.push_back(other);
-        }
-    };
-    visit(face.outer_wire);
-    for (WireHandle w : face.inner_wires) visit(w);
+    ReadView<TopologyKind::Face, TopologyKind::Wire, TopologyKind::Edge> view(s);
+    Walk::below<TopologyKind::Edge>(view, f, [&](EdgeHandle e) {
+        if (!seen_edges.insert(e)) return;
+        for (FaceHandle other : view.at(e).faces)
+            if (seen_faces.insert(other)) out.push_back(other);
+    });
     return out;
 }
 
@@ -191,18 +169,14 @@ namespace {
 
 double ring_area(const Rings& r, std::size_t i) { return r.closed[i] ? Ring::enclosed_area(r.points[i]) : 0.0; }
 
-// Cache fill: read shared, compute with no lock held, store exclusively.
+// The cached normal, else compute() published in the record (readers may
+// fill the cache under a shared view).
 template <class Compute>
 std::optional<Point3> cached_normal(const TopologyStore& s, FaceHandle f, Compute compute) {
-    std::optional<Point3> cached = read_record(s, f, [](const FaceRecord& r) { return r.normal_cache; });
+    std::optional<Point3> cached = read_record(s, f, [](const FaceRecord& r) { return r.normal_cache.get(); });
     if (cached) return cached;
     std::optional<Point3> n = compute();
-    if (!n) return n;
-    // The store is shared by readers; the cache is the one field they fill.
-    write_record(const_cast<TopologyStore&>(s), f, [&](FaceRecord& r) {
-        r.normal_cache = n;
-        return 0;
-    });
+    if (n) read_record(s, f, [&](const FaceRecord& r) { return r.normal_cache.publish(*n), 0; });
     return n;
 }
 

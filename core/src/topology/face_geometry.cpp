@@ -1,11 +1,35 @@
 #include "topology/face_geometry.h"
 
+#include <array>
 #include <cmath>
+#include <mutex>
 
+#include "topology/walks.h"
 #include "topology/wire.h"
 #include "utilities/ring_geometry.h"
 
 namespace vf {
+
+namespace {
+
+// The locks of the face records' geometry slots, a few for all: a slot is
+// held only while its pointer is copied.
+std::mutex& slot_lock(const void* slot) {
+    static std::array<std::mutex, 64> locks;
+    return locks[(reinterpret_cast<std::uintptr_t>(slot) >> 6) % locks.size()];
+}
+
+}  // namespace
+
+std::shared_ptr<const FaceGeometry> GeometrySlot::load() const {
+    std::lock_guard<std::mutex> guard(slot_lock(this));
+    return geometry_;
+}
+
+void GeometrySlot::store(std::shared_ptr<const FaceGeometry> g) const {
+    std::lock_guard<std::mutex> guard(slot_lock(this));
+    geometry_.swap(g);  // the old one, if any, goes after the lock
+}
 
 namespace {
 
@@ -81,20 +105,16 @@ std::shared_ptr<const FaceGeometry> large_geometry(const TopologyStore& s, FaceH
     const std::uint64_t epoch = s.geometry_epoch.load(std::memory_order_acquire);
     std::size_t corners = 0;
     {
-        ReadGuard face_guard(s.faces.lock);
-        const FaceRecord& r = s.faces.at(f);
-        if (r.geometry_cache && r.geometry_cache->epoch == epoch) return r.geometry_cache;
-        ReadGuard wire_guard(s.wires.lock);
-        corners = s.wires.at(r.outer_wire).edges.size();
-        for (WireHandle w : r.inner_wires) corners += s.wires.at(w).edges.size();
+        ReadView<TopologyKind::Face, TopologyKind::Wire> view(s);
+        const FaceRecord& r = view.at(f);
+        std::shared_ptr<const FaceGeometry> kept = r.geometry_cache.load();
+        if (kept && kept->epoch == epoch) return kept;
+        Walk::face_wires(view, f, [&](WireHandle w) { corners += view.at(w).edges.size(); });
     }
     if (corners < kCachedCorners) return nullptr;
     auto g = std::make_shared<const FaceGeometry>(s, f, epoch);
-    // The store is shared by readers; caches are the fields they fill.
-    write_record(const_cast<TopologyStore&>(s), f, [&](FaceRecord& r) {
-        r.geometry_cache = g;
-        return 0;
-    });
+    // Readers may fill the cache under a shared view.
+    read_record(s, f, [&](const FaceRecord& r) { return r.geometry_cache.store(g), 0; });
     return g;
 }
 
