@@ -214,7 +214,7 @@ ClusterHandle TopologyStore::add_cluster(std::vector<AnyHandle> members) {
     WritePlan p;
     SmallVector<MemberRef, 4> refs;
     refs.reserve(static_cast<std::uint32_t>(members.size()));
-    for (const AnyHandle& m : members) refs.push_back({m, false});
+    for (const AnyHandle& m : members) refs.push_back(MemberRef::existing(m));
     p.cluster(span_of(refs));
     return write(*this, std::move(p)).clusters[0];
 }

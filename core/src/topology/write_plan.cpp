@@ -152,7 +152,7 @@ std::size_t WritePlan::count(TopologyKind k) const noexcept {
 
 template <TopologyKind Kind>
 Handle<Kind> Written::handle(PlanRef<Kind> r) const noexcept {
-    if (!r.made) return r.handle;
+    if (!r.made()) return r.handle;
     if constexpr (Kind == K::Vertex) return vertices[r.handle.index];
     else if constexpr (Kind == K::Edge) return edges[r.handle.index];
     else if constexpr (Kind == K::Wire) return wires[r.handle.index];
@@ -172,7 +172,7 @@ template CellComplexHandle Written::handle(CellComplexRef) const noexcept;
 template ClusterHandle Written::handle(PlanRef<K::Cluster>) const noexcept;
 
 EdgeUse SharedEdges::use(WritePlan& plan, VertexRef a, VertexRef b) {
-    auto code = [](VertexRef v) { return v.made ? (std::uint64_t{1} << 32 | v.handle.index) : std::uint64_t{v.handle.index}; };
+    auto code = [](VertexRef v) { return v.made() ? (std::uint64_t{1} << 32 | v.handle.index) : std::uint64_t{v.handle.index}; };
     const std::uint64_t ca = code(a), cb = code(b);
     const Key key{std::min(ca, cb), std::max(ca, cb)};
     if (const Entry* e = index_.find(key)) return {e->edge, e->start == a};
@@ -226,14 +226,28 @@ struct PlanWriter {
     std::vector<std::vector<ShellHandle>> cell_inner;
     std::vector<std::vector<CellHandle>> complex_cells;
     std::vector<std::vector<AnyHandle>> cluster_members;
-    std::vector<SmallVector<EdgeHandle, 4>> vertex_edges;
-    std::vector<SmallVector<WireHandle, 2>> edge_wires;
-    std::vector<SmallVector<FaceHandle, 2>> edge_faces;
-    std::vector<SmallVector<FaceHandle, 2>> wire_faces;
-    std::vector<SmallVector<ShellHandle, 2>> face_shells;
-    std::vector<SmallVector<CellHandle, 2>> face_cells;
-    std::vector<SmallVector<CellHandle, 2>> shell_cells;
-    std::vector<SmallVector<CellComplexHandle, 2>> cell_complexes;
+    // The parent lists of new records that outgrow their inline room, by
+    // plan number: handed out in increasing number as the records are made.
+    template <class List>
+    struct Prepared {
+        std::vector<std::pair<std::uint32_t, List>> lists;
+        std::size_t next = 0;
+        List take(std::uint32_t n) noexcept {
+            if (next < lists.size() && lists[next].first == n) return std::move(lists[next++].second);
+            return {};
+        }
+    };
+    Prepared<SmallVector<EdgeHandle, 4>> vertex_edges;
+    Prepared<SmallVector<WireHandle, 2>> edge_wires;
+    Prepared<SmallVector<FaceHandle, 2>> edge_faces;
+    Prepared<SmallVector<FaceHandle, 2>> wire_faces;
+    Prepared<SmallVector<ShellHandle, 2>> face_shells;
+    Prepared<SmallVector<CellHandle, 2>> face_cells;
+    Prepared<SmallVector<CellHandle, 2>> shell_cells;
+    Prepared<SmallVector<CellComplexHandle, 2>> cell_complexes;
+    bool touches_existing = false;  // some record of the plan names an existing record
+    std::vector<std::uint32_t> linked;  // per new vertex: edges of the plan linked to it so far
+    std::size_t crowded_count = 0;
 
     KindSet exclusive = 0, shared = 0;
 
@@ -270,55 +284,70 @@ struct PlanWriter {
     // existing shell of a new cell), which only a lock holder may read.
     template <class Link>
     void for_each_link(Link&& link, bool through_existing) {
-        for (std::uint32_t e = 0; e < planned[1]; ++e) {
-            if (is_found(e)) continue;
-            const auto& pe = p.edges_[e];
-            link(pe.start, &VertexRecord::edges, e, true);
-            link(pe.end, &VertexRecord::edges, e, true);
-        }
+        for (std::uint32_t e = 0; e < planned[1]; ++e) links_of_edge(e, link);
         for_each_link_above_edges(link, through_existing);
     }
 
     // for_each_link without the edges' links to their vertices.
     template <class Link>
     void for_each_link_above_edges(Link&& link, bool through_existing) {
-        for (std::uint32_t w = 0; w < planned[2]; ++w)
-            for_each_wire_edge(w, [&](EdgeRef e) { link(e, &EdgeRecord::wires, w, false); });
-        for (std::uint32_t f = 0; f < planned[3]; ++f) {
-            const auto [b, end] = face_range(f);
-            for (std::uint32_t i = b; i < end; ++i) link(p.face_wires_[i], &WireRecord::faces, f, false);
-            for (std::uint32_t i = b; i < end; ++i) {
-                const WireRef w = p.face_wires_[i];
-                if (w.made) {
-                    for_each_wire_edge(w.handle.index, [&](EdgeRef e) { link(e, &EdgeRecord::faces, f, true); });
-                } else if (through_existing) {
-                    for (EdgeHandle edge : table<K::Wire>().records[w.handle.index].edges)
-                        link(EdgeRef::existing(edge), &EdgeRecord::faces, f, true);
-                }
+        for (std::uint32_t w = 0; w < planned[2]; ++w) links_of_wire(w, link);
+        for (std::uint32_t f = 0; f < planned[3]; ++f) links_of_face(f, link, through_existing);
+        for (std::uint32_t sh = 0; sh < planned[4]; ++sh) links_of_shell(sh, link);
+        for (std::uint32_t c = 0; c < planned[5]; ++c) links_of_cell(c, link, through_existing);
+        for (std::uint32_t cc = 0; cc < planned[6]; ++cc) links_of_complex(cc, link);
+    }
+
+    // The entries one new record makes.
+    template <class Link>
+    void links_of_edge(std::uint32_t e, Link&& link) {
+        if (is_found(e)) return;
+        const auto& pe = p.edges_[e];
+        link(pe.start, &VertexRecord::edges, e, true);
+        link(pe.end, &VertexRecord::edges, e, true);
+    }
+    template <class Link>
+    void links_of_wire(std::uint32_t w, Link&& link) {
+        for_each_wire_edge(w, [&](EdgeRef e) { link(e, &EdgeRecord::wires, w, false); });
+    }
+    template <class Link>
+    void links_of_face(std::uint32_t f, Link&& link, bool through_existing) {
+        const auto [b, end] = face_range(f);
+        for (std::uint32_t i = b; i < end; ++i) link(p.face_wires_[i], &WireRecord::faces, f, false);
+        for (std::uint32_t i = b; i < end; ++i) {
+            const WireRef w = p.face_wires_[i];
+            if (w.made()) {
+                for_each_wire_edge(w.handle.index, [&](EdgeRef e) { link(e, &EdgeRecord::faces, f, true); });
+            } else if (through_existing) {
+                for (EdgeHandle edge : table<K::Wire>().records[w.handle.index].edges)
+                    link(EdgeRef{edge}, &EdgeRecord::faces, f, true);
             }
         }
-        for (std::uint32_t sh = 0; sh < planned[4]; ++sh) {
-            const auto [b, end] = shell_range(sh);
-            for (std::uint32_t i = b; i < end; ++i) link(p.shell_faces_[i], &FaceRecord::shells, sh, false);
-        }
-        for (std::uint32_t c = 0; c < planned[5]; ++c) {
-            const auto [b, end] = cell_range(c);
-            for (std::uint32_t i = b; i < end; ++i) link(p.cell_shells_[i], &ShellRecord::cells, c, false);
-            for (std::uint32_t i = b; i < end; ++i) {
-                const ShellRef sh = p.cell_shells_[i];
-                if (sh.made) {
-                    const auto [fb, fe] = shell_range(sh.handle.index);
-                    for (std::uint32_t k = fb; k < fe; ++k) link(p.shell_faces_[k], &FaceRecord::cells, c, true);
-                } else if (through_existing) {
-                    for (FaceHandle face : table<K::Shell>().records[sh.handle.index].faces)
-                        link(FaceRef::existing(face), &FaceRecord::cells, c, true);
-                }
+    }
+    template <class Link>
+    void links_of_shell(std::uint32_t sh, Link&& link) {
+        const auto [b, end] = shell_range(sh);
+        for (std::uint32_t i = b; i < end; ++i) link(p.shell_faces_[i], &FaceRecord::shells, sh, false);
+    }
+    template <class Link>
+    void links_of_cell(std::uint32_t c, Link&& link, bool through_existing) {
+        const auto [b, end] = cell_range(c);
+        for (std::uint32_t i = b; i < end; ++i) link(p.cell_shells_[i], &ShellRecord::cells, c, false);
+        for (std::uint32_t i = b; i < end; ++i) {
+            const ShellRef sh = p.cell_shells_[i];
+            if (sh.made()) {
+                const auto [fb, fe] = shell_range(sh.handle.index);
+                for (std::uint32_t k = fb; k < fe; ++k) link(p.shell_faces_[k], &FaceRecord::cells, c, true);
+            } else if (through_existing) {
+                for (FaceHandle face : table<K::Shell>().records[sh.handle.index].faces)
+                    link(FaceRef{face}, &FaceRecord::cells, c, true);
             }
         }
-        for (std::uint32_t cc = 0; cc < planned[6]; ++cc) {
-            const auto [b, end] = complex_range(cc);
-            for (std::uint32_t i = b; i < end; ++i) link(p.complex_cells_[i], &CellRecord::cell_complexes, cc, false);
-        }
+    }
+    template <class Link>
+    void links_of_complex(std::uint32_t cc, Link&& link) {
+        const auto [b, end] = complex_range(cc);
+        for (std::uint32_t i = b; i < end; ++i) link(p.complex_cells_[i], &CellRecord::cell_complexes, cc, false);
     }
 
     // The edges of the plan's wire w, in order.
@@ -334,15 +363,16 @@ struct PlanWriter {
 
     // A planned edge found in the store stands for that existing edge.
     EdgeRef edge_ref(EdgeRef r) const noexcept {
-        if (r.made && is_found(r.handle.index)) return EdgeRef::existing(found[r.handle.index]);
+        if (r.made() && is_found(r.handle.index)) return EdgeRef{found[r.handle.index]};
         return r;
     }
 
     // ---- before the locks ----
 
-    void check_plan() const {
-        auto within = [](const auto& r, std::size_t count) {
-            if (r.made && r.handle.index >= count) throw KernelError("a write plan names a record it does not make");
+    void check_plan() {
+        auto within = [&](const auto& r, std::size_t count) {
+            if (r.made() && r.handle.index >= count) throw KernelError("a write plan names a record it does not make");
+            touches_existing = touches_existing || !r.made();
         };
         for (const auto& e : p.edges_) within(e.start, planned[0]), within(e.end, planned[0]);
         for (const EdgeUse& u : p.uses_) within(u.edge, planned[1]);
@@ -350,9 +380,12 @@ struct PlanWriter {
         for (const FaceRef& f : p.shell_faces_) within(f, planned[3]);
         for (const ShellRef& sh : p.cell_shells_) within(sh, planned[4]);
         for (const CellRef& c : p.complex_cells_) within(c, planned[5]);
-        for (const MemberRef& m : p.members_)
-            if (m.made && m.handle.index >= planned[static_cast<unsigned>(m.handle.kind)])
+        for (const MemberRef& m : p.members_) {
+            if (m.made() && m.handle.index >= planned[static_cast<unsigned>(m.handle.kind)])
                 throw KernelError("a write plan names a record it does not make");
+            touches_existing = touches_existing || !m.made();
+        }
+        touches_existing = touches_existing || !p.given_wires_.empty();
     }
 
     void choose_tables() {
@@ -368,47 +401,59 @@ struct PlanWriter {
         needs(K::CellComplex, kKinds<K::CellComplex, K::Cell>);
         needs(K::Cluster, kKinds<K::Cluster>);
         for (const MemberRef& m : p.members_)
-            if (!m.made) shared |= kind_bit(m.handle.kind);
+            if (!m.made()) shared |= kind_bit(m.handle.kind);
         shared &= static_cast<KindSet>(~exclusive);
     }
 
     // Counts the entries the plan gives each of its own records' parent
-    // lists, for the lists that outgrow their inline room.
+    // lists, and makes room for the lists that outgrow their inline room.
     template <class List>
-    static void size_lists(std::vector<List>& lists, std::size_t n, const std::vector<std::uint32_t>& counts,
-                           std::uint32_t inline_room) {
-        lists.resize(n);
+    static void prepare(Prepared<List>& prepared, const std::uint32_t* counts, std::size_t n,
+                        std::uint32_t inline_room) {
         for (std::size_t i = 0; i < n; ++i)
-            if (counts[i] > inline_room) lists[i].reserve(counts[i]);
+            if (counts[i] > inline_room) {
+                prepared.lists.emplace_back(static_cast<std::uint32_t>(i), List{});
+                prepared.lists.back().second.reserve(counts[i]);
+            }
     }
 
     void allocate_lists() {
         found.resize(static_cast<std::uint32_t>(planned[1]));
         crowded.resize(static_cast<std::uint32_t>(planned[1]));
-        std::vector<std::uint32_t> n_vertex_edges(planned[0]), n_edge_wires(planned[1]), n_edge_faces(planned[1]),
-            n_wire_faces(planned[2]), n_face_shells(planned[3]), n_face_cells(planned[3]), n_shell_cells(planned[4]),
-            n_cell_complexes(planned[5]);
+        // One count per new record per parent list, in a buffer the thread keeps.
+        const std::size_t at[9] = {0,
+                                   planned[0],
+                                   planned[0] + planned[1],
+                                   planned[0] + 2 * planned[1],
+                                   planned[0] + 2 * planned[1] + planned[2],
+                                   planned[0] + 2 * planned[1] + planned[2] + planned[3],
+                                   planned[0] + 2 * planned[1] + planned[2] + 2 * planned[3],
+                                   planned[0] + 2 * planned[1] + planned[2] + 2 * planned[3] + planned[4],
+                                   planned[0] + 2 * planned[1] + planned[2] + 2 * planned[3] + planned[4] + planned[5]};
+        thread_local std::vector<std::uint32_t> counts;
+        counts.assign(at[8], 0);
+        std::uint32_t* n = counts.data();
         auto count = [&](auto child, auto list, std::uint32_t, bool) {
-            if (!child.made) return;
+            if (!child.made()) return;
             const std::uint32_t i = child.handle.index;
-            if constexpr (std::is_same_v<decltype(list), decltype(&VertexRecord::edges)>) ++n_vertex_edges[i];
-            else if constexpr (std::is_same_v<decltype(list), decltype(&EdgeRecord::wires)>) ++n_edge_wires[i];
-            else if constexpr (std::is_same_v<decltype(list), decltype(&EdgeRecord::faces)>) ++n_edge_faces[i];
-            else if constexpr (std::is_same_v<decltype(list), decltype(&WireRecord::faces)>) ++n_wire_faces[i];
-            else if constexpr (std::is_same_v<decltype(list), decltype(&FaceRecord::shells)>) ++n_face_shells[i];
-            else if constexpr (std::is_same_v<decltype(list), decltype(&FaceRecord::cells)>) ++n_face_cells[i];
-            else if constexpr (std::is_same_v<decltype(list), decltype(&ShellRecord::cells)>) ++n_shell_cells[i];
-            else ++n_cell_complexes[i];
+            if constexpr (std::is_same_v<decltype(list), decltype(&VertexRecord::edges)>) ++n[at[0] + i];
+            else if constexpr (std::is_same_v<decltype(list), decltype(&EdgeRecord::wires)>) ++n[at[1] + i];
+            else if constexpr (std::is_same_v<decltype(list), decltype(&EdgeRecord::faces)>) ++n[at[2] + i];
+            else if constexpr (std::is_same_v<decltype(list), decltype(&WireRecord::faces)>) ++n[at[3] + i];
+            else if constexpr (std::is_same_v<decltype(list), decltype(&FaceRecord::shells)>) ++n[at[4] + i];
+            else if constexpr (std::is_same_v<decltype(list), decltype(&FaceRecord::cells)>) ++n[at[5] + i];
+            else if constexpr (std::is_same_v<decltype(list), decltype(&ShellRecord::cells)>) ++n[at[6] + i];
+            else ++n[at[7] + i];
         };
         for_each_link(count, false);
-        size_lists(vertex_edges, planned[0], n_vertex_edges, 4);
-        size_lists(edge_wires, planned[1], n_edge_wires, 2);
-        size_lists(edge_faces, planned[1], n_edge_faces, 2);
-        size_lists(wire_faces, planned[2], n_wire_faces, 2);
-        size_lists(face_shells, planned[3], n_face_shells, 2);
-        size_lists(face_cells, planned[3], n_face_cells, 2);
-        size_lists(shell_cells, planned[4], n_shell_cells, 2);
-        size_lists(cell_complexes, planned[5], n_cell_complexes, 2);
+        prepare(vertex_edges, n + at[0], planned[0], 4);
+        prepare(edge_wires, n + at[1], planned[1], 2);
+        prepare(edge_faces, n + at[2], planned[1], 2);
+        prepare(wire_faces, n + at[3], planned[2], 2);
+        prepare(face_shells, n + at[4], planned[3], 2);
+        prepare(face_cells, n + at[5], planned[3], 2);
+        prepare(shell_cells, n + at[6], planned[4], 2);
+        prepare(cell_complexes, n + at[7], planned[5], 2);
 
         wire_edges.resize(planned[2]);
         wire_flags.resize(planned[2]);
@@ -495,7 +540,7 @@ struct PlanWriter {
 
     template <TopologyKind Kind>
     void check(PlanRef<Kind> r) {
-        if (!r.made) table<Kind>().at(r.handle);
+        if (!r.made()) table<Kind>().at(r.handle);
     }
     void check_existing() {
         for (const auto& e : p.edges_) check(e.start), check(e.end);
@@ -507,13 +552,13 @@ struct PlanWriter {
         for (const ShellRef& sh : p.cell_shells_) check(sh);
         for (const CellRef& c : p.complex_cells_) check(c);
         for (const MemberRef& m : p.members_)
-            if (!m.made) with_typed(m.handle, [&](auto h) { check(PlanRef<decltype(h)::kind>::existing(h)); });
+            if (!m.made()) with_typed(m.handle, [&](auto h) { check(PlanRef<decltype(h)::kind>::existing(h)); });
     }
 
     void find_existing_edges() {
         for (std::uint32_t e = 0; e < planned[1]; ++e) {
             const auto& pe = p.edges_[e];
-            if (!pe.shared || pe.start.made || pe.end.made) continue;
+            if (!pe.shared || pe.start.made() || pe.end.made()) continue;
             if (const std::optional<EdgeHandle> h = detail::find_shared_edge(s, pe.start.handle, pe.end.handle))
                 found[e] = *h;
         }
@@ -522,10 +567,10 @@ struct PlanWriter {
     // Place-holders in every existing record's parent list the plan extends,
     // and room in the crowded map; may throw, and is then undone.
     void reserve_existing_lists() {
-        std::vector<std::uint32_t> linked(planned[0], 0);  // entries so far of each new vertex
-        std::size_t crowded_count = 0;
+        std::fill(linked.begin(), linked.end(), 0u);
+        crowded_count = 0;
         auto reserve = [&](auto child, auto list, std::uint32_t parent, bool unique) {
-            if (child.made) return;
+            if (child.made()) return;
             auto& entries = table<decltype(child.handle)::kind>().records[child.handle.index].*list;
             using H = std::remove_cvref_t<decltype(entries[0])>;
             if (unique) entries.push_back_unique(placeholder<H>(parent));
@@ -539,30 +584,50 @@ struct PlanWriter {
             if (pe.shared) {
                 const VertexRef lower = lower_of(pe.start, pe.end);
                 const std::size_t size =
-                    lower.made ? linked[lower.handle.index]
+                    lower.made() ? linked[lower.handle.index]
                                : table<K::Vertex>().records[lower.handle.index].edges.size();
                 crowded[e] = size >= TopologyStore::kShareScan;
                 crowded_count += crowded[e];
             }
             reserve(pe.start, &VertexRecord::edges, e, true);
             reserve(pe.end, &VertexRecord::edges, e, true);
-            if (pe.start.made) ++linked[pe.start.handle.index];
-            if (pe.end.made && !(pe.end == pe.start)) ++linked[pe.end.handle.index];
+            if (pe.start.made()) ++linked[pe.start.handle.index];
+            if (pe.end.made() && !(pe.end == pe.start)) ++linked[pe.end.handle.index];
         }
+        reserve_crowded();
+        for_each_link_above_edges(reserve, true);
+    }
+
+    // reserve_existing_lists for a plan that names no existing record: which
+    // of its shared edges go to the crowded map, and room there.
+    void mark_crowded_new() {
+        linked.assign(planned[0], 0);
+        crowded_count = 0;
+        for (std::uint32_t e = 0; e < planned[1]; ++e) {
+            const auto& pe = p.edges_[e];
+            if (pe.shared) {
+                crowded[e] = linked[lower_of(pe.start, pe.end).handle.index] >= TopologyStore::kShareScan;
+                crowded_count += crowded[e];
+            }
+            ++linked[pe.start.handle.index];
+            if (!(pe.end == pe.start)) ++linked[pe.end.handle.index];
+        }
+    }
+
+    void reserve_crowded() {
         auto& map = detail::Tables::crowded_edges(s);
         if (crowded_count > 0) map.reserve(map.size() + crowded_count);
-        for_each_link_above_edges(reserve, true);
     }
 
     // The new-vertex index is above every existing one.
     static VertexRef lower_of(VertexRef a, VertexRef b) noexcept {
-        if (a.made != b.made) return a.made ? b : a;
+        if (a.made() != b.made()) return a.made() ? b : a;
         return a.handle.index <= b.handle.index ? a : b;
     }
 
     void undo_placeholders() noexcept {
         auto drop = [&](auto child, auto list, std::uint32_t, bool) {
-            if (child.made) return;
+            if (child.made()) return;
             auto& r = table<decltype(child.handle)::kind>().records;
             if (child.handle.index >= r.size()) return;
             (r[child.handle.index].*list).erase_if([](const auto& h) { return is_placeholder(h); });
@@ -610,14 +675,19 @@ struct PlanWriter {
         return out.handle(r);
     }
 
+    // The records, kind by kind from the vertices up (a record's children are
+    // made before it), each linked as soon as it is there.
     void append_records() noexcept {
+        auto link = [this](auto child, auto list, std::uint32_t parent, bool unique) {
+            link_now(child, list, parent, unique);
+        };
         for (std::uint32_t v = 0; v < planned[0]; ++v) {
             VertexRecord& r = table<K::Vertex>().records.emplace_back();
             r.id = out.vertices[v].id;
             r.x = p.vertices_[v].x;
             r.y = p.vertices_[v].y;
             r.z = p.vertices_[v].z;
-            r.edges = std::move(vertex_edges[v]);
+            r.edges = vertex_edges.take(v);
         }
         for (std::uint32_t e = 0; e < planned[1]; ++e) {
             if (is_found(e)) continue;
@@ -627,21 +697,25 @@ struct PlanWriter {
             r.start = resolve(pe.start);
             r.end = resolve(pe.end);
             if (pe.shared) r.share_key = vertex_pair_key(r.start.index, r.end.index);
-            r.wires = std::move(edge_wires[e]);
-            r.faces = std::move(edge_faces[e]);
+            r.wires = edge_wires.take(e);
+            r.faces = edge_faces.take(e);
+            links_of_edge(e, link);
         }
         for (std::uint32_t w = 0; w < planned[2]; ++w) {
             WireRecord& r = table<K::Wire>().records.emplace_back();
             r.id = out.wires[w].id;
             r.closed = p.wire_closed_[w] != 0;
-            r.faces = std::move(wire_faces[w]);
-            if (p.wire_given_[w] != kNoGiven) continue;  // its lists go in last (link() reads them)
+            r.faces = wire_faces.take(w);
+            if (p.wire_given_[w] != kNoGiven) {
+                links_of_wire(w, link);
+                continue;  // its lists go in last (the links read them)
+            }
             const auto [b, end] = wire_range(w);
             for (std::uint32_t u = b; u < end; ++u) {
                 const EdgeUse& use = p.uses_[u];
                 const EdgeHandle e = resolve(use.edge);
                 bool flag = use.forward;
-                if (use.edge.made && is_found(use.edge.handle.index)) {
+                if (use.edge.made() && is_found(use.edge.handle.index)) {
                     // The found edge keeps the direction it was made with.
                     const VertexHandle planned_start = resolve(p.edges_[use.edge.handle.index].start);
                     flag = use.forward == (table<K::Edge>().records[e.index].start == planned_start);
@@ -651,6 +725,7 @@ struct PlanWriter {
             }
             r.edges = std::move(wire_edges[w]);
             r.orientations = std::move(wire_flags[w]);
+            links_of_wire(w, link);
         }
         for (std::uint32_t f = 0; f < planned[3]; ++f) {
             FaceRecord& r = table<K::Face>().records.emplace_back();
@@ -660,8 +735,9 @@ struct PlanWriter {
             for (std::uint32_t i = b + 1; i < end; ++i) face_inner[f][i - b - 1] = resolve(p.face_wires_[i]);
             r.inner_wires = std::move(face_inner[f]);
             if (f < p.face_dictionaries_.size()) r.dictionary.swap(p.face_dictionaries_[f]);
-            r.shells = std::move(face_shells[f]);
-            r.cells = std::move(face_cells[f]);
+            r.shells = face_shells.take(f);
+            r.cells = face_cells.take(f);
+            links_of_face(f, link, true);
         }
         for (std::uint32_t sh = 0; sh < planned[4]; ++sh) {
             ShellRecord& r = table<K::Shell>().records.emplace_back();
@@ -670,7 +746,8 @@ struct PlanWriter {
             for (std::uint32_t i = b; i < end; ++i) shell_faces[sh][i - b] = resolve(p.shell_faces_[i]);
             r.faces = std::move(shell_faces[sh]);
             r.closed = p.shell_closed_[sh] != 0;
-            r.cells = std::move(shell_cells[sh]);
+            r.cells = shell_cells.take(sh);
+            links_of_shell(sh, link);
         }
         for (std::uint32_t c = 0; c < planned[5]; ++c) {
             CellRecord& r = table<K::Cell>().records.emplace_back();
@@ -679,7 +756,8 @@ struct PlanWriter {
             r.outer_shell = resolve(p.cell_shells_[b]);
             for (std::uint32_t i = b + 1; i < end; ++i) cell_inner[c][i - b - 1] = resolve(p.cell_shells_[i]);
             r.inner_shells = std::move(cell_inner[c]);
-            r.cell_complexes = std::move(cell_complexes[c]);
+            r.cell_complexes = cell_complexes.take(c);
+            links_of_cell(c, link, true);
         }
         for (std::uint32_t cc = 0; cc < planned[6]; ++cc) {
             CellComplexRecord& r = table<K::CellComplex>().records.emplace_back();
@@ -687,6 +765,7 @@ struct PlanWriter {
             const auto [b, end] = complex_range(cc);
             for (std::uint32_t i = b; i < end; ++i) complex_cells[cc][i - b] = resolve(p.complex_cells_[i]);
             r.cells = std::move(complex_cells[cc]);
+            links_of_complex(cc, link);
         }
         for (std::uint32_t cl = 0; cl < planned[7]; ++cl) {
             ClusterRecord& r = table<K::Cluster>().records.emplace_back();
@@ -695,7 +774,7 @@ struct PlanWriter {
             for (std::uint32_t i = b; i < end; ++i) {
                 const MemberRef& m = p.members_[i];
                 cluster_members[cl][i - b] =
-                    m.made ? with_typed(m.handle, [&](auto h) -> AnyHandle {
+                    m.made() ? with_typed(m.handle, [&](auto h) -> AnyHandle {
                         return resolve(PlanRef<decltype(h)::kind>::planned(h.index));
                     })
                            : m.handle;
@@ -704,24 +783,26 @@ struct PlanWriter {
         }
     }
 
-    // Every link made for real: entries in the new records' lists, the
-    // place-holders in the existing ones replaced, new shared edges filed.
-    void link() noexcept {
-        auto link = [&](auto child, auto list, std::uint32_t parent, bool unique) {
-            using ChildHandle = decltype(child.handle);
-            auto& entries = table<ChildHandle::kind>().records[resolve(child).index].*list;
-            using H = std::remove_cvref_t<decltype(entries[0])>;
-            if (child.made) {
-                const H h = resolve(PlanRef<H::kind>::planned(parent));
-                if (unique) entries.push_back_unique(h);
-                else entries.push_back(h);
-                return;
-            }
-            // The place-holders are the list's last entries.
-            for (std::uint32_t i = entries.size(); i-- > 0 && is_placeholder(entries[i]);)
-                entries[i] = resolve(PlanRef<H::kind>::planned(entries[i].index));
-        };
-        for_each_link(link, true);
+    // One link made for real: an entry in a new record's list, or the
+    // place-holders of an existing one replaced.
+    template <class ChildRef, class List>
+    void link_now(ChildRef child, List list, std::uint32_t parent, bool unique) noexcept {
+        using ChildHandle = decltype(child.handle);
+        auto& entries = table<ChildHandle::kind>().records[resolve(child).index].*list;
+        using H = std::remove_cvref_t<decltype(entries[0])>;
+        if (child.made()) {
+            const H h = resolve(PlanRef<H::kind>::planned(parent));
+            if (unique) entries.push_back_unique(h);
+            else entries.push_back(h);
+            return;
+        }
+        // The place-holders are the list's last entries.
+        for (std::uint32_t i = entries.size(); i-- > 0 && is_placeholder(entries[i]);)
+            entries[i] = resolve(PlanRef<H::kind>::planned(entries[i].index));
+    }
+
+    // New shared edges that go to the crowded map.
+    void file_crowded() noexcept {
         auto& map = detail::Tables::crowded_edges(s);
         for (std::uint32_t e = 0; e < planned[1]; ++e)
             if (!is_found(e) && crowded[e]) {
@@ -745,21 +826,27 @@ struct PlanWriter {
         check_plan();
         choose_tables();
         allocate_lists();
+        if (touches_existing) linked.assign(planned[0], 0);
+        else mark_crowded_new();  // the store takes no part
         for (;;) {
             make_all_room();
             detail::TableLocks locks(s, exclusive, shared);
             if (!all_have_room()) continue;  // another writer took the room meanwhile
-            check_existing();
-            find_existing_edges();
-            try {
-                reserve_existing_lists();
-            } catch (...) {
-                undo_placeholders();
-                throw;
+            if (touches_existing) {
+                check_existing();
+                find_existing_edges();
+                try {
+                    reserve_existing_lists();
+                } catch (...) {
+                    undo_placeholders();
+                    throw;
+                }
+            } else {
+                reserve_crowded();
             }
             draw_identifiers();
             append_records();
-            link();
+            file_crowded();
             take_given_lists();
             return std::move(out);
         }

@@ -36,11 +36,15 @@ namespace vf {
 // new record of the kind.
 template <TopologyKind K>
 struct PlanRef {
-    Handle<K> handle;  // existing: the record's handle; new: index n, identifier 0
-    bool made = false;
+    Handle<K> handle;  // existing: the record's handle; new: index n, identifier 0 (which no record has)
 
-    static PlanRef existing(Handle<K> h) noexcept { return {h, false}; }
-    static PlanRef planned(std::uint32_t n) noexcept { return {Handle<K>{0, n}, true}; }
+    // A handle with identifier 0 names no record: refused at once.
+    static PlanRef existing(Handle<K> h) {
+        if (h.id == 0) throw StaleHandleError(K, h.id, h.index);
+        return {h};
+    }
+    static PlanRef planned(std::uint32_t n) noexcept { return {Handle<K>{0, n}}; }
+    bool made() const noexcept { return handle.id == 0; }
     friend bool operator==(const PlanRef&, const PlanRef&) = default;
 };
 
@@ -55,7 +59,13 @@ using CellComplexRef = PlanRef<TopologyKind::CellComplex>;
 // A cluster member: an existing record of any kind or a new one of the plan.
 struct MemberRef {
     AnyHandle handle;  // new: kind, index n, identifier 0
-    bool made = false;
+
+    static MemberRef existing(AnyHandle h) {
+        if (h.id == 0) throw StaleHandleError(h.kind, h.id, h.index);
+        return {h};
+    }
+    static MemberRef planned(TopologyKind kind, std::uint32_t n) noexcept { return {AnyHandle(kind, 0, n)}; }
+    bool made() const noexcept { return handle.id == 0; }
 };
 
 // One use of an edge in a wire. For an edge of the plan, `forward` is whether
