@@ -209,6 +209,35 @@ TEST_F(StoreTest, RollBackRemovesNewRecordsAndTheirLinksToOlderOnes) {
     EXPECT_EQ(s.add_edge(hub, spokes[10]), again);
 }
 
+TEST_F(StoreTest, ViewsTakeTheirLocksInTheStoresOrder) {
+    if (!kLockOrderChecked) GTEST_SKIP() << "lock order checks are off in this build";
+    const FaceHandle f = quad(v(0), v(1), v(1, 1), v(0, 1));
+    {
+        // Named in any order, a view locks from the top down; lower kinds may
+        // follow while it lives.
+        ReadView<TopologyKind::Wire, TopologyKind::Face> faces_and_wires(s);
+        ReadView<TopologyKind::Edge> edges(s);
+        EXPECT_EQ(faces_and_wires.at(f).id, f.id);
+    }
+    {
+        ReadView<TopologyKind::Wire> wires(s);
+        EXPECT_THROW(ReadView<TopologyKind::Face>{s}, LockOrderError);  // a kind above one held
+        EXPECT_THROW(ReadView<TopologyKind::Wire>{s}, LockOrderError);  // the same kind again
+        EXPECT_THROW(s.add_vertex(0, 0, 0), LockOrderError);            // a writer while reading above it
+    }
+    // Refused views took nothing: the locks are free again.
+    EXPECT_NO_THROW(s.add_edge(v(3), v(4)));
+}
+
+TEST_F(StoreTest, CachesAreFilledUnderASharedView) {
+    const FaceHandle f = quad(v(0), v(1), v(1, 1), v(0, 1));
+    ViewBelow<TopologyKind::Face> view(s);
+    // A reader fills the cache while another holds the table shared.
+    std::thread other([&] { expect_point(Face::normal(s, f), {0, 0, 1}); });
+    other.join();
+    EXPECT_TRUE(view.at(f).normal_cache.has_value());
+}
+
 TEST_F(StoreTest, RollBackWithNothingNewChangesNothing) {
     quad(v(0), v(1), v(1, 1), v(0, 1));
     const auto stats = s.stats();

@@ -60,8 +60,11 @@ std::vector<FaceHandle> write(TopologyStore& s, Plan p) {
         if (f < p.dictionaries.size()) dictionary.swap(p.dictionaries[f]);
         plan.face(wires.front(), std::span(wires).subspan(1), std::move(dictionary));
     }
+    std::vector<FaceHandle> out;
+    out.reserve(faces);  // before the write: nothing may fail after it
     const Written w = vf::write(s, std::move(plan));
-    return std::vector<FaceHandle>(w.faces.begin(), w.faces.end());
+    out.assign(w.faces.begin(), w.faces.end());
+    return out;
 }
 
 }  // namespace vf::FaceBatch

@@ -138,8 +138,9 @@ Copies write(TopologyStore& s, const Plan& p, const Matrix4& m, bool as_shell) {
     for (std::uint32_t n : uses) shell_closed = shell_closed && n == 2;
     if (as_shell) plan.shell(faces, shell_closed);
 
-    const Written w = vf::write(s, std::move(plan));
     Copies out;
+    out.faces.reserve(nf);  // before the write: nothing may fail after it
+    const Written w = vf::write(s, std::move(plan));
     out.faces.assign(w.faces.begin(), w.faces.end());
     if (as_shell) out.shell = w.shells[0];
     return out;

@@ -123,8 +123,11 @@ std::vector<VertexHandle> TopologyStore::add_vertices(const std::vector<Point3>&
     WritePlan p;
     p.reserve({points.size(), 0, 0, 0, 0, 0, 0, 0}, 0);
     for (const Point3& q : points) p.vertex(q);
+    std::vector<VertexHandle> out;
+    out.reserve(points.size());  // before the write: nothing may fail after it
     const Written w = write(*this, std::move(p));
-    return std::vector<VertexHandle>(w.vertices.begin(), w.vertices.end());
+    out.assign(w.vertices.begin(), w.vertices.end());
+    return out;
 }
 
 EdgeHandle TopologyStore::add_edge_no_share(VertexHandle start, VertexHandle end) {
@@ -156,9 +159,9 @@ std::vector<EdgeHandle> TopologyStore::add_edges(const std::vector<std::pair<Ver
     refs.reserve(ends.size());
     for (const auto& [a, b] : ends)
         refs.push_back(shared.use(p, VertexRef::existing(a), VertexRef::existing(b)).edge);
-    const Written w = write(*this, std::move(p));
     std::vector<EdgeHandle> out;
-    out.reserve(refs.size());
+    out.reserve(refs.size());  // before the write: nothing may fail after it
+    const Written w = write(*this, std::move(p));
     for (const EdgeRef& r : refs) out.push_back(w.handle(r));
     return out;
 }
