@@ -223,7 +223,7 @@ TEST_F(StoreTest, ViewsTakeTheirLocksInTheStoresOrder) {
         ReadView<TopologyKind::Wire> wires(s);
         EXPECT_THROW(ReadView<TopologyKind::Face>{s}, LockOrderError);  // a kind above one held
         EXPECT_THROW(ReadView<TopologyKind::Wire>{s}, LockOrderError);  // the same kind again
-        EXPECT_THROW(s.add_vertex(0, 0, 0), LockOrderError);            // a writer while reading above it
+        EXPECT_THROW(s.add_wire({}, {}, false), LockOrderError);        // a writer of a kind held
     }
     // Refused views took nothing: the locks are free again.
     EXPECT_NO_THROW(s.add_edge(v(3), v(4)));
