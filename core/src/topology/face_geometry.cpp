@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "geometry/ring_geometry.h"
 #include "topology/wire.h"
-#include "utilities/ring_geometry.h"
 
 namespace vf {
 
