@@ -176,3 +176,43 @@ print("from the first ground-floor room to the loft:", [v.Coordinates() for v in
       "(", rooms_graph.Distance(room_centres[0], room_centres[-1]), "steps )")
 tree = rooms_graph.Reshape("tree", root_vertex=room_centres[0])
 print("rooms drawn as a tree from the first room:", [v.Coordinates(mantissa=2) for v in tree.Vertices()])
+
+# A building placed in survey coordinates (some 400 km east and 5,600 km north
+# of the grid's origin) and shaped by a chain of Booleans: two wings joined, a
+# round stair tower added, a courtyard and three windows cut out. Every step
+# stays a closed solid whose volume keeps its digits so far from the origin,
+# and its mesh is a closed surface: each edge of the triangles is used twice.
+east, north = 412_345.678, 5_612_345.678
+def placed(cell):
+    return Topology.Translate(cell, east, north, 0.0)
+
+
+site = placed(Cell.Box(0.0, 0.0, 0.0, 20.0, 8.0, 6.0))
+steps = [("join the east wing", Topology.Union, placed(Cell.Box(12.0, 0.0, 0.0, 8.0, 18.0, 6.0))),
+         ("add the stair tower", Topology.Union, placed(Cell.Cylinder(4.0, 8.0, 0.0, 2.5, 9.0, 24))),
+         ("cut the courtyard", Topology.Difference, placed(Cell.Box(14.0, 10.0, -1.0, 4.0, 6.0, 8.0)))]
+steps += [(f"cut window {i + 1}", Topology.Difference, placed(Cell.Box(x, -0.5, 2.0, 1.5, 1.0, 1.5)))
+          for i, x in enumerate((2.0, 7.0, 15.0))]
+for what, operation, tool in steps:
+    site = operation(site, tool)
+    print(f"{what}: volume {site.Volume()}, faces {len(site.Faces())}, closed {Topology.Shells(site)[0].IsClosed()}")
+mesh = Mesh.ByCell(site)
+obj = mesh.ToOBJ().splitlines()
+points = [line[2:] for line in obj if line.startswith("v ")]  # each face has its own corners: weld by position
+uses = {}
+for line in obj:
+    if line.startswith("f "):
+        ring = [points[int(k.split("//")[0]) - 1] for k in line.split()[1:]]
+        for a, b in zip(ring, ring[1:] + ring[:1]):
+            uses[frozenset((a, b))] = uses.get(frozenset((a, b)), 0) + 1
+print("the building's mesh:", mesh, "every edge used by two triangles:", set(uses.values()) == {2})
+
+# A wall with two window openings as one face with holes: it meshes into the
+# wall's own area, one triangle for each corner plus two for each hole, less two.
+wall_outline = Wire.Rectangle(Vertex.ByCoordinates(5.0, 1.5, 0.0), 10.0, 3.0)
+openings = [Wire.Rectangle(Vertex.ByCoordinates(x, 1.6, 0.0), 1.5, 1.2) for x in (2.5, 7.5)]
+wall = Face.ByExternalInternalBoundaries(wall_outline, openings)
+print("wall with openings:", wall, "mesh:", Mesh.ByFace(wall), "mesh area:", Mesh.ByFace(wall).Area())
+# Long calls (a Boolean of large solids, centralities of large graphs,
+# clustering many points) stop at Ctrl-C with KeyboardInterrupt and leave the
+# store as it was.

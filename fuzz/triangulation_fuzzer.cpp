@@ -18,8 +18,8 @@
 #include <cstring>
 #include <vector>
 
-#include "mesh/polygon_triangulation.h"
-#include "utilities/ring_geometry.h"
+#include "geometry/polygon_triangulation.h"
+#include "geometry/ring_geometry.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "builders.h"
+#include "geometry/ring_geometry.h"
 #include "topology/cell_complex.h"
 #include "topology/centres.h"
 #include "topology/vertex.h"
-#include "utilities/ring_geometry.h"
 
 using namespace vf;
 using namespace vf::testing;

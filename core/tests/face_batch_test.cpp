@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "builders.h"
-#include "dictionary/record_dictionary.h"
 #include "topology/face_batch.h"
+#include "topology/record_dictionary.h"
 
 using namespace vf;
 using namespace vf::testing;

@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "builders.h"
+#include "geometry/ring_geometry.h"
 #include "topology/cell_complex.h"
 #include "topology/face_geometry.h"
 #include "topology/face_measures.h"
-#include "utilities/ring_geometry.h"
 
 using namespace vf;
 using namespace vf::testing;

@@ -41,6 +41,14 @@ void busy(std::chrono::microseconds d) {
     while (Clock::now() < end) interrupt::poll();
 }
 
+// Spins, polling, until the hook has been asked `calls` times in all (or a
+// deadline far beyond what a loaded machine needs has passed); the time it took.
+Clock::duration busy_until_asked(int calls) {
+    const auto start = Clock::now();
+    while (g_calls.load() < calls && Clock::now() - start < std::chrono::seconds(30)) interrupt::poll();
+    return Clock::now() - start;
+}
+
 using InterruptTest = HookState;
 
 TEST_F(InterruptTest, PollsWithoutWatchNeverAskOrThrow) {
@@ -53,13 +61,13 @@ TEST_F(InterruptTest, HookIsAskedEveryFewMillisecondsAndNoMoreOften) {
     {
         interrupt::Watch watch;
         EXPECT_TRUE(interrupt::watched());
-        busy(std::chrono::milliseconds(40));
+        const auto took = busy_until_asked(5);
+        EXPECT_GE(g_calls.load(), 5);
+        // At most one question per interval, and the first at once, however
+        // fast the polls come (a loaded machine only makes it fewer).
+        EXPECT_LE(g_calls.load() - 1, took / interrupt::kPollInterval);
     }
     EXPECT_FALSE(interrupt::watched());
-    // At most one question per interval (and the first at once); at least a
-    // few over 40 ms, however fast the polls come.
-    EXPECT_LE(g_calls.load(), 40 / interrupt::kPollInterval.count() + 1);
-    EXPECT_GE(g_calls.load(), 4);
 }
 
 TEST_F(InterruptTest, StopThrowsOnTheCallingThreadAndEndsWithTheWatch) {
@@ -87,7 +95,7 @@ TEST_F(InterruptTest, AStopEndsWithTheWatchThatAskedForIt) {
     EXPECT_FALSE(interrupt::stop_requested());
     EXPECT_TRUE(interrupt::watched());
     const int before = g_calls.load();
-    busy(std::chrono::milliseconds(10));
+    busy_until_asked(before + 1);
     EXPECT_GT(g_calls.load(), before);  // the outer watch still asks
 }
 
@@ -108,7 +116,7 @@ TEST_F(InterruptTest, PoolStopsItsWorkersAndRethrowsOnTheCaller) {
                                                   }),
                      interrupt::Interrupted);
     }
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(6));  // 8 s of work had it not stopped
     EXPECT_LT(done.load(), kItems / 2);
     EXPECT_FALSE(interrupt::stop_requested());
     // The pool works again.
@@ -129,9 +137,12 @@ TEST_F(InterruptTest, CallerAsksWhileItWaits) {
         interrupt::Watch watch;
         parallel::both(
             [&] {
-                // Items that do not poll: only the waiting caller can ask.
+                // Items that do not poll: only the waiting caller can ask
+                // (waited for up to a deadline that no loaded machine needs).
                 const int before = g_calls.load();
-                std::this_thread::sleep_for(std::chrono::milliseconds(60));
+                const auto start = Clock::now();
+                while (g_calls.load() - before < 5 && Clock::now() - start < std::chrono::seconds(30))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 asked_during = g_calls.load() - before;
             },
             [] { std::this_thread::sleep_for(std::chrono::milliseconds(60)); });

@@ -1,7 +1,7 @@
 // Matrices for the transform and matrix tests.
 #pragma once
 
-#include "utilities/matrix_util.h"
+#include "geometry/matrix_util.h"
 
 namespace vf::testing {
 

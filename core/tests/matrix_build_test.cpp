@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "utilities/matrix_build.h"
+#include "geometry/matrix_build.h"
 #include "utilities/vec3.h"
 
 using namespace vf;

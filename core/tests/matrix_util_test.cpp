@@ -1,8 +1,8 @@
 // The 4x4 matrix product and its application to points.
 #include <gtest/gtest.h>
 
+#include "geometry/matrix_util.h"
 #include "matrices.h"
-#include "utilities/matrix_util.h"
 
 using namespace vf;
 using namespace vf::testing;

@@ -6,8 +6,8 @@
 #include <limits>
 #include <random>
 
-#include "mesh/polygon_triangulation.h"
-#include "utilities/ring_geometry.h"
+#include "geometry/polygon_triangulation.h"
+#include "geometry/ring_geometry.h"
 #include "utilities/vec3.h"
 
 namespace vf {

@@ -3,8 +3,8 @@
 
 #include <thread>
 
-#include "dictionary/record_dictionary.h"
 #include "dictionary_samples.h"
+#include "topology/record_dictionary.h"
 #include "topology/wire.h"
 
 using namespace vf;

@@ -13,10 +13,10 @@
 #include "boolean/boolean.h"
 #include "boolean_checks.h"
 #include "boolean_solids.h"
-#include "dictionary/record_dictionary.h"
 #include "mesh/mesh_generator.h"
 #include "topology/cell.h"
 #include "topology/face.h"
+#include "topology/record_dictionary.h"
 #include "topology/shell.h"
 #include "topology/wire.h"
 

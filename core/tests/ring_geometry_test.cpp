@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "builders.h"
-#include "utilities/ring_geometry.h"
-#include "utilities/weighted_mean.h"
+#include "geometry/ring_geometry.h"
+#include "geometry/weighted_mean.h"
 
 using namespace vf;
 using namespace vf::testing;

@@ -6,7 +6,7 @@
 #include <limits>
 #include <random>
 
-#include "utilities/ring_index.h"
+#include "geometry/ring_index.h"
 
 using namespace vf;
 

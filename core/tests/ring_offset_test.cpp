@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "utilities/ring_geometry.h"
-#include "utilities/ring_offset.h"
+#include "geometry/ring_geometry.h"
+#include "geometry/ring_offset.h"
 
 using namespace vf;
 

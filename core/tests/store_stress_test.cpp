@@ -15,11 +15,11 @@
 
 #include "boolean/boolean.h"
 #include "builders.h"
-#include "dictionary/record_dictionary.h"
 #include "topology/cell.h"
 #include "topology/edge.h"
 #include "topology/face.h"
 #include "topology/navigation.h"
+#include "topology/record_dictionary.h"
 #include "topology/vertex.h"
 #include "topology/wire.h"
 

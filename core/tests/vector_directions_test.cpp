@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "utilities/vec3.h"
-#include "utilities/vector_directions.h"
+#include "vector/vector_directions.h"
 
 using namespace vf;
 namespace vm = vf::VectorMath;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "utilities/vec3.h"
-#include "utilities/vector_math.h"
+#include "vector/vector_math.h"
 
 using namespace vf;
 namespace vm = vf::VectorMath;

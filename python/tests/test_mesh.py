@@ -3,6 +3,7 @@ import math
 import multiprocessing
 import os
 import random
+import re
 
 import pytest
 
@@ -73,12 +74,52 @@ def test_square_face(fresh):
     assert m.ToSTL().startswith("solid mesh\nfacet normal 0 0 1\n  outer loop\n    vertex 0 1 0\n")
 
 
+NUMBER = r"-?(?:\d+(?:\.\d*)?|\.\d+)(?:e[-+]?\d+)?"
+OBJ_LINE = re.compile(rf"v {NUMBER} {NUMBER} {NUMBER}|vn {NUMBER} {NUMBER} {NUMBER}|f (\d+)//\1 (\d+)//\2 (\d+)//\3")
+STL_FACET = re.compile(rf"facet normal {NUMBER} {NUMBER} {NUMBER}\n  outer loop\n"
+                       rf"(?:    vertex {NUMBER} {NUMBER} {NUMBER}\n){{3}}  endloop\nendfacet\n")
+
+
+def turned(corners):
+    """A triangle's corners turned to start at the least one: the same triangle,
+    wound the same way, whatever corner it was written from."""
+    k = corners.index(min(corners))
+    return tuple(corners[k:] + corners[:k])
+
+
+def obj_triangles(obj):
+    """The triangles of OBJ text (with normals) as a sorted list of turned
+    corner triples, each corner its point and its normal."""
+    lines = obj.splitlines()
+    assert all(OBJ_LINE.fullmatch(line) for line in lines), obj
+    points = [tuple(float(x) for x in line.split()[1:]) for line in lines if line.startswith("v ")]
+    normals = [tuple(float(x) for x in line.split()[1:]) for line in lines if line.startswith("vn ")]
+    assert len(points) == len(normals)
+    faces = [[int(corner.split("//")[0]) - 1 for corner in line.split()[1:]] for line in lines if line[0] == "f"]
+    return sorted(turned([(points[i], normals[i]) for i in face]) for face in faces)
+
+
+def stl_triangles(stl):
+    """The facets of STL text as a sorted list of (normal, turned corners)."""
+    assert stl.startswith("solid mesh\n") and stl.endswith("endsolid mesh\n")
+    body = stl[len("solid mesh\n"):-len("endsolid mesh\n")]
+    assert STL_FACET.sub("", body) == "", stl
+    return sorted((tuple(n), turned([tuple(c) for c in corners])) for n, corners in facets(stl))
+
+
 @needs_cells
-def test_unit_box_texts_byte_for_byte(fresh):
+def test_unit_box_texts_hold_its_triangles(fresh):
+    # The same triangles, wound the same way, in the same text format; the
+    # order in which the faces are cut into triangles is free.
     m = Mesh.ByCell(unit_box())
     assert (m.NumVertices(), m.NumTriangles(), m.Area()) == (24, 12, 6.0)
-    assert m.ToOBJ() == BOX_OBJ
-    assert m.ToSTL() == BOX_STL
+    assert obj_triangles(m.ToOBJ()) == obj_triangles(BOX_OBJ)
+    assert stl_triangles(m.ToSTL()) == stl_triangles(BOX_STL)
+    for normal, (a, b, c) in facets(m.ToSTL()):
+        cross = [(b[1] - a[1]) * (c[2] - a[2]) - (b[2] - a[2]) * (c[1] - a[1]),
+                 (b[2] - a[2]) * (c[0] - a[0]) - (b[0] - a[0]) * (c[2] - a[2]),
+                 (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])]
+        assert normal == pytest.approx([x / math.hypot(*cross) for x in cross])
     assert repr(m) == "Mesh(vertices=24, triangles=12)"
 
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "boolean/polygon_piece.h"
-#include "mesh/polygon_triangulation.h"
+#include "geometry/polygon_triangulation.h"
 #include "topology/walks.h"
 #include "utilities/flat_hash.h"
 

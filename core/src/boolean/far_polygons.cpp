@@ -1,9 +1,9 @@
 #include "boolean/far_polygons.h"
 
-#include "boolean/face_links.h"
 #include "boolean/polygon_piece.h"
 #include "utilities/flat_hash.h"
 #include "utilities/parallel.h"
+#include "utilities/union_find.h"
 
 namespace vf::Boolean {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/ring_geometry.h"
 #include "topology/store.h"
 #include "utilities/flat_hash.h"
-#include "utilities/ring_geometry.h"
 
 namespace vf::Boolean {
 namespace {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <numeric>
 
-#include "cluster/union_find.h"
+#include "utilities/union_find.h"
 
 namespace vf::Cluster::hdbscan {
 
@@ -36,25 +36,26 @@ Hierarchy single_linkage(std::size_t n, const std::vector<TreeEdge>& tree) {
                      [&](std::uint32_t a, std::uint32_t b) { return tree[a].weight < tree[b].weight; });
     Hierarchy h;
     h.merges.reserve(n - 1);
-    std::vector<std::uint32_t> parent = singletons(n), rank(n, 0);
-    std::vector<std::uint32_t> node = singletons(n);  // per forest root, its hierarchy node
+    UnionFind forest(n);
+    std::vector<std::uint32_t> node(n);  // per forest root, its hierarchy node
+    std::iota(node.begin(), node.end(), 0u);
     auto size_of = [&](std::uint32_t id) { return id < n ? 1u : h.merges[id - n].size; };
     auto merge = [&](std::uint32_t ra, std::uint32_t rb, double distance) {
         const std::uint32_t a = node[ra], b = node[rb];
         h.merges.push_back({a, b, distance, size_of(a) + size_of(b)});
-        unite(parent, rank, ra, rb);
-        node[find(parent, ra)] = static_cast<std::uint32_t>(n + h.merges.size() - 1);
+        forest.unite(ra, rb);
+        node[forest.find(ra)] = static_cast<std::uint32_t>(n + h.merges.size() - 1);
     };
-    for (std::uint32_t e : order) merge(find(parent, tree[e].tree_point), find(parent, tree[e].new_point), tree[e].weight);
-    std::uint32_t first = find(parent, 0);
+    for (std::uint32_t e : order) merge(forest.find(tree[e].tree_point), forest.find(tree[e].new_point), tree[e].weight);
+    std::uint32_t first = forest.find(0);
     for (std::uint32_t p = 1; p < n; ++p) {
-        const std::uint32_t r = find(parent, p);
+        const std::uint32_t r = forest.find(p);
         if (r != first) {
             merge(first, r, kInf);
-            first = find(parent, 0);
+            first = forest.find(0);
         }
     }
-    h.root = node[find(parent, 0)];
+    h.root = node[forest.find(0)];
     return h;
 }
 

@@ -64,7 +64,9 @@ private:
 
 // A union-find forest that threads may join concurrently: a root is only ever
 // linked under a smaller root, so each tree's root is its smallest index and
-// the final forest does not depend on the timing.
+// the final forest does not depend on the timing. Not the sequential
+// UnionFind (utilities/union_find.h): that one is for one thread, and its
+// callers never read which root wins, while the labels below do.
 class ConcurrentForest {
 public:
     explicit ConcurrentForest(std::size_t n) : parent_(n) {

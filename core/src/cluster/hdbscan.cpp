@@ -6,7 +6,7 @@
 #include "cluster/condensed_tree.h"
 #include "cluster/points.h"
 #include "cluster/reachability_tree.h"
-#include "cluster/union_find.h"
+#include "utilities/union_find.h"
 
 namespace vf::Cluster::hdbscan {
 
@@ -25,21 +25,21 @@ std::vector<std::int32_t> labels(const std::vector<Point3>& points, std::uint64_
     std::iota(order.begin(), order.end(), 0u);
     std::stable_sort(order.begin(), order.end(),
                      [&](std::uint32_t a, std::uint32_t b) { return tree[a].weight > tree[b].weight; });
-    std::vector<std::uint32_t> parent = singletons(n), rank(n, 0);
+    UnionFind forest(n);
     for (std::uint32_t e : order) {
         const TreeEdge& edge = tree[e];
         const std::int64_t c = selected[edge.tree_point];
-        if (c >= 0 && c == selected[edge.new_point]) unite(parent, rank, edge.tree_point, edge.new_point);
+        if (c >= 0 && c == selected[edge.new_point]) forest.unite(edge.tree_point, edge.new_point);
     }
 
     // Components of at least min_cluster_size points are the clusters,
     // numbered in the order of their lowest point.
     std::vector<std::uint32_t> size(n, 0);
-    for (std::uint32_t p = 0; p < n; ++p) ++size[find(parent, p)];
+    for (std::uint32_t p = 0; p < n; ++p) ++size[forest.find(p)];
     std::vector<std::int32_t> root_label(n, -1), out(n, -1);
     std::int32_t next = 0;
     for (std::uint32_t p = 0; p < n; ++p) {
-        const std::uint32_t r = find(parent, p);
+        const std::uint32_t r = forest.find(p);
         if (size[r] < min_cluster_size) continue;
         if (root_label[r] < 0) root_label[r] = next++;
         out[p] = root_label[r];

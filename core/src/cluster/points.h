@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "topology/types.h"
+#include "utilities/errors.h"
 #include "utilities/point3.h"
 
 namespace vf::Cluster {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "utilities/hash.h"
+
 namespace vf {
 
 namespace {

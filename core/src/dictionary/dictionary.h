@@ -24,8 +24,6 @@
 #include <variant>
 #include <vector>
 
-#include "topology/types.h"
-
 namespace vf {
 
 // Container levels a stored value may have: a list is one level, a list in a

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "dictionary/dictionary.h"
-#include "topology/types.h"
+#include "utilities/errors.h"
 
 namespace vf {
 

@@ -1,6 +1,6 @@
 #include "graph/adjacency.h"
 
-#include "topology/types.h"
+#include "utilities/errors.h"
 
 namespace vf::graph {
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "graph/position_index.h"
-#include "topology/types.h"
+#include "utilities/errors.h"
 #include "utilities/hash.h"
 
 namespace vf::graph {

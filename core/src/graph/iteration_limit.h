@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "topology/types.h"
+#include "utilities/errors.h"
 
 namespace vf::graph {
 

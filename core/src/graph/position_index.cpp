@@ -4,7 +4,7 @@
 #include <bit>
 #include <limits>
 
-#include "topology/types.h"
+#include "utilities/errors.h"
 #include "utilities/hash.h"
 #include "utilities/interrupt.h"
 

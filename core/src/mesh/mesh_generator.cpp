@@ -2,15 +2,15 @@
 
 #include <cstdint>
 
+#include "geometry/ring_geometry.h"
+#include "mesh/triangulate.h"
 #include "topology/cell.h"
 #include "topology/face.h"
 #include "topology/shell.h"
 #include "topology/vertex.h"
 #include "topology/wire.h"
-#include "mesh/triangulate.h"
-#include "utilities/ring_geometry.h"
-#include "utilities/vec3.h"
 #include "utilities/interrupt.h"
+#include "utilities/vec3.h"
 
 namespace vf::MeshGenerator {
 namespace {

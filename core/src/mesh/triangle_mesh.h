@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "topology/types.h"
+#include "utilities/errors.h"
+#include "utilities/point3.h"
 
 namespace vf {
 

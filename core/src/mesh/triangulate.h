@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "mesh/polygon_triangulation.h"
+#include "geometry/polygon_triangulation.h"
 #include "topology/store.h"
 
 namespace vf {

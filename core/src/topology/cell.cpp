@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "geometry/ring_geometry.h"
 #include "topology/face.h"
 #include "topology/shell.h"
 #include "topology/vertex.h"
 #include "utilities/flat_hash.h"
-#include "utilities/ring_geometry.h"
 
 namespace vf::Cell {
 

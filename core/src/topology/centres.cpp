@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "geometry/ring_geometry.h"
+#include "geometry/weighted_mean.h"
 #include "topology/cell.h"
 #include "topology/cell_complex.h"
 #include "topology/cluster.h"
@@ -11,9 +13,7 @@
 #include "topology/shell.h"
 #include "topology/vertex.h"
 #include "topology/wire.h"
-#include "utilities/ring_geometry.h"
 #include "utilities/vec3.h"
-#include "utilities/weighted_mean.h"
 
 namespace vf::Centres {
 namespace {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/ring_geometry.h"
 #include "topology/cell.h"
 #include "topology/cell_complex.h"
 #include "topology/edge.h"
 #include "topology/face.h"
-#include "utilities/ring_geometry.h"
 #include "topology/shell.h"
 #include "topology/vertex.h"
 #include "topology/wire.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/segment.h"
 #include "topology/vertex.h"
-#include "utilities/segment.h"
 #include "utilities/vec3.h"
 
 namespace vf::Edge {

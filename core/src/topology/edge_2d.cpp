@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "geometry/segment.h"
 #include "topology/edge.h"
-#include "utilities/segment.h"
 #include "utilities/vec3.h"
 
 namespace vf::Edge {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "geometry/ring_geometry.h"
 #include "topology/edge.h"
 #include "topology/face_geometry.h"
-#include "utilities/ring_geometry.h"
 #include "topology/vertex.h"
 #include "topology/walks.h"
 #include "topology/wire.h"

@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "geometry/matrix_util.h"
 #include "topology/store.h"
-#include "utilities/matrix_util.h"
 
 namespace vf::FaceCopy {
 

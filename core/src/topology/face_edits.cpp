@@ -5,12 +5,12 @@
 #include <limits>
 #include <utility>
 
+#include "geometry/ring_geometry.h"
+#include "geometry/ring_offset.h"
 #include "topology/edge.h"
 #include "topology/face.h"
 #include "topology/wire.h"
 #include "utilities/flat_hash.h"
-#include "utilities/ring_geometry.h"
-#include "utilities/ring_offset.h"
 
 namespace vf::Face {
 

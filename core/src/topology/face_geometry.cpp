@@ -4,9 +4,9 @@
 #include <cmath>
 #include <mutex>
 
+#include "geometry/ring_geometry.h"
 #include "topology/walks.h"
 #include "topology/wire.h"
-#include "utilities/ring_geometry.h"
 
 namespace vf {
 

@@ -10,8 +10,8 @@
 #include <mutex>
 #include <optional>
 
+#include "geometry/ring_index.h"
 #include "topology/face.h"
-#include "utilities/ring_index.h"
 
 namespace vf {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/ring_geometry.h"
 #include "topology/edge.h"
 #include "topology/face.h"
 #include "topology/face_geometry.h"
 #include "topology/wire.h"
-#include "utilities/ring_geometry.h"
 
 namespace vf::Face {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <optional>
 
+#include "geometry/ring_geometry.h"
 #include "topology/face.h"
 #include "utilities/interrupt.h"
-#include "utilities/ring_geometry.h"
 
 namespace vf::Shell {
 

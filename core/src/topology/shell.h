@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
+#include "geometry/weighted_mean.h"
 #include "topology/store.h"
-#include "utilities/weighted_mean.h"
 
 namespace vf::Shell {
 

@@ -4,8 +4,8 @@
 // first record is appended, so a refused transform appends nothing.
 #pragma once
 
+#include "geometry/matrix_util.h"
 #include "topology/store.h"
-#include "utilities/matrix_util.h"
 
 namespace vf::TopologyTransform {
 

@@ -4,11 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <new>
-#include <stdexcept>
-#include <string>
 #include <utility>
 
+#include "utilities/errors.h"
 #include "utilities/hash.h"
 #include "utilities/point3.h"
 
@@ -95,25 +93,6 @@ inline std::size_t hash_value(const AnyHandle& h) noexcept {
     return static_cast<std::size_t>(mix_hash((h.id * 0x100000001b3ULL ^ h.index) + static_cast<std::uint64_t>(h.kind)));
 }
 
-
-// Every refusal of the kernel travels as a KernelError; the Python layer turns it
-// into a ValueError carrying the same text.
-class KernelError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Memory ran out for what a call was about to make ("not enough memory for
-// 9999999 vertices"); nothing of it was kept. The Python layer raises
-// MemoryError with the method's name before the text.
-class OutOfMemory : public std::bad_alloc {
-public:
-    explicit OutOfMemory(std::string text) : text_(std::move(text)) {}
-    const char* what() const noexcept override { return text_.c_str(); }
-
-private:
-    std::string text_;
-};
 
 // A handle whose index lies outside its table, or whose identifier differs from
 // the record at its index (an object kept across clear_store).

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "geometry/ring_geometry.h"
 #include "topology/edge.h"
-#include "utilities/ring_geometry.h"
 #include "topology/vertex.h"
 #include "topology/walks.h"
 #include "topology/write_plan.h"

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "entity_object.h"
+#include "geometry/matrix_util.h"
 #include "graph/graph_clusters.h"
 #include "py.h"
 #include "topology/types.h"
-#include "utilities/matrix_util.h"
 #include "utilities/vec3.h"
 
 namespace vf::py {

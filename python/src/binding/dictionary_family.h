@@ -16,7 +16,7 @@
 #include "dictionary_object.h"
 #include "method.h"
 #include "store_access.h"
-#include "dictionary/record_dictionary.h"
+#include "topology/record_dictionary.h"
 
 namespace vf::py {
 

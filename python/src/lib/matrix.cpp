@@ -1,6 +1,6 @@
 // The Matrix class: 4x4 matrices as lists of four rows of four numbers.
 #include "binding/method.h"
-#include "utilities/matrix_build.h"
+#include "geometry/matrix_build.h"
 
 namespace vf::py {
 namespace {

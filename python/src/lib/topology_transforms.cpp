@@ -7,10 +7,10 @@
 #include <string>
 
 #include "binding/store_access.h"
+#include "geometry/matrix_build.h"
 #include "lib/profiles.h"
 #include "lib/topology_methods.h"
 #include "topology/transform.h"
-#include "utilities/matrix_build.h"
 
 namespace vf::py {
 namespace {

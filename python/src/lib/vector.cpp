@@ -6,7 +6,7 @@
 #include "binding/method.h"
 #include "binding/store_access.h"
 #include "topology/vertex.h"
-#include "utilities/vector_directions.h"
+#include "vector/vector_directions.h"
 
 namespace vf::py {
 namespace {

@@ -1,4 +1,4 @@
-#include "utilities/matrix_util.h"
+#include "geometry/matrix_util.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
-#include "mesh/polygon_triangulation.h"
+#include "geometry/polygon_triangulation.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "mesh/plane_frame.h"
+#include "geometry/plane_frame.h"
 #include "utilities/interrupt.h"
 
 namespace vf::polygon {

@@ -1,4 +1,4 @@
-#include "utilities/vector_directions.h"
+#include "vector/vector_directions.h"
 
 #include <algorithm>
 #include <cmath>

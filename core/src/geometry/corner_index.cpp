@@ -1,4 +1,4 @@
-#include "mesh/corner_index.h"
+#include "geometry/corner_index.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,11 +4,12 @@
 #include <cmath>
 #include <limits>
 
-#include "mesh/corner_index.h"
-#include "mesh/polygon_triangulation.h"
+#include "geometry/corner_index.h"
+#include "geometry/polygon_triangulation.h"
+#include "utilities/errors.h"
 #include "utilities/flat_hash.h"
-#include "utilities/vec3.h"
 #include "utilities/interrupt.h"
+#include "utilities/vec3.h"
 
 namespace vf::polygon {
 namespace {

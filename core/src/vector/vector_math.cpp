@@ -1,4 +1,4 @@
-#include "utilities/vector_math.h"
+#include "vector/vector_math.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,15 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "geometry/angles.h"
 #include "utilities/point3.h"
 
 namespace vf::VectorMath {
 
 using Numbers = std::span<const double>;
-
-// Degrees per radian and radians per degree, as the direction functions use them.
-inline constexpr double kDegrees = 57.29577951308232;
-inline constexpr double kRadians = 0.017453292519943295;
 
 Point3 xyz(Numbers v) noexcept;
 // Each component divided by the length (not multiplied by its reciprocal: the

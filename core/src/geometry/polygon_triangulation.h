@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "topology/types.h"
+#include "utilities/point3.h"
 
 namespace vf::polygon {
 

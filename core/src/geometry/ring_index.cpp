@@ -1,4 +1,4 @@
-#include "utilities/ring_index.h"
+#include "geometry/ring_index.h"
 
 #include <algorithm>
 #include <cmath>

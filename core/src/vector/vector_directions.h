@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "utilities/matrix_util.h"
-#include "utilities/vector_math.h"
+#include "geometry/matrix_util.h"
+#include "vector/vector_math.h"
 
 namespace vf::VectorMath {
 

@@ -1,4 +1,4 @@
-#include "utilities/ring_geometry.h"
+#include "geometry/ring_geometry.h"
 
 #include <algorithm>
 #include <cmath>

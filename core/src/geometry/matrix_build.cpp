@@ -1,16 +1,14 @@
-#include "utilities/matrix_build.h"
+#include "geometry/matrix_build.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/angles.h"
 #include "utilities/vec3.h"
-#include "utilities/vector_math.h"
 
 namespace vf::MatrixUtil {
 
 namespace {
-
-using VectorMath::kRadians;
 
 template <class Op>
 Matrix4 elementwise(const Matrix4& a, const Matrix4& b, Op op) {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "utilities/ring_geometry.h"
+#include "geometry/ring_geometry.h"
 
 namespace vf::polygon {
 

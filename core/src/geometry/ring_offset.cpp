@@ -1,4 +1,4 @@
-#include "utilities/ring_offset.h"
+#include "geometry/ring_offset.h"
 
 #include <algorithm>
 #include <cmath>

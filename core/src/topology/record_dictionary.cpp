@@ -1,4 +1,4 @@
-#include "dictionary/record_dictionary.h"
+#include "topology/record_dictionary.h"
 
 namespace vf {
 

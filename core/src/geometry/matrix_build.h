@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "utilities/matrix_util.h"
+#include "geometry/matrix_util.h"
 
 namespace vf::MatrixUtil {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "utilities/ring_geometry.h"
+#include "geometry/ring_geometry.h"
 
 namespace vf::Ring {
 
