@@ -101,123 +101,129 @@ std::vector<EdgeHandle> shared_edges(const TopologyStore& s, FaceHandle a, FaceH
     return out;
 }
 
-namespace {
-
-// First sightings of vertices that have all been read from the store (so
-// each index names one record): a bit per index when the indices lie close
-// together, as the vertices of one face mostly do, else a hash set.
-class SeenVertices {
-public:
-    explicit SeenVertices(const std::vector<VertexHandle>& all) : hashed_(0) {
-        if (all.empty()) return;
-        std::uint32_t lowest = all[0].index, highest = all[0].index;
-        for (VertexHandle v : all) {
-            lowest = std::min(lowest, v.index);
-            highest = std::max(highest, v.index);
-        }
-        const std::uint64_t span = std::uint64_t(highest) - lowest + 1;
-        if (span <= 64 * std::uint64_t(all.size())) {
-            base_ = lowest;
-            bits_.assign(static_cast<std::size_t>((span + 63) / 64), 0);
-        } else {
-            hashed_ = FlatHashSet<VertexHandle>(all.size());
-        }
+void read_rings(Below<TopologyKind::Face> v, FaceHandle f, Rings& out) {
+    out.vertices.clear();
+    out.points.clear();
+    out.ring_end.clear();
+    out.closed.clear();
+    out.distinct_vertices.clear();
+    out.distinct.clear();
+    Walk::face_wires(v, f, [&](WireHandle w) {
+        Walk::wire_vertices(v, w, [&](VertexHandle x) {
+            out.vertices.push_back(x);
+            out.points.push_back(v.point(x));
+        });
+        out.ring_end.push_back(static_cast<std::uint32_t>(out.vertices.size()));
+        out.closed.push_back(v.at(w).closed ? 1 : 0);
+    });
+    // Face::vertices order: each vertex at its first corner.
+    out.distinct_vertices = out.vertices;
+    out.seen.keep_first(out.distinct_vertices);
+    if (out.distinct_vertices.size() == out.vertices.size()) {
+        out.distinct = out.points;
+        return;
     }
-    bool insert(VertexHandle v) {
-        if (bits_.empty()) return hashed_.insert(v);
-        const std::uint32_t i = v.index - base_;
-        std::uint64_t& word = bits_[i / 64];
-        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
-        const bool fresh = (word & bit) == 0;
-        word |= bit;
-        return fresh;
-    }
-
-private:
-    std::uint32_t base_ = 0;
-    std::vector<std::uint64_t> bits_;
-    FlatHashSet<VertexHandle> hashed_;
-};
-
-}  // namespace
-
-Rings rings(const TopologyStore& s, FaceHandle f) {
-    Rings out;
-    std::vector<VertexHandle> all;
-    for (WireHandle w : wires(s, f)) {
-        out.closed.push_back(Wire::is_closed(s, w));
-        out.vertices.push_back(Wire::vertices(s, w));
-        all.insert(all.end(), out.vertices.back().begin(), out.vertices.back().end());
-    }
-    std::vector<Point3> p = Vertex::points(s, all);
-    SeenVertices seen(all);
-    out.distinct.reserve(all.size());
-    std::size_t k = 0;
-    for (const auto& ring : out.vertices) {
-        auto& ring_points = out.points.emplace_back();
-        ring_points.reserve(ring.size());
-        for (VertexHandle v : ring) {
-            ring_points.push_back(p[k]);
-            if (seen.insert(v)) out.distinct.push_back(p[k]);
+    for (std::size_t i = 0, k = 0; i < out.vertices.size() && k < out.distinct_vertices.size(); ++i)
+        if (out.vertices[i] == out.distinct_vertices[k]) {
+            out.distinct.push_back(out.points[i]);
             ++k;
         }
-    }
+}
+
+Rings rings(const TopologyStore& s, FaceHandle f) {
+    ViewBelow<TopologyKind::Face> v(s);
+    Rings out;
+    read_rings(v, f, out);
     return out;
 }
 
 namespace {
 
-double ring_area(const Rings& r, std::size_t i) { return r.closed[i] ? Ring::enclosed_area(r.points[i]) : 0.0; }
+double ring_area(const Rings& r, std::size_t i) { return r.ring_closed(i) ? Ring::enclosed_area(r.ring(i)) : 0.0; }
 
-// The cached normal, else compute() published in the record (readers may
-// fill the cache under a shared view).
-template <class Compute>
-std::optional<Point3> cached_normal(const TopologyStore& s, FaceHandle f, Compute compute) {
-    std::optional<Point3> cached = read_record(s, f, [](const FaceRecord& r) { return r.normal_cache.get(); });
-    if (cached) return cached;
-    std::optional<Point3> n = compute();
-    if (n) read_record(s, f, [&](const FaceRecord& r) { return r.normal_cache.publish(*n), 0; });
+// Room for one face's rings, kept by the thread from call to call: the
+// measures of a single face read into it and are done with it before they return.
+Rings& scratch() {
+    thread_local Rings rings;
+    return rings;
+}
+
+std::optional<Point3> published(const FaceRecord& record, std::optional<Point3> n) {
+    if (n) record.normal_cache.publish(*n);
     return n;
 }
 
 }  // namespace
 
 double area(const Rings& r) {
-    if (r.points.empty()) return 0.0;
+    if (r.size() == 0) return 0.0;
     double holes = -0.0;
-    for (std::size_t i = 1; i < r.points.size(); ++i) holes += ring_area(r, i);
+    for (std::size_t i = 1; i < r.size(); ++i) holes += ring_area(r, i);
     return ring_area(r, 0) - holes;
 }
 
 Point3 center_of_mass(const Rings& r) { return Ring::mean(r.distinct); }
 
+std::optional<Point3> normal(Below<TopologyKind::Face> v, FaceHandle f, const Rings& r) {
+    const FaceRecord& record = v.at(f);
+    if (std::optional<Point3> n = record.normal_cache.get()) return n;
+    return published(record, Ring::newell_normal(r.ring(0)));
+}
+
 std::optional<Point3> normal(const TopologyStore& s, FaceHandle f, const Rings& r) {
-    return cached_normal(s, f, [&] { return Ring::newell_normal(r.points.at(0)); });
+    ViewBelow<TopologyKind::Face> v(s);
+    return normal(v, f, r);
+}
+
+std::optional<Point3> normal(Below<TopologyKind::Face> v, FaceHandle f) {
+    const FaceRecord& record = v.at(f);
+    if (std::optional<Point3> n = record.normal_cache.get()) return n;
+    std::vector<Point3> outer;
+    Walk::wire_vertices(v, record.outer_wire, [&](VertexHandle x) { outer.push_back(v.point(x)); });
+    return published(record, Ring::newell_normal(outer));
 }
 
 std::optional<Point3> normal(const TopologyStore& s, FaceHandle f) {
-    return cached_normal(s, f, [&] { return Wire::normal(s, outer_wire(s, f)); });
+    ViewBelow<TopologyKind::Face> v(s);
+    return normal(v, f);
+}
+
+double area(Below<TopologyKind::Face> v, FaceHandle f, Rings& r) {
+    if (auto g = large_geometry(v, f)) return g->area;
+    read_rings(v, f, r);
+    return area(r);
+}
+
+Point3 center_of_mass(Below<TopologyKind::Face> v, FaceHandle f, Rings& r) {
+    if (auto g = large_geometry(v, f)) return g->centre;
+    read_rings(v, f, r);
+    return center_of_mass(r);
 }
 
 double area(const TopologyStore& s, FaceHandle f) {
-    if (auto g = large_geometry(s, f)) return g->area;
-    return area(rings(s, f));
+    ViewBelow<TopologyKind::Face> v(s);
+    return area(v, f, scratch());
 }
 
 Point3 center_of_mass(const TopologyStore& s, FaceHandle f) {
-    if (auto g = large_geometry(s, f)) return g->centre;
-    return center_of_mass(rings(s, f));
+    ViewBelow<TopologyKind::Face> v(s);
+    return center_of_mass(v, f, scratch());
 }
 
 BoundingBox bounding_box(const TopologyStore& s, FaceHandle f) {
-    if (auto g = large_geometry(s, f)) return g->bounds;
-    return Ring::bounds(rings(s, f).distinct);
+    ViewBelow<TopologyKind::Face> v(s);
+    if (auto g = large_geometry(v, f)) return g->bounds;
+    Rings& r = scratch();
+    read_rings(v, f, r);
+    return Ring::bounds(r.distinct);
 }
 
 bool contains_point(const TopologyStore& s, FaceHandle f, Point3 p) {
-    if (auto g = large_geometry(s, f)) return g->contains(p);
-    Rings r = rings(s, f);
-    std::optional<Point3> n = normal(s, f, r);
+    ViewBelow<TopologyKind::Face> v(s);
+    if (auto g = large_geometry(v, f)) return g->contains(p);
+    Rings& r = scratch();
+    read_rings(v, f, r);
+    std::optional<Point3> n = normal(v, f, r);
     if (!n) return false;
     return rings_contain(Ring::PlaneFrame::make(center_of_mass(r), *n), r, *n, p);
 }
