@@ -18,13 +18,14 @@ std::vector<CellHandle> cells(const TopologyStore& s, CellComplexHandle cc) {
 }
 
 std::vector<FaceHandle> faces(const TopologyStore& s, CellComplexHandle cc) {
-    return gather_unique<FaceHandle>(cells(s, cc), [&](CellHandle c) { return Cell::faces(s, c); });
+    ReadView<TopologyKind::CellComplex, TopologyKind::Cell, TopologyKind::Shell> v(s);
+    return Walk::distinct<TopologyKind::Face>(v, cc);
 }
 std::vector<EdgeHandle> edges(const TopologyStore& s, CellComplexHandle cc) {
-    return gather_unique<EdgeHandle>(cells(s, cc), [&](CellHandle c) { return Cell::edges(s, c); });
+    return Walk::distinct_below<TopologyKind::Edge>(s, cc);
 }
 std::vector<VertexHandle> vertices(const TopologyStore& s, CellComplexHandle cc) {
-    return gather_unique<VertexHandle>(cells(s, cc), [&](CellHandle c) { return Cell::vertices(s, c); });
+    return Walk::distinct_below<TopologyKind::Vertex>(s, cc);
 }
 
 namespace {

@@ -43,15 +43,15 @@ std::vector<CellHandle> cells(const TopologyStore& s, ShellHandle sh) {
 }
 
 std::vector<WireHandle> wires(const TopologyStore& s, ShellHandle sh) {
-    return gather_unique<WireHandle>(faces(s, sh), [&](FaceHandle f) { return Face::wires(s, f); });
+    return Walk::distinct_below<TopologyKind::Wire>(s, sh);
 }
 
 std::vector<EdgeHandle> edges(const TopologyStore& s, ShellHandle sh) {
-    return gather_unique<EdgeHandle>(faces(s, sh), [&](FaceHandle f) { return Face::edges(s, f); });
+    return Walk::distinct_below<TopologyKind::Edge>(s, sh);
 }
 
 std::vector<VertexHandle> vertices(const TopologyStore& s, ShellHandle sh) {
-    return gather_unique<VertexHandle>(faces(s, sh), [&](FaceHandle f) { return Face::vertices(s, f); });
+    return Walk::distinct_below<TopologyKind::Vertex>(s, sh);
 }
 
 double area(const TopologyStore& s, ShellHandle sh) {

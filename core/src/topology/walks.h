@@ -145,4 +145,17 @@ std::vector<Handle<To>> distinct(ViewRef<M> v, Handle<From> h) {
     return out;
 }
 
+// The same, each under a view of h's kind and every kind below it, taken
+// for the call.
+template <TopologyKind To, TopologyKind From>
+std::vector<Handle<To>> all_below(const TopologyStore& s, Handle<From> h) {
+    ViewBelow<From> v(s);
+    return all<To>(v, h);
+}
+template <TopologyKind To, TopologyKind From>
+std::vector<Handle<To>> distinct_below(const TopologyStore& s, Handle<From> h) {
+    ViewBelow<From> v(s);
+    return distinct<To>(v, h);
+}
+
 }  // namespace vf::Walk
