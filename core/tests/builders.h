@@ -13,6 +13,26 @@
 
 namespace vf::testing {
 
+// f(record) for every record of kind K from position `from` on, in table
+// order, under a view of that kind.
+template <TopologyKind K, class F>
+void for_each_record(const TopologyStore& s, F&& f, std::size_t from = 0) {
+    ReadView<K> view(s);
+    for (std::size_t i = from; i < view.template count<K>(); ++i) f(view.template by_index<K>(i));
+}
+
+// f(record) for the record of kind K at position i.
+template <TopologyKind K, class F>
+auto record_at(const TopologyStore& s, std::size_t i, F&& f) {
+    ReadView<K> view(s);
+    return f(view.template by_index<K>(i));
+}
+
+template <TopologyKind K>
+std::size_t record_count(const TopologyStore& s) {
+    return s.stats()[static_cast<unsigned>(K)];
+}
+
 using Profile = std::vector<std::pair<double, double>>;
 
 inline std::vector<VertexHandle> vertices_at(TopologyStore& s, const std::vector<Point3>& points) {

@@ -98,9 +98,11 @@ TEST_F(CellTest, CellVolumeSubtractsInnerShellsAndIsCached) {
     ShellHandle inner = Shell::by_faces(s, prism_faces(s, rectangle(1, 1), 1.0, {1, 1, 1}));
     CellHandle c = s.add_cell(outer, {inner});
     EXPECT_DOUBLE_EQ(Cell::volume(s, c), 63.0);
-    EXPECT_EQ(read_record(s, c, [](const CellRecord& r) { return r.volume_cache; }), std::optional<double>(63.0));
-    write_record(s, c, [](CellRecord& r) { return r.volume_cache = 5.0; });
-    EXPECT_EQ(Cell::volume(s, c), 5.0);
+    EXPECT_EQ(read_record(s, c, [](const CellRecord& r) { return r.volume_cache.get(); }), std::optional<double>(63.0));
+    // A value planted in a fresh cell proves that the cache is read.
+    const CellHandle planted = s.add_cell(outer, {inner});
+    read_record(s, planted, [](const CellRecord& r) { return r.volume_cache.publish(5.0), 0; });
+    EXPECT_EQ(Cell::volume(s, planted), 5.0);
     // Inner shells add their faces to the surface area.
     EXPECT_DOUBLE_EQ(Cell::area(s, c), 6 * 16.0 + 6 * 1.0);
     EXPECT_EQ(Cell::bounding_box(s, c), (BoundingBox{0, 0, 0, 4, 4, 4}));

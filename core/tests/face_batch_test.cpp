@@ -19,41 +19,41 @@ std::vector<std::vector<double>> records_of(const TopologyStore& s) {
         for (auto h : list) row.push_back(h.index);
         row.push_back(-1);
     };
-    for (std::size_t i = 0; i < s.vertices.records.size(); ++i) {
-        const VertexRecord& r = s.vertices.records[i];
+    for_each_record<TopologyKind::Vertex>(s, [&](const VertexRecord& r) {
         std::vector<double> row{0, r.x, r.y, r.z};
         all(row, r.edges);
         rows.push_back(row);
-    }
-    for (std::size_t i = 0; i < s.edges.records.size(); ++i) {
-        const EdgeRecord& r = s.edges.records[i];
+    });
+    for_each_record<TopologyKind::Edge>(s, [&](const EdgeRecord& r) {
         std::vector<double> row{1, double(r.start.index), double(r.end.index)};
         all(row, r.wires);
         all(row, r.faces);
         rows.push_back(row);
-    }
-    for (std::size_t i = 0; i < s.wires.records.size(); ++i) {
-        const WireRecord& r = s.wires.records[i];
+    });
+    for_each_record<TopologyKind::Wire>(s, [&](const WireRecord& r) {
         std::vector<double> row{2, double(r.closed)};
         all(row, r.edges);
         for (bool b : r.orientations) row.push_back(b);
         all(row, r.faces);
         rows.push_back(row);
-    }
-    for (std::size_t i = 0; i < s.faces.records.size(); ++i) {
-        const FaceRecord& r = s.faces.records[i];
+    });
+    for_each_record<TopologyKind::Face>(s, [&](const FaceRecord& r) {
         std::vector<double> row{3, double(r.outer_wire.index), double(r.dictionary.size())};
         all(row, r.inner_wires);
         rows.push_back(row);
-    }
+    });
     return rows;
 }
 
-template <class Table>
-bool identifiers_increase(const Table& t) {
-    for (std::size_t i = 1; i < t.records.size(); ++i)
-        if (t.records[i].id <= t.records[i - 1].id) return false;
-    return true;
+template <TopologyKind K>
+bool identifiers_increase(const TopologyStore& s) {
+    TopologyId last = 0;
+    bool increasing = true;
+    for_each_record<K>(s, [&](const auto& r) {
+        increasing = increasing && r.id > last;
+        last = r.id;
+    });
+    return increasing;
 }
 
 // A box to build next to, and the plan: a face over four of its corners
@@ -63,7 +63,9 @@ bool identifiers_increase(const Table& t) {
 FaceBatch::Plan plan_beside(TopologyStore& s) {
     prism_faces(s, rectangle(2, 1), 1.5);
     FaceBatch::Plan p;
-    for (std::uint32_t i = 0; i < 8; ++i) p.existing.push_back(VertexHandle{s.vertices.records[i].id, i});
+    for_each_record<TopologyKind::Vertex>(s, [&](const VertexRecord& r) {
+        if (p.existing.size() < 8) p.existing.push_back(VertexHandle{r.id, static_cast<std::uint32_t>(p.existing.size())});
+    });
     p.new_points = {{5, 5, 5}, {9, 9, 9}, {0, 0, 7}, {4, 0, 7}, {4, 4, 7}, {0, 4, 7}, {1, 1, 7}, {1, 3, 7}, {3, 3, 7}};
     p.walk = {3, 2, 1, 0, /**/ 0, 1, 8, /**/ 10, 11, 12, 13, /**/ 14, 15, 16, /**/ 8, 4};
     p.ring_end = {4, 7, 11, 14, 16};
@@ -106,12 +108,12 @@ TEST(FaceBatch, SameRecordsAsTheOneByOneWriters) {
     ASSERT_EQ(made.size(), expected.size());
     for (std::size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i].index, expected[i].index);
     EXPECT_EQ(get_dictionary(batch, made[1]).size(), 1u);
-    EXPECT_TRUE(identifiers_increase(batch.vertices) && identifiers_increase(batch.edges) &&
-                identifiers_increase(batch.wires) && identifiers_increase(batch.faces));
+    EXPECT_TRUE(identifiers_increase<TopologyKind::Vertex>(batch) && identifiers_increase<TopologyKind::Edge>(batch) &&
+                identifiers_increase<TopologyKind::Wire>(batch) && identifiers_increase<TopologyKind::Face>(batch));
     // The unused new point made no vertex; the face over box corners reused
     // the box's edges.
-    EXPECT_EQ(batch.vertices.records.size(), 8u + 8u);
-    EXPECT_EQ(batch.edges.records[0].faces.size(), 3u);
+    EXPECT_EQ(record_count<TopologyKind::Vertex>(batch), 8u + 8u);
+    EXPECT_EQ(record_at<TopologyKind::Edge>(batch, 0, [](const EdgeRecord& r) { return r.faces.size(); }), 3u);
 }
 
 TEST(FaceBatch, RefusalsAppendNothing) {

@@ -66,57 +66,64 @@ std::vector<double> rel(Handle<K> h, TopologyId base) {
 
 Snapshot snapshot(const TopologyStore& s, std::array<std::size_t, kKindCount> sizes) {
     TopologyId base = ~TopologyId{0};
-    auto lowest = [&](const auto& table, std::size_t from) {
-        for (std::size_t i = from; i < table.records.size(); ++i) base = std::min(base, table.records[i].id);
+    auto lowest = [&](auto kind, std::size_t from) {
+        for_each_record<decltype(kind)::value>(s, [&](const auto& r) { base = std::min(base, r.id); }, from);
     };
-    lowest(s.vertices, sizes[0]);
-    lowest(s.edges, sizes[1]);
-    lowest(s.wires, sizes[2]);
-    lowest(s.faces, sizes[3]);
-    lowest(s.shells, sizes[4]);
+    lowest(std::integral_constant<TopologyKind, TopologyKind::Vertex>{}, sizes[0]);
+    lowest(std::integral_constant<TopologyKind, TopologyKind::Edge>{}, sizes[1]);
+    lowest(std::integral_constant<TopologyKind, TopologyKind::Wire>{}, sizes[2]);
+    lowest(std::integral_constant<TopologyKind, TopologyKind::Face>{}, sizes[3]);
+    lowest(std::integral_constant<TopologyKind, TopologyKind::Shell>{}, sizes[4]);
     Snapshot out;
     // One row per new record of a table: its kind, relative id, then what `fill` adds.
-    auto rows = [&](const auto& table, std::size_t from, double kind, auto fill) {
-        for (std::size_t i = from; i < table.records.size(); ++i) {
-            const auto& r = table.records[i];
-            std::vector<double> row{kind, double(r.id - base)};
-            auto put = [&](auto h) {
-                auto x = rel(h, base);
-                row.insert(row.end(), x.begin(), x.end());
-            };
-            fill(r, row, put);
-            out.rows.push_back(std::move(row));
-        }
+    auto rows = [&](auto kind, std::size_t from, auto fill) {
+        for_each_record<decltype(kind)::value>(
+            s,
+            [&](const auto& r) {
+                std::vector<double> row{double(static_cast<int>(decltype(kind)::value)), double(r.id - base)};
+                auto put = [&](auto h) {
+                    auto x = rel(h, base);
+                    row.insert(row.end(), x.begin(), x.end());
+                };
+                fill(r, row, put);
+                out.rows.push_back(std::move(row));
+            },
+            from);
     };
     auto all = [](const auto& list, auto& put) {
         for (auto h : list) put(h);
     };
-    rows(s.vertices, sizes[0], 0, [&](const VertexRecord& r, auto& row, auto& put) {
-        row.insert(row.end(), {r.x, r.y, r.z});
-        all(r.edges, put);
-    });
-    rows(s.edges, sizes[1], 1, [&](const EdgeRecord& r, auto& row, auto& put) {
-        put(r.start);
-        put(r.end);
-        all(r.wires, put);
-        row.push_back(-1);
-        all(r.faces, put);
-    });
-    rows(s.wires, sizes[2], 2, [&](const WireRecord& r, auto& row, auto& put) {
-        row.push_back(r.closed);
-        all(r.edges, put);
-        for (bool b : r.orientations) row.push_back(b);
-        all(r.faces, put);
-    });
-    rows(s.faces, sizes[3], 3, [&](const FaceRecord& r, auto&, auto& put) {
-        put(r.outer_wire);
-        all(r.inner_wires, put);
-        all(r.shells, put);
-    });
-    rows(s.shells, sizes[4], 4, [&](const ShellRecord& r, auto& row, auto& put) {
-        row.push_back(r.closed);
-        all(r.faces, put);
-    });
+    rows(std::integral_constant<TopologyKind, TopologyKind::Vertex>{}, sizes[0],
+         [&](const VertexRecord& r, auto& row, auto& put) {
+             row.insert(row.end(), {r.x, r.y, r.z});
+             all(r.edges, put);
+         });
+    rows(std::integral_constant<TopologyKind, TopologyKind::Edge>{}, sizes[1],
+         [&](const EdgeRecord& r, auto& row, auto& put) {
+             put(r.start);
+             put(r.end);
+             all(r.wires, put);
+             row.push_back(-1);
+             all(r.faces, put);
+         });
+    rows(std::integral_constant<TopologyKind, TopologyKind::Wire>{}, sizes[2],
+         [&](const WireRecord& r, auto& row, auto& put) {
+             row.push_back(r.closed);
+             all(r.edges, put);
+             for (bool b : r.orientations) row.push_back(b);
+             all(r.faces, put);
+         });
+    rows(std::integral_constant<TopologyKind, TopologyKind::Face>{}, sizes[3],
+         [&](const FaceRecord& r, auto&, auto& put) {
+             put(r.outer_wire);
+             all(r.inner_wires, put);
+             all(r.shells, put);
+         });
+    rows(std::integral_constant<TopologyKind, TopologyKind::Shell>{}, sizes[4],
+         [&](const ShellRecord& r, auto& row, auto& put) {
+             row.push_back(r.closed);
+             all(r.faces, put);
+         });
     return out;
 }
 
@@ -145,9 +152,9 @@ TEST_P(FaceCopyTest, SameRecordsAsTheOneByOneWriters) {
     if (copies.faces.empty()) return;
     // Sharing with the records made later goes through edge sharing.
     const std::vector<VertexHandle> corners = Face::vertices(bulk, copies.faces.front());
-    const std::size_t edges = bulk.edges.records.size();
+    const std::size_t edges = record_count<TopologyKind::Edge>(bulk);
     bulk.add_edge(corners[1], corners[0]);
-    EXPECT_EQ(bulk.edges.records.size(), edges);
+    EXPECT_EQ(record_count<TopologyKind::Edge>(bulk), edges);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, FaceCopyTest,

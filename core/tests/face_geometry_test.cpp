@@ -37,7 +37,7 @@ std::vector<Point3> in_plane(const Profile& p, double z = 0.0) {
 }
 
 bool kept(const TopologyStore& s, FaceHandle f) {
-    return read_record(s, f, [](const FaceRecord& r) { return r.geometry_cache != nullptr; });
+    return read_record(s, f, [](const FaceRecord& r) { return r.geometry_cache.load() != nullptr; });
 }
 
 // What the measures give when the face is read afresh.
@@ -75,8 +75,8 @@ TEST(FaceGeometry, KeptValuesAreTheFreshOnes) {
     for (int i = 0; i < 4000; ++i) {
         const Point3 p{at(rng), at(rng), fresh.centre.z};
         const auto q = frame.map(p);
-        bool want = Ring::contains(frame, r.points[0], q);
-        for (std::size_t k = 1; k < r.points.size(); ++k) want = want && !Ring::contains(frame, r.points[k], q);
+        bool want = Ring::contains(frame, r.ring(0), q);
+        for (std::size_t k = 1; k < r.size(); ++k) want = want && !Ring::contains(frame, r.ring(k), q);
         EXPECT_EQ(Face::contains_point(s, large, p), want);
     }
     EXPECT_FALSE(Face::contains_point(s, large, {0, 4, 1e-9}));  // off the plane

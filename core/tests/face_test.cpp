@@ -62,9 +62,13 @@ TEST_F(FaceTest, FaceNormalIsCachedOnFirstUse) {
     FaceHandle f = polygon(s, kSquare2);
     EXPECT_FALSE(read_record(s, f, [](const FaceRecord& r) { return r.normal_cache.has_value(); }));
     expect_point(Face::normal(s, f), {0, 0, 1});
-    // A planted value proves the second call reads the cache.
-    write_record(s, f, [](FaceRecord& r) { return r.normal_cache = Point3{7, 7, 7}; });
-    expect_point(Face::normal(s, f), {7, 7, 7});
+    // A value planted in a fresh face proves that the cache is read, and
+    // that the first value published stays.
+    const FaceHandle planted = s.add_face(Face::outer_wire(s, f), {});
+    read_record(s, planted, [](const FaceRecord& r) { return r.normal_cache.publish(Point3{7, 7, 7}), 0; });
+    expect_point(Face::normal(s, planted), {7, 7, 7});
+    read_record(s, planted, [](const FaceRecord& r) { return r.normal_cache.publish(Point3{8, 8, 8}), 0; });
+    expect_point(Face::normal(s, planted), {7, 7, 7});
     expect_point(Face::normal(s, Face::flip(s, f)), {0, 0, -1});
 }
 

@@ -12,6 +12,7 @@
 #include "graph/graph_edit.h"
 #include "graph/graph_store.h"
 #include "graph/iteration_limit.h"
+#include "topology/edge.h"
 #include "topology/vertex.h"
 
 using namespace vf;
@@ -34,8 +35,7 @@ struct DerivedGraphTest : ::testing::Test {
     std::vector<std::pair<Point3, Point3>> edge_ends(GraphClusters g) {
         std::vector<std::pair<Point3, Point3>> out;
         for (EdgeHandle e : GraphUtil::edges(s, g)) {
-            const EdgeRecord& r = s.edges.at(e);
-            out.emplace_back(Vertex::point(s, r.start), Vertex::point(s, r.end));
+            out.push_back(Edge::end_points(s, e));
         }
         return out;
     }
@@ -142,13 +142,13 @@ TEST_F(DerivedGraphTest, AddEdgesSharesLikeAddEdge) {
     ASSERT_EQ(made.size(), 4u);
     EXPECT_EQ(made[0], old);
     EXPECT_EQ(made[2], made[1]);
-    EXPECT_EQ(s.edges.records.size(), 3u);
+    EXPECT_EQ(record_count<TopologyKind::Edge>(s), 3u);
     EXPECT_EQ(Vertex::edges(s, v[2]), (std::vector<EdgeHandle>{made[1], made[3]}));  // a loop listed once
     EXPECT_EQ(s.add_edge(v[2], v[1]), made[1]);
     // A stale vertex anywhere in the list: nothing is made.
     const VertexHandle stale{v[0].id + 1000, v[0].index};
     EXPECT_THROW(s.add_edges({{v[0], v[2]}, {stale, v[1]}}), StaleHandleError);
-    EXPECT_EQ(s.edges.records.size(), 3u);
+    EXPECT_EQ(record_count<TopologyKind::Edge>(s), 3u);
 }
 
 }  // namespace

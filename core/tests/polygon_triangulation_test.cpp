@@ -214,6 +214,21 @@ TEST_P(EarClipLayouts, LatticeRingsKeepThePlainPrefix) {
     }
 }
 
+// One EarClipping cuts ring after ring (lattice rings with repeats and
+// crossings, large and small in turn) exactly as a fresh clipping does.
+TEST_P(EarClipLayouts, ReusedRoomCutsAsAFreshClipping) {
+    std::mt19937 rng(19);
+    std::uniform_int_distribution<int> coord(0, 4);
+    polygon::EarClipping kept;
+    for (int round = 0; round < 120; ++round) {
+        const int n = round % 3 == 0 ? 70 + round % 40 : 3 + round % 9;
+        std::vector<Point3> p;
+        for (int i = 0; i < n; ++i) p.push_back(lay(GetParam(), double(coord(rng)), double(coord(rng)), rng));
+        const Point3 normal = GetParam() == Lay::Flat ? kUp : newell_normal(p);
+        ASSERT_EQ(kept.clip(p, normal), polygon::ear_clip(p, normal)) << "round " << round;
+    }
+}
+
 // A ring from a Boolean result whose corner 6 lies on the chord from corner
 // 0 to corner 5 (all three on one cut line), but rounds to just outside the
 // candidate ear (8, 0, 5): the ear must still count as blocked, or the last

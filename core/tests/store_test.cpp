@@ -166,14 +166,12 @@ std::vector<std::vector<std::uint64_t>> links_of(const TopologyStore& s) {
         for (const auto& h : list) row.push_back(h.id);
         out.push_back(row);
     };
-    for (std::size_t i = 0; i < s.vertices.records.size(); ++i) ids(s.vertices.records[i].edges);
-    for (std::size_t i = 0; i < s.edges.records.size(); ++i)
-        ids(s.edges.records[i].wires), ids(s.edges.records[i].faces);
-    for (std::size_t i = 0; i < s.wires.records.size(); ++i) ids(s.wires.records[i].faces);
-    for (std::size_t i = 0; i < s.faces.records.size(); ++i)
-        ids(s.faces.records[i].shells), ids(s.faces.records[i].cells);
-    for (std::size_t i = 0; i < s.shells.records.size(); ++i) ids(s.shells.records[i].cells);
-    for (std::size_t i = 0; i < s.cells.records.size(); ++i) ids(s.cells.records[i].cell_complexes);
+    for_each_record<TopologyKind::Vertex>(s, [&](const VertexRecord& r) { ids(r.edges); });
+    for_each_record<TopologyKind::Edge>(s, [&](const EdgeRecord& r) { ids(r.wires), ids(r.faces); });
+    for_each_record<TopologyKind::Wire>(s, [&](const WireRecord& r) { ids(r.faces); });
+    for_each_record<TopologyKind::Face>(s, [&](const FaceRecord& r) { ids(r.shells), ids(r.cells); });
+    for_each_record<TopologyKind::Shell>(s, [&](const ShellRecord& r) { ids(r.cells); });
+    for_each_record<TopologyKind::Cell>(s, [&](const CellRecord& r) { ids(r.cell_complexes); });
     return out;
 }
 
@@ -211,6 +209,35 @@ TEST_F(StoreTest, RollBackRemovesNewRecordsAndTheirLinksToOlderOnes) {
     EXPECT_EQ(s.add_edge(hub, spokes[10]), again);
 }
 
+TEST_F(StoreTest, ViewsTakeTheirLocksInTheStoresOrder) {
+    if (!kLockOrderChecked) GTEST_SKIP() << "lock order checks are off in this build";
+    const FaceHandle f = quad(v(0), v(1), v(1, 1), v(0, 1));
+    {
+        // Named in any order, a view locks from the top down; lower kinds may
+        // follow while it lives.
+        ReadView<TopologyKind::Wire, TopologyKind::Face> faces_and_wires(s);
+        ReadView<TopologyKind::Edge> edges(s);
+        EXPECT_EQ(faces_and_wires.at(f).id, f.id);
+    }
+    {
+        ReadView<TopologyKind::Wire> wires(s);
+        EXPECT_THROW(ReadView<TopologyKind::Face>{s}, LockOrderError);  // a kind above one held
+        EXPECT_THROW(ReadView<TopologyKind::Wire>{s}, LockOrderError);  // the same kind again
+        EXPECT_THROW(s.add_wire({}, {}, false), LockOrderError);        // a writer of a kind held
+    }
+    // Refused views took nothing: the locks are free again.
+    EXPECT_NO_THROW(s.add_edge(v(3), v(4)));
+}
+
+TEST_F(StoreTest, CachesAreFilledUnderASharedView) {
+    const FaceHandle f = quad(v(0), v(1), v(1, 1), v(0, 1));
+    ViewBelow<TopologyKind::Face> view(s);
+    // A reader fills the cache while another holds the table shared.
+    std::thread other([&] { expect_point(Face::normal(s, f), {0, 0, 1}); });
+    other.join();
+    EXPECT_TRUE(view.at(f).normal_cache.has_value());
+}
+
 TEST_F(StoreTest, RollBackWithNothingNewChangesNothing) {
     quad(v(0), v(1), v(1, 1), v(0, 1));
     const auto stats = s.stats();
@@ -223,13 +250,13 @@ TEST_F(StoreTest, RollBackWithNothingNewChangesNothing) {
 TEST_F(StoreTest, ReserveMakesRoomWithoutRecords) {
     s.reserve({1000, 2000, 10, 10, 1, 1, 1, 1});
     EXPECT_EQ(s.stats(), (RecordCounts{}));
-    EXPECT_GE(s.vertices.records.capacity(), 1000u);
-    EXPECT_GE(s.edges.records.capacity(), 2000u);
+    EXPECT_GE(s.capacities()[0], 1000u);
+    EXPECT_GE(s.capacities()[1], 2000u);
     // Room for more than memory can hold is refused whole, the room as it was.
-    const std::size_t vertex_room = s.vertices.records.capacity();
+    const std::size_t vertex_room = s.capacities()[0];
     EXPECT_THROW(s.reserve({1000, std::size_t{1} << 40, 0, 0, 0, 0, 0, 0}), std::bad_alloc);
     EXPECT_EQ(s.stats(), (RecordCounts{}));
-    EXPECT_LE(s.vertices.records.capacity(), vertex_room);
+    EXPECT_LE(s.capacities()[0], vertex_room);
     v(1);  // and the store still works
     EXPECT_EQ(s.stats()[0], 1u);
 }
@@ -296,9 +323,9 @@ TEST(TableGrowth, WritersGrowTheirTablesGeometrically) {
         EdgeHandle e = s.add_edge(hub, s.add_vertex(i, 1, 0));
         WireHandle w = s.add_wire({e}, {true}, false);
         s.add_face(w, {});
-        edge_capacities.insert(s.edges.records.capacity());
-        wire_capacities.insert(s.wires.records.capacity());
-        face_capacities.insert(s.faces.records.capacity());
+        edge_capacities.insert(s.capacities()[1]);
+        wire_capacities.insert(s.capacities()[2]);
+        face_capacities.insert(s.capacities()[3]);
     }
     // 4000 appends: a dozen reallocations when doubling, thousands one by one.
     EXPECT_LT(edge_capacities.size(), 16u);

@@ -5,48 +5,29 @@
 
 #include "boolean/polygon_piece.h"
 #include "geometry/polygon_triangulation.h"
+#include "topology/walks.h"
 #include "utilities/flat_hash.h"
 
 namespace vf::Boolean {
 namespace {
 
-// One run of faces, read under one hold of the four locks (the store's order).
+// One run of faces, read under one view.
 FaceRings::Run read_run(const TopologyStore& s, const std::vector<FaceHandle>& faces, std::size_t begin,
                         std::size_t end) {
     FaceRings::Run run;
     run.face_end.reserve(end - begin);
     run.ring_end.reserve(end - begin);
     run.vertices.reserve(4 * (end - begin));
-    ReadGuard face_guard(s.faces.lock);
-    ReadGuard wire_guard(s.wires.lock);
-    ReadGuard edge_guard(s.edges.lock);
-    ReadGuard vertex_guard(s.vertices.lock);
-    auto corner = [&](VertexHandle v) {
-        const VertexRecord& r = s.vertices.at(v);
-        run.vertices.push_back(v);
-        run.points.push_back({r.x, r.y, r.z});
-    };
-    // Wire::vertices: each edge's start when walked forward, else its end,
-    // and an open wire's far end.
+    ViewBelow<TopologyKind::Face> view(s);
     auto ring = [&](WireHandle w) {
-        const WireRecord& r = s.wires.at(w);
-        const std::size_t n = r.edges.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const EdgeRecord& e = s.edges.at(r.edges[i]);
-            const bool forward = i < r.orientations.size() ? r.orientations[i] : true;
-            corner(forward ? e.start : e.end);
-        }
-        if (n > 0 && !r.closed) {
-            const EdgeRecord& e = s.edges.at(r.edges[n - 1]);
-            const bool forward = r.orientations.empty() ? true : r.orientations.back();
-            corner(forward ? e.end : e.start);
-        }
+        Walk::wire_vertices(view, w, [&](VertexHandle v) {
+            run.vertices.push_back(v);
+            run.points.push_back(view.point(v));
+        });
         run.ring_end.push_back(static_cast<std::uint32_t>(run.vertices.size()));
     };
     for (std::size_t i = begin; i < end; ++i) {
-        const FaceRecord& r = s.faces.at(faces[i]);
-        ring(r.outer_wire);
-        for (WireHandle w : r.inner_wires) ring(w);
+        Walk::face_wires(view, faces[i], ring);
         run.face_end.push_back(static_cast<std::uint32_t>(run.ring_end.size()));
     }
     return run;

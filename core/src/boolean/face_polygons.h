@@ -14,7 +14,7 @@ namespace vf::Boolean {
 // A list of faces read once: each face's rings as vertex walks
 // (Wire::vertices, outer ring first) with the corners' coordinates, and the
 // extent of them all. Read on the pool in runs of faces, each run under one
-// hold of the faces, wires, edges and vertices locks.
+// view of the faces and the kinds below them.
 struct FaceRings {
     struct Run {
         std::vector<std::uint32_t> ring_end;  // per ring, into the corners

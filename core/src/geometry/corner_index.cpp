@@ -30,8 +30,14 @@ double axis(const Point3& p, int k) { return k == 0 ? p.x : k == 1 ? p.y : p.z; 
 
 }  // namespace
 
-CornerIndex::CornerIndex(const std::vector<Point3>& corners) : position_of_(corners.size(), kNone) {
-    std::vector<std::uint32_t> order;
+void CornerIndex::reset(const std::vector<Point3>& corners) {
+    position_of_.assign(corners.size(), kNone);
+    points_.clear();
+    alive_.clear();
+    leaf_of_.clear();
+    nodes_.clear();
+    std::vector<std::uint32_t>& order = order_;
+    order.clear();
     order.reserve(corners.size());
     for (std::uint32_t i = 0; i < corners.size(); ++i)
         if (finite(corners[i])) order.push_back(i);
@@ -54,25 +60,25 @@ CornerIndex::CornerIndex(const std::vector<Point3>& corners) : position_of_(corn
     nodes_.reserve(4 * (points_.size() / kLeaf + 1));
     nodes_.resize(1);
     build(0, 0, static_cast<std::uint32_t>(points_.size()), kNone, 0);
-    std::vector<std::uint32_t> moved(points_.size());
-    for (std::uint32_t k = 0; k < slot_.size(); ++k) moved[slot_[k]] = k;
-    std::vector<Point3> points(points_.size());
-    std::vector<std::uint32_t> alive(points_.size());
+    moved_.resize(points_.size());
+    for (std::uint32_t k = 0; k < slot_.size(); ++k) moved_[slot_[k]] = k;
+    points_sorted_.resize(points_.size());
+    alive_sorted_.resize(points_.size());
     for (std::uint32_t k = 0; k < slot_.size(); ++k) {
-        points[k] = points_[slot_[k]];
-        alive[k] = alive_[slot_[k]];
+        points_sorted_[k] = points_[slot_[k]];
+        alive_sorted_[k] = alive_[slot_[k]];
     }
-    points_ = std::move(points);
-    alive_ = std::move(alive);
+    points_.swap(points_sorted_);
+    alive_.swap(alive_sorted_);
     for (std::uint32_t& p : position_of_)
-        if (p != kNone) p = moved[p];
+        if (p != kNone) p = moved_[p];
     leaf_of_.assign(points_.size(), kNone);
     for (std::uint32_t n = 0; n < nodes_.size(); ++n)
         if (nodes_[n].child == kNone)
             for (std::uint32_t k = nodes_[n].begin; k < nodes_[n].end; ++k) leaf_of_[k] = n;
     for (std::uint32_t k = 0; k < points_.size(); ++k)
         for (std::uint32_t n = leaf_of_[k]; n != kNone; n = nodes_[n].parent) nodes_[n].alive += alive_[k];
-    std::vector<std::uint32_t>().swap(slot_);
+    slot_.clear();
 }
 
 // Fills node `id` with positions [begin, end) of `slot_`, splitting at the

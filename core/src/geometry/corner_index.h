@@ -19,7 +19,10 @@ class CornerIndex {
 public:
     static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
-    explicit CornerIndex(const std::vector<Point3>& points);
+    CornerIndex() = default;
+    explicit CornerIndex(const std::vector<Point3>& points) { reset(points); }
+    // The index of another ring; the room is reused.
+    void reset(const std::vector<Point3>& points);
 
     std::uint32_t position_of(std::uint32_t corner) const { return position_of_[corner]; }
     const Point3& point(std::uint32_t position) const { return points_[position]; }
@@ -72,6 +75,9 @@ private:
     std::vector<std::uint32_t> position_of_;  // per corner
     std::vector<Node> nodes_;
     std::vector<std::uint32_t> slot_;  // while building: sorted position per tree slot
+    // Room for building, kept for the next ring.
+    std::vector<std::uint32_t> order_, moved_, alive_sorted_;
+    std::vector<Point3> points_sorted_;
 };
 
 }  // namespace vf::polygon

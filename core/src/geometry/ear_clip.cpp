@@ -125,12 +125,16 @@ private:
 // them words whose bits say which words below are not empty.
 class PositionSet {
 public:
-    explicit PositionSet(std::size_t n) {
-        std::size_t words = (n + 63) / 64;
+    PositionSet() = default;
+    // Empty, for positions below n; the room is reused.
+    void reset(std::size_t n) {
+        std::size_t words = (n + 63) / 64, count = 0;
         do {
-            levels_.emplace_back(std::max<std::size_t>(words, 1), 0);
+            if (levels_.size() == count) levels_.emplace_back();
+            levels_[count++].assign(std::max<std::size_t>(words, 1), 0);
             words = (words + 63) / 64;
-        } while (levels_.back().size() > 1);
+        } while (levels_[count - 1].size() > 1);
+        levels_.resize(count);
     }
     void insert(std::uint32_t i) {
         std::size_t k = i;
@@ -173,11 +177,26 @@ private:
 // over a side already in the ring (a slit of no area would be left); then the
 // first corner whose triangle has no area up to rounding; then such a corner
 // that lays a side over another.
+}  // namespace
+
+// The state of one clipping; reset for the next ring, its room kept.
 class EarClipper {
 public:
-    EarClipper(const std::vector<Point3>& points, const Point3& normal)
-        : pts_(points), normal_(normal), n_(static_cast<std::uint32_t>(points.size())), prev_(n_), next_(n_),
-          index_(points), open_{PositionSet(n_), PositionSet(n_)}, flat_(n_), doubling_(n_) {
+    void reset(const std::vector<Point3>& points, const Point3& normal) {
+        pts_ = &points;
+        normal_ = normal;
+        n_ = static_cast<std::uint32_t>(points.size());
+        prev_.resize(n_);
+        next_.resize(n_);
+        index_.reset(points);
+        open_[0].reset(n_);
+        open_[1].reset(n_);
+        flat_.reset(n_);
+        doubling_.reset(n_);
+        sides_.clear();
+        scale_ = 0.0;
+        head_ = 0;
+        out_.clear();
         for (std::uint32_t i = 0; i < n_; ++i) {
             prev_[i] = i == 0 ? n_ - 1 : i - 1;
             next_[i] = i + 1 == n_ ? 0 : i + 1;
@@ -194,6 +213,7 @@ public:
             const Mode m = Mode(k);
             state_[m].assign(n_, Open);
             blocker_[m].assign(n_, kNone);
+            for (auto& d : dependents_[m]) d.clear();
             dependents_[m].resize(index_.positions());
             for (std::uint32_t i = 0; i < n_; ++i) open_[m].insert(i);
         }
@@ -205,19 +225,19 @@ public:
         budget_ = 50'000'000ull + 1000ull * n_;
     }
 
-    std::vector<Corner> run() {
-        if (n_ < 3) return {};
+    const std::vector<Corner>& run() {
+        if (n_ < 3) return out_;
         out_.reserve(n_ - 2);
         for (std::size_t steps = 0; alive_ > 3; ++steps) {
             interrupt::poll_every(steps);
             if (step(Strict) || (modes_ == 2 && step(Touching))) continue;
             std::uint32_t i = flat_.first();
             if (i == kNone) i = doubling_.first();
-            if (i == kNone) return std::move(out_);  // the ring crosses itself
+            if (i == kNone) return out_;  // the ring crosses itself
             cut(i);
         }
         out_.push_back({head_, next_[head_], next_[next_[head_]]});
-        return std::move(out_);
+        return out_;
     }
 
 private:
@@ -270,9 +290,9 @@ private:
     // cross(b - a, c - b) along the normal, beyond what rounding of the
     // three points can make of a straight corner.
     bool convex(std::uint32_t i) const {
-        const Point3& a = pts_[prev_[i]];
-        const Point3& b = pts_[i];
-        const Point3& c = pts_[next_[i]];
+        const Point3& a = (*pts_)[prev_[i]];
+        const Point3& b = (*pts_)[i];
+        const Point3& c = (*pts_)[next_[i]];
         const Point3 e1 = vec::sub(b, a), e2 = vec::sub(c, b);
         const double turn = vec::dot(vec::cross(e1, e2), normal_);
         if (!(turn > 0.0)) return false;
@@ -284,9 +304,9 @@ private:
     // A triangle with no area up to rounding, or a corner on a zero-length side:
     // cutting it leaves the outline as it was.
     bool flat(std::uint32_t i) const {
-        const Point3& a = pts_[prev_[i]];
-        const Point3& b = pts_[i];
-        const Point3& c = pts_[next_[i]];
+        const Point3& a = (*pts_)[prev_[i]];
+        const Point3& b = (*pts_)[i];
+        const Point3& c = (*pts_)[next_[i]];
         const Point3 e1 = vec::sub(b, a), e2 = vec::sub(c, b);
         const double side = std::max({vec::length(e1), vec::length(e2), vec::distance(c, a)});
         const double reach = kStraight * kEps * std::max({magnitude(a), magnitude(b), magnitude(c)});
@@ -303,7 +323,7 @@ private:
     std::uint32_t find_blocker(Mode m, std::uint32_t i) {
         const std::uint32_t own[3] = {index_.position_of(prev_[i]), index_.position_of(i),
                                       index_.position_of(next_[i])};
-        const TriangleFrame frame(pts_[prev_[i]], pts_[i], pts_[next_[i]], kOnSide * kEps * scale_);
+        const TriangleFrame frame((*pts_)[prev_[i]], (*pts_)[i], (*pts_)[next_[i]], kOnSide * kEps * scale_);
         auto blocks = [&](std::uint32_t p) {
             const std::uint32_t mine = (p == own[0]) + (p == own[1]) + (p == own[2]);
             const bool counts = m == Strict ? index_.alive(p) > mine : mine == 0;
@@ -341,7 +361,7 @@ private:
     void reopen_dependents(Mode m, std::uint32_t position) {
         for (std::uint32_t d : dependents_[m][position])
             if (state_[m][d] == Blocked && blocker_[m][d] == position) reopen(m, d);
-        std::vector<std::uint32_t>().swap(dependents_[m][position]);
+        dependents_[m][position].clear();
     }
 
     void cut(std::uint32_t i) {
@@ -377,9 +397,9 @@ private:
         if (modes_ == 2 && index_.alive(at) == 0) reopen_dependents(Touching, at);
     }
 
-    const std::vector<Point3>& pts_;
-    const Point3 normal_;
-    const std::uint32_t n_;
+    const std::vector<Point3>* pts_ = nullptr;
+    Point3 normal_{};
+    std::uint32_t n_ = 0;
     std::vector<std::uint32_t> prev_, next_;
     CornerIndex index_;
     std::vector<State> state_[2];
@@ -397,11 +417,19 @@ private:
     std::vector<Corner> out_;
 };
 
-}  // namespace
+EarClipping::EarClipping() : clipper_(std::make_unique<EarClipper>()) {}
+EarClipping::~EarClipping() = default;
+EarClipping::EarClipping(EarClipping&&) noexcept = default;
+EarClipping& EarClipping::operator=(EarClipping&&) noexcept = default;
+
+const std::vector<Corner>& EarClipping::clip(const std::vector<Point3>& points, const Point3& normal) {
+    if (points.size() >= kNone) throw KernelError("Polygon has too many vertices");
+    clipper_->reset(points, normal);
+    return clipper_->run();
+}
 
 std::vector<Corner> ear_clip(const std::vector<Point3>& points, const Point3& normal) {
-    if (points.size() >= kNone) throw KernelError("Polygon has too many vertices");
-    return EarClipper(points, normal).run();
+    return EarClipping().clip(points, normal);
 }
 
 }  // namespace vf::polygon

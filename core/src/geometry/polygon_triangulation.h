@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "utilities/point3.h"
@@ -28,6 +29,23 @@ using Corner = std::array<std::uint32_t, 3>;
 //  3. else the ring crosses itself and the triangles found so far are returned.
 // A ring of n corners that never reaches step 3 gives n - 2 triangles.
 std::vector<Corner> ear_clip(const std::vector<Point3>& points, const Point3& normal);
+
+class EarClipper;
+
+// ear_clip with room kept from ring to ring: a caller that cuts many rings
+// (every face of a cell) allocates for the largest only.
+class EarClipping {
+public:
+    EarClipping();
+    ~EarClipping();
+    EarClipping(EarClipping&&) noexcept;
+    EarClipping& operator=(EarClipping&&) noexcept;
+    // The triangles of ear_clip(points, normal), valid until the next call.
+    const std::vector<Corner>& clip(const std::vector<Point3>& points, const Point3& normal);
+
+private:
+    std::unique_ptr<EarClipper> clipper_;
+};
 
 // Joins the holes to the outer ring by bridges, giving one ring of indices
 // into `points` (a bridge's two ends appear twice). The outer ring runs

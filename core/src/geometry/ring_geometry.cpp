@@ -13,19 +13,19 @@ double widen(double bound, double candidate) { return candidate > bound ? candid
 // What sums of a list are taken relative to: its first point, or the origin
 // when that is not finite (so that infinite coordinates still sum to
 // infinities rather than to differences of them).
-Point3 reference(const std::vector<Point3>& points) { return vec::finite(points[0]) ? points[0] : Point3{}; }
+Point3 reference(std::span<const Point3> points) { return vec::finite(points[0]) ? points[0] : Point3{}; }
 
 }  // namespace
 
 double magnitude(Point3 p) { return widen(widen(widen(0.0, std::fabs(p.x)), std::fabs(p.y)), std::fabs(p.z)); }
 
-double magnitude(const std::vector<Point3>& points) {
+double magnitude(std::span<const Point3> points) {
     double m = 0.0;
     for (const Point3& p : points) m = widen(m, magnitude(p));
     return m;
 }
 
-NewellSum newell(const std::vector<Point3>& ring) {
+NewellSum newell(std::span<const Point3> ring) {
     const std::size_t n = ring.size();
     NewellSum out;
     if (n < 3) return out;
@@ -50,7 +50,7 @@ NewellSum newell(const std::vector<Point3>& ring) {
     return out;
 }
 
-Point3 newell_vector(const std::vector<Point3>& ring) { return newell(ring).vector; }
+Point3 newell_vector(std::span<const Point3> ring) { return newell(ring).vector; }
 
 double zero_area_threshold(const NewellSum& sum) {
     // Moving each point by e changes the Newell vector by at most
@@ -58,7 +58,7 @@ double zero_area_threshold(const NewellSum& sum) {
     return std::max(1e-10, kRoundingPerMagnitude * sum.magnitude * sum.walk);
 }
 
-std::optional<Point3> newell_normal(const std::vector<Point3>& ring) {
+std::optional<Point3> newell_normal(std::span<const Point3> ring) {
     if (ring.size() < 3) return std::nullopt;
     const NewellSum sum = newell(ring);
     const double len = vec::length(sum.vector);
@@ -66,13 +66,13 @@ std::optional<Point3> newell_normal(const std::vector<Point3>& ring) {
     return Point3{sum.vector.x / len, sum.vector.y / len, sum.vector.z / len};
 }
 
-double enclosed_area(const std::vector<Point3>& ring) {
+double enclosed_area(std::span<const Point3> ring) {
     std::optional<Point3> normal = newell_normal(ring);
     if (!normal) return 0.0;
     return std::fabs(signed_area(ring, *normal));
 }
 
-double signed_area(const std::vector<Point3>& ring, Point3 normal) {
+double signed_area(std::span<const Point3> ring, Point3 normal) {
     const std::size_t n = ring.size();
     if (n < 3) return 0.0;
     const Point3 origin = reference(ring);
@@ -83,7 +83,7 @@ double signed_area(const std::vector<Point3>& ring, Point3 normal) {
     return vec::dot(normal, sum) * 0.5;
 }
 
-Point3 mean(const std::vector<Point3>& points) {
+Point3 mean(std::span<const Point3> points) {
     if (points.empty()) return {};
     const Point3 origin = reference(points);
     Point3 sum{};
@@ -106,7 +106,7 @@ double plane_slack(double magnitude, double leverage) {
     return std::max(1e-10, kRoundingPerMagnitude * magnitude * leverage);
 }
 
-BoundingBox bounds(const std::vector<Point3>& points) {
+BoundingBox bounds(std::span<const Point3> points) {
     if (points.empty()) return {};
     BoundingBox b{points[0].x, points[0].y, points[0].z, points[0].x, points[0].y, points[0].z};
     // (candidate < bound) is false for NaN on either side, so a NaN never wins.
@@ -135,7 +135,7 @@ std::pair<double, double> PlaneFrame::map(Point3 p) const {
     return {vec::dot(u, d), vec::dot(v, d)};
 }
 
-bool contains(const PlaneFrame& frame, const std::vector<Point3>& ring, std::pair<double, double> p) {
+bool contains(const PlaneFrame& frame, std::span<const Point3> ring, std::pair<double, double> p) {
     const std::size_t n = ring.size();
     if (n == 0) return false;
     std::vector<std::pair<double, double>> mapped;

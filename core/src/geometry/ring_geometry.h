@@ -10,6 +10,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "utilities/vec3.h"
@@ -24,7 +25,7 @@ namespace vf::Ring {
 inline constexpr double kRoundingPerMagnitude = 0x1p-50;
 
 // The largest absolute coordinate; NaNs are passed over, 0 for an empty list.
-double magnitude(const std::vector<Point3>& points);
+double magnitude(std::span<const Point3> points);
 double magnitude(Point3 p);
 
 // Newell's sum over consecutive pairs and the closing pair, taken relative to
@@ -36,27 +37,27 @@ struct NewellSum {
     double magnitude = 0.0;
     double walk = 0.0;
 };
-NewellSum newell(const std::vector<Point3>& ring);
-Point3 newell_vector(const std::vector<Point3>& ring);
+NewellSum newell(std::span<const Point3> ring);
+Point3 newell_vector(std::span<const Point3> ring);
 // Below this length a Newell vector is no direction: 1e-10, or the most the
 // rounding of the ring's coordinates can make of a ring with no area.
 double zero_area_threshold(const NewellSum& sum);
 // Unit normal by Newell's method over consecutive pairs and the closing pair
 // (last, first); none for fewer than 3 points or a length below
 // zero_area_threshold (1e-10 near the origin).
-std::optional<Point3> newell_normal(const std::vector<Point3>& ring);
+std::optional<Point3> newell_normal(std::span<const Point3> ring);
 // Area enclosed by the ring, measured along its own Newell normal: never
 // negative, +0.0 when the ring has no normal.
-double enclosed_area(const std::vector<Point3>& ring);
+double enclosed_area(std::span<const Point3> ring);
 // Half the ring's summed cross products (relative to its first point) along
 // the unit vector n: positive when the ring runs counter-clockwise seen from
 // the tip of n. 0 for fewer than 3 points.
-double signed_area(const std::vector<Point3>& ring, Point3 n);
+double signed_area(std::span<const Point3> ring, Point3 n);
 // Plain mean; the origin for an empty list.
-Point3 mean(const std::vector<Point3>& points);
+Point3 mean(std::span<const Point3> points);
 // Extent per axis, starting from the first point; a NaN coordinate never
 // replaces a bound. Six zeros for an empty list.
-BoundingBox bounds(const std::vector<Point3>& points);
+BoundingBox bounds(std::span<const Point3> points);
 
 // How far from a plane through a ring a point may lie and still count as in
 // it: 1e-10, or more when the coordinates reach `magnitude` and their rounding
@@ -77,6 +78,6 @@ struct PlaneFrame {
     std::pair<double, double> map(Point3 p) const;
 };
 // Even-odd test of the mapped point against the ring (closed from last to first).
-bool contains(const PlaneFrame& frame, const std::vector<Point3>& ring, std::pair<double, double> p);
+bool contains(const PlaneFrame& frame, std::span<const Point3> ring, std::pair<double, double> p);
 
 }  // namespace vf::Ring

@@ -47,8 +47,8 @@ GraphClusters by_adjacency_matrix(TopologyStore& s, const std::vector<std::vecto
     std::vector<VertexHandle> v;
     if (given && given->size() == n) {
         v = *given;
-        ReadGuard guard(s.vertices.lock);  // refused before any edge is made
-        for (VertexHandle h : v) s.vertices.at(h);
+        ReadView<TopologyKind::Vertex> view(s);  // refused before any edge is made
+        for (VertexHandle h : v) view.at(h);
     } else {
         v.reserve(n);
         for (std::size_t i = 0; i < n; ++i)

@@ -17,7 +17,9 @@
 #include "topology/face.h"
 #include "topology/shell.h"
 #include "topology/vertex.h"
+#include "topology/walks.h"
 #include "topology/wire.h"
+#include "topology/write_plan.h"
 #include "utilities/flat_hash.h"
 #include "utilities/parallel.h"
 #include "utilities/vec3.h"
@@ -69,28 +71,31 @@ std::vector<std::uint32_t> last_occurrences(const std::vector<H>& elements) {
     return out;
 }
 
-// Elements are read on the worker pool in pieces of this many.
+// Elements are read on the worker pool in pieces of this many, each piece
+// under a view of its own.
 constexpr std::size_t kGrain = 64;
 
-// The graph vertex positions of the elements, one per element in order.
-template <class H, class Position>
-Dual with_elements(const std::vector<H>& elements, const Position& position) {
-    Dual d;
-    d.owner = last_occurrences(elements);
-    d.positions = parallel::map(elements, position, kGrain);
-    return d;
+// The faces' measures, read on the pool: measure(view, face, rings) per face,
+// in face order.
+template <class Measure>
+auto measure_faces(const TopologyStore& s, const std::vector<FaceHandle>& faces, const Measure& measure) {
+    using R = std::invoke_result_t<const Measure&, Below<TopologyKind::Face>, FaceHandle, Face::Rings&>;
+    std::vector<R> out(faces.size());
+    const std::size_t pieces = (faces.size() + kGrain - 1) / kGrain;
+    parallel::for_each_in_pieces(pieces, 1, [&](std::size_t k) {
+        ViewBelow<TopologyKind::Face> v(s);
+        Face::Rings rings;
+        for (std::size_t i = k * kGrain, end = std::min(faces.size(), i + kGrain); i < end; ++i)
+            out[i] = measure(v, faces[i], rings);
+    });
+    return out;
 }
 
-// The start and end position of each edge, two per edge.
-std::vector<Point3> end_points(const TopologyStore& s, const std::vector<EdgeHandle>& edges) {
-    std::vector<VertexHandle> ends;
-    ends.reserve(2 * edges.size());
-    for (EdgeHandle e : edges) {
-        const auto [a, b] = Edge::vertices(s, e);
-        ends.push_back(a);
-        ends.push_back(b);
-    }
-    return Vertex::points(s, ends);
+// The start and end position of an edge.
+template <KindSet M>
+std::pair<Point3, Point3> end_points(ViewRef<M> v, EdgeHandle e) {
+    const EdgeRecord& r = v.at(e);
+    return {v.point(r.start), v.point(r.end)};
 }
 
 // Element positions filed under keys, the keys numbered in the order they were
@@ -148,15 +153,23 @@ private:
 // Edges of a wire, joined where an end of one rounds to the key of an end of
 // another.
 Dual wire_dual(const TopologyStore& s, WireHandle w, bool direct, double tolerance) {
-    const std::vector<EdgeHandle> edges = Wire::edges(s, w);
-    Dual d = with_elements(edges, [&](EdgeHandle e) { return Edge::midpoint(s, e); });
+    ReadView<TopologyKind::Wire, TopologyKind::Edge, TopologyKind::Vertex> v(s);
+    const std::vector<EdgeHandle>& edges = v.at(w).edges;
+    Dual d;
+    d.owner = last_occurrences(edges);
+    std::vector<std::pair<Point3, Point3>> ends;
+    ends.reserve(edges.size());
+    d.positions.reserve(edges.size());
+    for (EdgeHandle e : edges) {
+        const auto [a, b] = ends.emplace_back(end_points(ViewRef<kKinds<TopologyKind::Edge, TopologyKind::Vertex>>(v), e));
+        d.positions.push_back(Point3{(a.x + b.x) * 0.5, (a.y + b.y) * 0.5, (a.z + b.z) * 0.5});
+    }
     if (!direct) return d;
-    const std::vector<Point3> ends = end_points(s, edges);
     const double reciprocal = 1.0 / tolerance;
     KeyFiling<VertexKey> filing;
     for (std::uint32_t i = 0; i < edges.size(); ++i) {
-        filing.file(vertex_key(ends[2 * i], reciprocal), i);
-        filing.file(vertex_key(ends[2 * i + 1], reciprocal), i);
+        filing.file(vertex_key(ends[i].first, reciprocal), i);
+        filing.file(vertex_key(ends[i].second, reciprocal), i);
     }
     d.joins = filing.join(d.owner);
     return d;
@@ -166,19 +179,28 @@ Dual wire_dual(const TopologyStore& s, WireHandle w, bool direct, double toleran
 // another.
 Dual shell_dual(const TopologyStore& s, ShellHandle sh, bool direct, double tolerance) {
     const std::vector<FaceHandle> faces = Shell::faces(s, sh);
-    Dual d = with_elements(faces, [&](FaceHandle f) { return Face::center_of_mass(s, f); });
+    Dual d;
+    d.owner = last_occurrences(faces);
+    d.positions = measure_faces(s, faces, [](Below<TopologyKind::Face> v, FaceHandle f, Face::Rings& r) {
+        return Face::center_of_mass(v, f, r);
+    });
     if (!direct) return d;
     const double reciprocal = 1.0 / tolerance;
     KeyFiling<EdgeKey> filing;
+    ViewBelow<TopologyKind::Face> v(s);
+    std::vector<EdgeHandle> edges;
+    Walk::Distinct<EdgeHandle> distinct;
     for (std::uint32_t i = 0; i < faces.size(); ++i) {
-        const std::vector<Point3> ends = end_points(s, Face::distinct_edges(s, faces[i]));
-        for (std::size_t k = 0; k < ends.size(); k += 2) filing.file(edge_key(ends[k], ends[k + 1], reciprocal), i);
+        Walk::collect<TopologyKind::Edge>(v, faces[i], edges);
+        distinct.keep_first(edges);
+        for (EdgeHandle e : edges) {
+            const auto [a, b] = end_points(ViewRef<kKinds<TopologyKind::Edge, TopologyKind::Vertex>>(v), e);
+            filing.file(edge_key(a, b, reciprocal), i);
+        }
     }
     d.joins = filing.join(d.owner);
     return d;
 }
-
-Point3 cell_centre(const TopologyStore& s, CellHandle c) { return Shell::center_of_mass(s, Cell::outer_shell(s, c)); }
 
 // A face of a complex, read once however many cells hold it.
 struct FaceMeasure {
@@ -195,25 +217,26 @@ struct CellFaces {
     std::size_t outer = 0;
 };
 
-CellFaces faces_of(const TopologyStore& s, CellHandle c) {
-    CellFaces out;
-    const std::vector<ShellHandle> shells = Cell::shells(s, c);  // the outer one first
-    for (std::size_t k = 0; k < shells.size(); ++k) {
-        const std::vector<FaceHandle> part = Shell::faces(s, shells[k]);
-        if (k == 0) out.outer = part.size();
-        out.faces.insert(out.faces.end(), part.begin(), part.end());
-    }
-    return out;
-}
-
 // Cells of a complex, joined where a face of one lies on a face of another.
 // Each cell's vertex is the centre of its outer shell, weighed face by face
 // in the shell's order as Shell::center_of_mass weighs it, from measures read
 // once per face.
 Dual complex_dual(const TopologyStore& s, CellComplexHandle cc, bool direct, double tolerance) {
-    const std::vector<CellHandle> cells = CellComplex::cells(s, cc);
-    const std::vector<CellFaces> listed =
-        parallel::map(cells, [&](CellHandle c) { return faces_of(s, c); }, kGrain);
+    std::vector<CellHandle> cells;
+    std::vector<CellFaces> listed;
+    {
+        ReadView<TopologyKind::CellComplex, TopologyKind::Cell, TopologyKind::Shell> v(s);
+        cells = v.at(cc).cells;
+        listed.resize(cells.size());
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            std::size_t k = 0;  // the outer shell first
+            Walk::cell_shells(v, cells[i], [&](ShellHandle sh) {
+                const std::vector<FaceHandle>& part = v.at(sh).faces;
+                if (k++ == 0) listed[i].outer = part.size();
+                listed[i].faces.insert(listed[i].faces.end(), part.begin(), part.end());
+            });
+        }
+    }
     FlatHashMap<FaceHandle, std::uint32_t> face_number;
     std::vector<FaceHandle> faces;
     std::vector<std::vector<std::uint32_t>> cell_faces(cells.size());
@@ -227,14 +250,12 @@ Dual complex_dual(const TopologyStore& s, CellComplexHandle cc, bool direct, dou
             }
             cell_faces[i].push_back(number);
         }
-    const std::vector<FaceMeasure> measures = parallel::map(
-        faces,
-        [&](FaceHandle f) {
-            const Face::Rings r = Face::rings(s, f);
+    const std::vector<FaceMeasure> measures =
+        measure_faces(s, faces, [](Below<TopologyKind::Face> v, FaceHandle f, Face::Rings& r) {
+            Face::read_rings(v, f, r);
             const std::optional<Point3> first = r.distinct.empty() ? std::nullopt : std::optional(r.distinct[0]);
             return FaceMeasure{Face::area(r), Face::center_of_mass(r), first, graph::face_box(r.distinct)};
-        },
-        kGrain);
+        });
 
     Dual d;
     d.owner = last_occurrences(cells);
@@ -269,7 +290,7 @@ Dual dual_of(const TopologyStore& s, AnyHandle h, bool direct, double tolerance)
         case TopologyKind::Wire: return wire_dual(s, h.as<TopologyKind::Wire>(), direct, tolerance);
         case TopologyKind::Face: return single(Face::center_of_mass(s, h.as<TopologyKind::Face>()));
         case TopologyKind::Shell: return shell_dual(s, h.as<TopologyKind::Shell>(), direct, tolerance);
-        case TopologyKind::Cell: return single(cell_centre(s, h.as<TopologyKind::Cell>()));
+        case TopologyKind::Cell: return single(Cell::center_of_mass(s, h.as<TopologyKind::Cell>()));
         case TopologyKind::CellComplex:
             return complex_dual(s, h.as<TopologyKind::CellComplex>(), direct, tolerance);
         default: return {};
@@ -303,19 +324,29 @@ GraphClusters by_topology(TopologyStore& s, AnyHandle topology, bool direct, dou
         return make_graph(s, {}, {});
     }
     const Dual d = dual_of(s, topology, direct, tolerance);
-    std::vector<VertexHandle> vertices;
+    // One write: a vertex per element, then the edges, then the vertex and
+    // the edge cluster (the order of the identifiers is that of the one-record
+    // writers called one after the other).
+    WritePlan plan;
+    plan.reserve({d.positions.size(), d.joins.size(), 0, 0, 0, 0, 0, 2}, 0);
+    std::vector<MemberRef> vertices, edges;
     vertices.reserve(d.positions.size());
+    edges.reserve(d.joins.size());
     for (const Point3& p : d.positions) {
         interrupt::poll_every(vertices.size());
-        vertices.push_back(s.add_vertex(p.x, p.y, p.z));
+        vertices.push_back(MemberRef::planned(TopologyKind::Vertex, plan.vertex(p).handle.index));
     }
-    std::vector<EdgeHandle> edges;
-    edges.reserve(d.joins.size());
+    SharedEdges shared(d.joins.size());
+    std::vector<EdgeRef> made;
     for (const auto& [a, b] : d.joins) {
         interrupt::poll_every(edges.size());
-        edges.push_back(s.add_edge(vertices[a], vertices[b]));
+        const EdgeRef e = shared.use(plan, VertexRef::planned(a), VertexRef::planned(b)).edge;
+        edges.push_back(MemberRef::planned(TopologyKind::Edge, e.handle.index));
     }
-    return make_graph(s, vertices, edges);
+    const auto vertex_cluster = plan.cluster(vertices);
+    const auto edge_cluster = plan.cluster(edges);
+    const Written w = write(s, std::move(plan));
+    return GraphClusters{w.handle(vertex_cluster), w.handle(edge_cluster)};
 }
 
 }  // namespace vf::GraphUtil

@@ -48,9 +48,7 @@ private:
 
 template <TopologyKind K>
 std::size_t table_size(const TopologyStore& s) {
-    const auto& t = table_of<K>(s);
-    ReadGuard guard(t.lock);
-    return t.records.size();
+    return ReadView<K>(s).template count<K>();
 }
 
 template <TopologyKind K>
@@ -87,11 +85,8 @@ MemberList<K> member_list(const TopologyStore& s, ClusterHandle c) {
 
 void read_positions(const TopologyStore& s, GraphSnapshot& g) {
     g.positions.reserve(g.vertices.size());
-    ReadGuard guard(s.vertices.lock);
-    for (VertexHandle v : g.vertices) {
-        const VertexRecord& r = s.vertices.at(v);
-        g.positions.push_back({r.x, r.y, r.z});
-    }
+    ReadView<TopologyKind::Vertex> view(s);
+    for (VertexHandle v : g.vertices) g.positions.push_back(view.point(v));
 }
 
 }  // namespace
@@ -121,20 +116,18 @@ void read_edge_ends(const TopologyStore& s, GraphClusters g, const MemberList<To
     const std::size_t n = vertices.list.size();
     if (n + 2 * out.edges.size() >= kNone) throw KernelError("A graph has at most 4294967294 vertices and edge ends");
     out.end_refs.reserve(2 * out.edges.size());
-    // Edges, then vertices: the store's lock order, both held for one pass.
-    ReadGuard edge_guard(s.edges.lock);
-    ReadGuard vertex_guard(s.vertices.lock);
+    // Edges and vertices, both held for one pass.
+    ReadView<TopologyKind::Edge, TopologyKind::Vertex> view(s);
     for (std::size_t k = 0; k < out.edges.size(); ++k) {
         interrupt::poll_every(k);
-        const EdgeRecord& r = s.edges.at(out.edges[k]);
+        const EdgeRecord& r = view.at(out.edges[k]);
         for (VertexHandle end : {r.start, r.end}) {
             const std::uint32_t i = vertices.positions.find(end.index);
             if (i != kNone && vertices.list[i] == end) {
                 out.end_refs.push_back(i);
             } else {
-                const VertexRecord& v = s.vertices.at(end);
                 out.end_refs.push_back(static_cast<std::uint32_t>(n + out.outside.size()));
-                out.outside.push_back({v.x, v.y, v.z});
+                out.outside.push_back(view.point(end));
             }
         }
     }
@@ -214,12 +207,9 @@ std::optional<VertexHandle> find_nearest_vertex(const TopologyStore& s, const st
 GraphClusters make_graph(TopologyStore& s, const std::vector<VertexHandle>& vertices,
                          const std::vector<EdgeHandle>& edges) {
     {
-        ReadGuard guard(s.edges.lock);
-        for (EdgeHandle e : edges) s.edges.at(e);
-    }
-    {
-        ReadGuard guard(s.vertices.lock);
-        for (VertexHandle v : vertices) s.vertices.at(v);
+        ReadView<TopologyKind::Edge, TopologyKind::Vertex> view(s);
+        for (EdgeHandle e : edges) view.at(e);
+        for (VertexHandle v : vertices) view.at(v);
     }
     GraphClusters g;
     g.vertices = Cluster::by_vertices(s, vertices);

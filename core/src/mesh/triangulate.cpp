@@ -1,71 +1,102 @@
 #include "mesh/triangulate.h"
 
-#include "topology/face.h"
-#include "topology/vertex.h"
-#include "topology/wire.h"
+#include <algorithm>
 
 namespace vf {
 namespace {
 
-// One ring per wire of the face as its wire walks it (positions into
-// `corners`, where the outer ring comes first). A ring that passes a vertex
-// twice keeps both passes: a keyhole outline, which runs along its slit there
-// and back, has no other description of its area.
-struct Rings {
-    std::vector<VertexHandle> corners;
-    std::vector<std::uint32_t> outer;
-    std::vector<std::vector<std::uint32_t>> holes;
-    bool repeats = false;  // some ring passes a vertex twice
-};
-
-Rings face_rings(const TopologyStore& s, const std::vector<WireHandle>& wires) {
-    Rings r;
-    for (std::size_t w = 0; w < wires.size(); ++w) {
-        std::vector<VertexHandle> walk = Wire::vertices(s, wires[w]);
-        if (walk.size() > 1 && walk.back() == walk.front()) walk.pop_back();  // an open wire back at its start
-        std::vector<std::uint32_t> ring;
-        FlatHashSet<VertexHandle> seen;
-        for (VertexHandle v : walk) {
-            r.repeats = !seen.insert(v) || r.repeats;
-            ring.push_back(static_cast<std::uint32_t>(r.corners.size()));
-            r.corners.push_back(v);
-        }
-        if (w == 0) r.outer = std::move(ring);
-        else if (!ring.empty()) r.holes.push_back(std::move(ring));
-    }
-    return r;
+// Positions [begin, end) of ring k as the triangulation walks it: an open
+// wire that comes back to its start does not repeat the start at the end.
+std::pair<std::uint32_t, std::uint32_t> walked(const Face::Rings& r, std::size_t k) {
+    const std::uint32_t begin = r.begin(k);
+    std::uint32_t end = r.ring_end[k];
+    if (end - begin > 1 && r.vertices[end - 1] == r.vertices[begin]) --end;
+    return {begin, end};
 }
 
-FaceTriangulation clip(const TopologyStore& s, std::vector<VertexHandle> corners, const Point3& normal) {
-    FaceTriangulation out;
-    out.points = Vertex::points(s, corners);
-    out.corners = std::move(corners);
-    out.triangles = polygon::ear_clip(out.points, normal);
-    return out;
+// Whether the ring passes a vertex twice.
+bool passes_twice(const Face::Rings& r, std::uint32_t begin, std::uint32_t end, std::vector<VertexHandle>& sorted) {
+    const VertexHandle* first = r.vertices.data() + begin;
+    const std::uint32_t n = end - begin;
+    if (n <= 16) {
+        for (std::uint32_t i = 1; i < n; ++i)
+            if (std::find(first, first + i, first[i]) != first + i) return true;
+        return false;
+    }
+    sorted.assign(first, first + n);
+    std::sort(sorted.begin(), sorted.end(),
+              [](VertexHandle a, VertexHandle b) { return a.index != b.index ? a.index < b.index : a.id < b.id; });
+    return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
 }
 
 }  // namespace
 
-FaceTriangulation triangulate_face(const TopologyStore& s, FaceHandle f) {
-    std::vector<VertexHandle> corners = Face::vertices(s, f);
-    FaceTriangulation out;
-    if (corners.size() < 3) return out;
-    if (corners.size() == 3) {
-        out.points = Vertex::points(s, corners);
-        out.corners = std::move(corners);
+void triangulate_face(Below<TopologyKind::Face> v, FaceHandle f, FaceTriangulation& out) {
+    out.corners.clear();
+    out.points.clear();
+    out.triangles.clear();
+    out.corners_repeat = false;
+    Face::Rings& r = out.rings;
+    Face::read_rings(v, f, r);
+    const std::size_t n = r.distinct_vertices.size();
+    if (n < 3) return;
+    if (n == 3) {
+        out.corners = r.distinct_vertices;
+        out.points = r.distinct;
         out.triangles.push_back({0, 1, 2});
-        return out;
+        return;
     }
-    std::optional<Point3> normal = Face::normal(s, f);
-    if (!normal) return out;
-    Rings rings = face_rings(s, Face::wires(s, f));
-    // One ring passing each vertex once: exactly the face's vertex list.
-    if (rings.holes.empty() && !rings.repeats) return clip(s, std::move(corners), *normal);
-    std::vector<Point3> points = Vertex::points(s, rings.corners);
-    std::vector<VertexHandle> ring;
-    for (std::uint32_t i : polygon::bridge_holes(points, rings.outer, rings.holes, *normal))
-        ring.push_back(rings.corners[i]);
-    return clip(s, std::move(ring), *normal);
+    const std::optional<Point3> normal = Face::normal(v, f, r);
+    if (!normal) return;
+    // One ring per wire as its wire walks it; a ring that passes a vertex
+    // twice keeps both passes: a keyhole outline, which runs along its slit
+    // there and back, has no other description of its area.
+    bool repeats = false, holes = false;
+    for (std::size_t k = 0; k < r.size(); ++k) {
+        const auto [begin, end] = walked(r, k);
+        repeats = repeats || passes_twice(r, begin, end, out.sorted);
+        holes = holes || (k > 0 && end > begin);
+    }
+    if (!holes && !repeats) {
+        // One ring passing each vertex once: exactly the face's vertex list.
+        out.corners = r.distinct_vertices;
+        out.points = r.distinct;
+    } else {
+        out.ring_corners.clear();
+        out.ring_points.clear();
+        out.outer.clear();
+        std::size_t hole_count = 0;
+        for (std::size_t k = 0; k < r.size(); ++k) {
+            const auto [begin, end] = walked(r, k);
+            if (k > 0 && end == begin) continue;
+            std::vector<std::uint32_t>* ring = &out.outer;
+            if (k > 0) {
+                if (out.holes.size() == hole_count) out.holes.emplace_back();
+                ring = &out.holes[hole_count++];
+                ring->clear();
+            }
+            for (std::uint32_t i = begin; i < end; ++i) {
+                ring->push_back(static_cast<std::uint32_t>(out.ring_corners.size()));
+                out.ring_corners.push_back(r.vertices[i]);
+                out.ring_points.push_back(r.points[i]);
+            }
+        }
+        out.holes.resize(hole_count);
+        for (std::uint32_t i : polygon::bridge_holes(out.ring_points, out.outer, out.holes, *normal)) {
+            out.corners.push_back(out.ring_corners[i]);
+            out.points.push_back(out.ring_points[i]);
+        }
+        out.corners_repeat = true;
+    }
+    const std::vector<polygon::Corner>& cut = out.clipping.clip(out.points, *normal);
+    out.triangles.assign(cut.begin(), cut.end());
+}
+
+FaceTriangulation triangulate_face(const TopologyStore& s, FaceHandle f) {
+    ViewBelow<TopologyKind::Face> v(s);
+    FaceTriangulation out;
+    triangulate_face(v, f, out);
+    return out;
 }
 
 namespace Face {

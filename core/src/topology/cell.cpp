@@ -6,6 +6,7 @@
 #include "topology/face.h"
 #include "topology/shell.h"
 #include "topology/vertex.h"
+#include "topology/walks.h"
 #include "utilities/flat_hash.h"
 
 namespace vf::Cell {
@@ -23,22 +24,18 @@ std::vector<ShellHandle> shells(const TopologyStore& s, CellHandle c) {
 }
 
 std::vector<FaceHandle> faces(const TopologyStore& s, CellHandle c) {
-    std::vector<FaceHandle> out;
-    for (ShellHandle sh : shells(s, c)) {
-        std::vector<FaceHandle> part = Shell::faces(s, sh);
-        out.insert(out.end(), part.begin(), part.end());
-    }
-    return out;
+    ReadView<TopologyKind::Cell, TopologyKind::Shell> v(s);
+    return Walk::all<TopologyKind::Face>(v, c);
 }
 
 std::vector<WireHandle> wires(const TopologyStore& s, CellHandle c) {
-    return gather_unique<WireHandle>(shells(s, c), [&](ShellHandle sh) { return Shell::wires(s, sh); });
+    return Walk::distinct_below<TopologyKind::Wire>(s, c);
 }
 std::vector<EdgeHandle> edges(const TopologyStore& s, CellHandle c) {
-    return gather_unique<EdgeHandle>(shells(s, c), [&](ShellHandle sh) { return Shell::edges(s, sh); });
+    return Walk::distinct_below<TopologyKind::Edge>(s, c);
 }
 std::vector<VertexHandle> vertices(const TopologyStore& s, CellHandle c) {
-    return gather_unique<VertexHandle>(shells(s, c), [&](ShellHandle sh) { return Shell::vertices(s, sh); });
+    return Walk::distinct_below<TopologyKind::Vertex>(s, c);
 }
 
 std::vector<CellComplexHandle> cell_complexes(const TopologyStore& s, CellHandle c) {
@@ -52,8 +49,7 @@ double area(const TopologyStore& s, CellHandle c) {
 }
 
 double volume(const TopologyStore& s, CellHandle c) {
-    // Cache fill: read shared, compute with no lock held, store exclusively.
-    std::optional<double> cached = read_record(s, c, [](const CellRecord& r) { return r.volume_cache; });
+    std::optional<double> cached = read_record(s, c, [](const CellRecord& r) { return r.volume_cache.get(); });
     if (cached) return *cached;
     const ShellHandle outer = outer_shell(s, c);
     const std::vector<ShellHandle> inner = read_record(s, c, [](const CellRecord& r) { return r.inner_shells; });
@@ -61,11 +57,8 @@ double volume(const TopologyStore& s, CellHandle c) {
     double holes = -0.0;
     for (ShellHandle sh : inner) holes += Shell::volume(s, sh);
     const double v = outer_volume - holes;
-    // The store is shared by readers; the cache is the one field they fill.
-    write_record(const_cast<TopologyStore&>(s), c, [&](CellRecord& r) {
-        r.volume_cache = v;
-        return 0;
-    });
+    // Readers may fill the cache under a shared view.
+    read_record(s, c, [&](const CellRecord& r) { return r.volume_cache.publish(v), 0; });
     return v;
 }
 

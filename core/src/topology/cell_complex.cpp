@@ -7,6 +7,8 @@
 
 #include "topology/cell.h"
 #include "topology/shell.h"
+#include "topology/store_internal.h"
+#include "topology/walks.h"
 #include "utilities/interrupt.h"
 
 namespace vf::CellComplex {
@@ -16,13 +18,14 @@ std::vector<CellHandle> cells(const TopologyStore& s, CellComplexHandle cc) {
 }
 
 std::vector<FaceHandle> faces(const TopologyStore& s, CellComplexHandle cc) {
-    return gather_unique<FaceHandle>(cells(s, cc), [&](CellHandle c) { return Cell::faces(s, c); });
+    ReadView<TopologyKind::CellComplex, TopologyKind::Cell, TopologyKind::Shell> v(s);
+    return Walk::distinct<TopologyKind::Face>(v, cc);
 }
 std::vector<EdgeHandle> edges(const TopologyStore& s, CellComplexHandle cc) {
-    return gather_unique<EdgeHandle>(cells(s, cc), [&](CellHandle c) { return Cell::edges(s, c); });
+    return Walk::distinct_below<TopologyKind::Edge>(s, cc);
 }
 std::vector<VertexHandle> vertices(const TopologyStore& s, CellComplexHandle cc) {
-    return gather_unique<VertexHandle>(cells(s, cc), [&](CellHandle c) { return Cell::vertices(s, c); });
+    return Walk::distinct_below<TopologyKind::Vertex>(s, cc);
 }
 
 namespace {
@@ -113,20 +116,20 @@ public:
     FaceTable(const TopologyStore& s, const std::vector<FaceHandle>& faces)
         : s_(s), index_(index_range(faces).first, index_range(faces).second, faces.size()) {}
 
-    // The caller holds the faces, wires, edges and vertices locks shared.
-    std::uint32_t index_of_locked(FaceHandle f) {
+    // Read under the caller's view.
+    std::uint32_t index_of(Below<TopologyKind::Face> view, FaceHandle f) {
         if (const std::uint32_t* i = index_.find(f)) return *i;
         const auto i = static_cast<std::uint32_t>(entries_.size());
         Entry& e = entries_.emplace_back();
-        read(f, e);
+        read(view, f, e);
         index_.insert_or_assign(f, i);
         return i;
     }
 
     std::uint32_t index_of(FaceHandle f) {
         if (const std::uint32_t* i = index_.find(f)) return *i;
-        ReadGuard faces(s_.faces.lock), wires(s_.wires.lock), edges(s_.edges.lock), vertices(s_.vertices.lock);
-        return index_of_locked(f);
+        ViewBelow<TopologyKind::Face> view(s_);
+        return index_of(view, f);
     }
 
     std::size_t size() const { return entries_.size(); }
@@ -147,24 +150,14 @@ private:
         std::uint32_t vertex_begin = 0, vertex_end = 0, edge_begin = 0, edge_end = 0;
     };
 
-    void read(FaceHandle f, Entry& e) {
+    void read(Below<TopologyKind::Face> view, FaceHandle f, Entry& e) {
         e.vertex_begin = static_cast<std::uint32_t>(vertices_.size());
         e.edge_begin = static_cast<std::uint32_t>(edges_.size());
         if (seen_.size() > 0) seen_.clear();
-        const FaceRecord& face = s_.faces.at(f);
-        auto walk = [&](WireHandle w) {
-            const WireRecord& r = s_.wires.at(w);
-            const std::size_t n = r.edges.size();
-            for (std::size_t k = 0; k < n; ++k) {
-                const EdgeRecord& edge = s_.edges.at(r.edges[k]);
-                edges_.push_back(r.edges[k]);
-                const bool forward = k < r.orientations.size() ? r.orientations[k] : true;
-                add_vertex(forward ? edge.start : edge.end, e.vertex_begin);
-                if (k + 1 == n && !r.closed) add_vertex(forward ? edge.end : edge.start, e.vertex_begin);
-            }
-        };
-        walk(face.outer_wire);
-        for (WireHandle w : face.inner_wires) walk(w);
+        Walk::face_wires(view, f, [&](WireHandle w) {
+            for (EdgeHandle edge : view.at(w).edges) edges_.push_back(edge);
+            Walk::wire_vertices(view, w, [&](VertexHandle v) { add_vertex(v, e.vertex_begin); });
+        });
         e.vertex_end = static_cast<std::uint32_t>(vertices_.size());
         e.edge_end = static_cast<std::uint32_t>(edges_.size());
     }
@@ -206,27 +199,25 @@ std::vector<CellShells> read_cells(const TopologyStore& s, const std::vector<Cel
     std::vector<CellShells> out;
     out.reserve(cells.size());
     std::vector<FaceHandle> faces;
-    for (CellHandle c : cells) {
-        ReadGuard cell_guard(s.cells.lock), shell_guard(s.shells.lock);
-        const CellRecord& cell = s.cells.at(c);
-        CellShells& cs = out.emplace_back();
-        cs.cell = c;
-        auto add_shell = [&](ShellHandle sh) {
-            const std::vector<FaceHandle>& list = s.shells.at(sh).faces;
-            cs.shells.emplace_back(sh, std::vector<std::uint32_t>(list.size()));
-            faces.insert(faces.end(), list.begin(), list.end());
-        };
-        add_shell(cell.outer_shell);
-        for (ShellHandle sh : cell.inner_shells) add_shell(sh);
+    {
+        ReadView<TopologyKind::Cell, TopologyKind::Shell> view(s);
+        for (CellHandle c : cells) {
+            CellShells& cs = out.emplace_back();
+            cs.cell = c;
+            Walk::cell_shells(view, c, [&](ShellHandle sh) {
+                const std::vector<FaceHandle>& list = view.at(sh).faces;
+                cs.shells.emplace_back(sh, std::vector<std::uint32_t>(list.size()));
+                faces.insert(faces.end(), list.begin(), list.end());
+            });
+        }
     }
     table.emplace(s, faces);
     std::size_t next = 0;
     for (CellShells& cs : out) {
         interrupt::poll();
-        ReadGuard face_guard(s.faces.lock), wire_guard(s.wires.lock), edge_guard(s.edges.lock),
-            vertex_guard(s.vertices.lock);
+        ViewBelow<TopologyKind::Face> view(s);
         for (auto& [sh, indices] : cs.shells)
-            for (std::uint32_t& i : indices) i = table->index_of_locked(faces[next++]);
+            for (std::uint32_t& i : indices) i = table->index_of(view, faces[next++]);
     }
     return out;
 }
@@ -247,8 +238,8 @@ public:
     // shared by two cells adds nothing new the second time). A vertex at the
     // position of an earlier, different vertex is mapped to that vertex.
     void number_all(const FaceTable& table, MergeTable& merge, std::size_t& merged) {
-        ReadGuard guard(s_.vertices.lock);
-        for (VertexHandle v : table.vertex_uses()) number_locked(v, &merge, &merged);
+        ReadView<TopologyKind::Vertex> view(s_);
+        for (VertexHandle v : table.vertex_uses()) number(view, v, &merge, &merged);
     }
 
     // The face's sorted, distinct position numbers (a face read after the
@@ -259,8 +250,8 @@ public:
             if (const std::uint32_t* n = number_.find(v)) {
                 key.push_back(*n);
             } else {
-                ReadGuard guard(s_.vertices.lock);
-                key.push_back(number_locked(v, nullptr, nullptr));
+                ReadView<TopologyKind::Vertex> view(s_);
+                key.push_back(number(view, v, nullptr, nullptr));
             }
         }
         std::sort(key.begin(), key.end());
@@ -268,10 +259,9 @@ public:
     }
 
 private:
-    std::uint32_t number_locked(VertexHandle v, MergeTable* merge, std::size_t* merged) {
+    std::uint32_t number(Below<TopologyKind::Vertex> view, VertexHandle v, MergeTable* merge, std::size_t* merged) {
         if (const std::uint32_t* n = number_.find(v)) return *n;
-        const VertexRecord& r = s_.vertices.at(v);
-        const PositionKey key = position_key({r.x, r.y, r.z});
+        const PositionKey key = position_key(view.point(v));
         std::uint32_t n;
         if (const std::uint32_t* known = position_.find(key)) {
             n = *known;
@@ -304,22 +294,42 @@ void rewire_edges(TopologyStore& s, const std::vector<CellShells>& cells, const 
             for (std::uint32_t f : faces)
                 for (EdgeHandle e : table.edges(f))
                     if (seen.insert_or_assign(e, true)) edges.push_back(e);
+    // How many rewired edge ends each canonical vertex takes, read first, so
+    // that their lists are made room for before any edge changes.
+    std::vector<std::pair<VertexHandle, std::uint32_t>> targets;
+    {
+        ReadView<TopologyKind::Edge> view(s);
+        FlatHashMap<VertexHandle, std::uint32_t> count;
+        for (EdgeHandle e : edges) {
+            const EdgeRecord& r = view.at(e);
+            for (VertexHandle end : {r.start, r.end})
+                if (const VertexHandle* to = merge.find(end)) {
+                    std::uint32_t* n = count.find(*to);
+                    if (n) ++*n;
+                    else count.insert_or_assign(*to, 1);
+                }
+        }
+        count.for_each_key([&](VertexHandle v) { targets.emplace_back(v, *count.find(v)); });
+    }
     // Later add_edge calls must check a map hit against the edge's current ends.
     s.edges_rewired.store(true, std::memory_order_release);
     // Face geometry kept from before, or read while the ends change, is stale.
     s.geometry_epoch.fetch_add(1, std::memory_order_acq_rel);
     {
-        WriteGuard edge_guard(s.edges.lock);
-        WriteGuard vertex_guard(s.vertices.lock);
+        detail::EditView<kKinds<TopologyKind::Edge, TopologyKind::Vertex>> edit(s);
+        for (const auto& [v, n] : targets) {
+            auto& list = edit.at(v).edges;
+            list.reserve(list.size() + n);
+        }
         for (EdgeHandle e : edges) {
-            EdgeRecord& r = s.edges.at(e);
+            EdgeRecord& r = edit.at(e);
             if (const VertexHandle* to = merge.find(r.start)) {
                 r.start = *to;
-                s.vertices.at(*to).edges.push_back_unique(e);
+                edit.at(*to).edges.push_back_unique(e);
             }
             if (const VertexHandle* to = merge.find(r.end)) {
                 r.end = *to;
-                s.vertices.at(*to).edges.push_back_unique(e);
+                edit.at(*to).edges.push_back_unique(e);
             }
         }
         // Moved on before the locks are let go: whoever reads the new ends
@@ -382,13 +392,19 @@ void share_faces(TopologyStore& s, const std::vector<CellShells>& cells, FaceTab
             }
             if (survivors.empty()) continue;
             {
-                WriteGuard guard(s.shells.lock);
-                for (FaceHandle& f : s.shells.at(sh).faces)
+                detail::EditView<kKinds<TopologyKind::Shell>> edit(s);
+                for (FaceHandle& f : edit.at(sh).faces)
                     if (const FaceHandle* g = replace.find(f)) f = *g;
             }
-            WriteGuard guard(s.faces.lock);
+            detail::EditView<kKinds<TopologyKind::Face>> edit(s);
+            // Room first: each survivor takes at most one more cell and shell.
             for (FaceHandle g : survivors) {
-                FaceRecord& r = s.faces.at(g);
+                FaceRecord& r = edit.at(g);
+                r.cells.reserve(r.cells.size() + 1);
+                r.shells.reserve(r.shells.size() + 1);
+            }
+            for (FaceHandle g : survivors) {
+                FaceRecord& r = edit.at(g);
                 r.cells.push_back_unique(c.cell);
                 r.shells.push_back_unique(sh);
             }

@@ -10,6 +10,7 @@
 #include "topology/face.h"
 #include "topology/shell.h"
 #include "topology/vertex.h"
+#include "topology/walks.h"
 #include "topology/wire.h"
 
 namespace vf::Cluster {
@@ -66,104 +67,48 @@ std::optional<int> highest_dimension(const TopologyStore& s, ClusterHandle c) {
 
 namespace {
 
-// Walks the members depth first in stored order (nested clusters in place, with
-// an explicit stack so that deep nesting cannot overflow the call stack) and
-// hands each non-cluster member to `visit`.
-template <class Visit>
-void walk_members(const TopologyStore& s, ClusterHandle root, Visit visit) {
+// The records of kind To that the members give (Walk::below of each member,
+// depth first through nested clusters, in stored order, with an explicit
+// stack so that deep nesting cannot overflow the call stack), first
+// occurrences kept, all under one view. A member of a kind below To gives
+// nothing but must name a record.
+template <TopologyKind To>
+std::vector<Handle<To>> gathered(const TopologyStore& s, ClusterHandle root) {
+    ViewBelow<TopologyKind::Cluster> v(s);
+    std::vector<Handle<To>> out;
+    auto add = [&](Handle<To> h) { out.push_back(h); };
     struct Frame {
-        std::vector<AnyHandle> members;
+        const std::vector<AnyHandle>* members;
         std::size_t next = 0;
     };
     std::vector<Frame> stack;
-    stack.push_back({members(s, root)});
+    stack.push_back({&v.at(root).members});
     while (!stack.empty()) {
         Frame& top = stack.back();
-        if (top.next == top.members.size()) {
+        if (top.next == top.members->size()) {
             stack.pop_back();
             continue;
         }
-        AnyHandle m = top.members[top.next++];
-        if (m.kind == TopologyKind::Cluster) stack.push_back({members(s, m.as<TopologyKind::Cluster>())});
-        else visit(m);
+        const AnyHandle m = (*top.members)[top.next++];
+        if (m.kind == TopologyKind::Cluster) {
+            stack.push_back({&v.at(m.as<TopologyKind::Cluster>()).members});
+            continue;
+        }
+        with_typed(m, [&](auto h) {
+            if constexpr (static_cast<int>(decltype(h)::kind) < static_cast<int>(To)) v.at(h);
+            else Walk::below<To>(ViewRef<kinds_below(TopologyKind::Cluster)>(v), h, add);
+        });
     }
+    Walk::Distinct<Handle<To>>().keep_first(out);
+    return out;
 }
-
-template <class H>
-struct Gather {
-    std::vector<H> out;
-    FlatHashSet<H> seen;
-    void add(const std::vector<H>& items) { append_unique(out, seen, items); }
-    void add(H h) {
-        if (seen.insert(h)) out.push_back(h);
-    }
-};
 
 }  // namespace
 
-std::vector<VertexHandle> vertices(const TopologyStore& s, ClusterHandle c) {
-    Gather<VertexHandle> g;
-    walk_members(s, c, [&](AnyHandle m) {
-        switch (m.kind) {
-            case TopologyKind::Vertex: g.add(m.as<TopologyKind::Vertex>()); break;
-            case TopologyKind::Edge: {
-                auto [a, b] = Edge::vertices(s, m.as<TopologyKind::Edge>());
-                g.add(a);
-                g.add(b);
-                break;
-            }
-            case TopologyKind::Wire: g.add(Wire::vertices(s, m.as<TopologyKind::Wire>())); break;
-            case TopologyKind::Face: g.add(Face::vertices(s, m.as<TopologyKind::Face>())); break;
-            case TopologyKind::Shell: g.add(Shell::vertices(s, m.as<TopologyKind::Shell>())); break;
-            case TopologyKind::Cell: g.add(Cell::vertices(s, m.as<TopologyKind::Cell>())); break;
-            case TopologyKind::CellComplex: g.add(CellComplex::vertices(s, m.as<TopologyKind::CellComplex>())); break;
-            case TopologyKind::Cluster: break;
-        }
-    });
-    return std::move(g.out);
-}
-
-std::vector<EdgeHandle> edges(const TopologyStore& s, ClusterHandle c) {
-    Gather<EdgeHandle> g;
-    walk_members(s, c, [&](AnyHandle m) {
-        switch (m.kind) {
-            case TopologyKind::Edge: g.add(m.as<TopologyKind::Edge>()); break;
-            case TopologyKind::Wire: g.add(Wire::edges(s, m.as<TopologyKind::Wire>())); break;
-            case TopologyKind::Face: g.add(Face::edges(s, m.as<TopologyKind::Face>())); break;
-            case TopologyKind::Shell: g.add(Shell::edges(s, m.as<TopologyKind::Shell>())); break;
-            case TopologyKind::Cell: g.add(Cell::edges(s, m.as<TopologyKind::Cell>())); break;
-            case TopologyKind::CellComplex: g.add(CellComplex::edges(s, m.as<TopologyKind::CellComplex>())); break;
-            default: s.check(m); break;
-        }
-    });
-    return std::move(g.out);
-}
-
-std::vector<FaceHandle> faces(const TopologyStore& s, ClusterHandle c) {
-    Gather<FaceHandle> g;
-    walk_members(s, c, [&](AnyHandle m) {
-        switch (m.kind) {
-            case TopologyKind::Face: g.add(m.as<TopologyKind::Face>()); break;
-            case TopologyKind::Shell: g.add(Shell::faces(s, m.as<TopologyKind::Shell>())); break;
-            case TopologyKind::Cell: g.add(Cell::faces(s, m.as<TopologyKind::Cell>())); break;
-            case TopologyKind::CellComplex: g.add(CellComplex::faces(s, m.as<TopologyKind::CellComplex>())); break;
-            default: s.check(m); break;
-        }
-    });
-    return std::move(g.out);
-}
-
-std::vector<CellHandle> cells(const TopologyStore& s, ClusterHandle c) {
-    Gather<CellHandle> g;
-    walk_members(s, c, [&](AnyHandle m) {
-        switch (m.kind) {
-            case TopologyKind::Cell: g.add(m.as<TopologyKind::Cell>()); break;
-            case TopologyKind::CellComplex: g.add(CellComplex::cells(s, m.as<TopologyKind::CellComplex>())); break;
-            default: s.check(m); break;
-        }
-    });
-    return std::move(g.out);
-}
+std::vector<VertexHandle> vertices(const TopologyStore& s, ClusterHandle c) { return gathered<TopologyKind::Vertex>(s, c); }
+std::vector<EdgeHandle> edges(const TopologyStore& s, ClusterHandle c) { return gathered<TopologyKind::Edge>(s, c); }
+std::vector<FaceHandle> faces(const TopologyStore& s, ClusterHandle c) { return gathered<TopologyKind::Face>(s, c); }
+std::vector<CellHandle> cells(const TopologyStore& s, ClusterHandle c) { return gathered<TopologyKind::Cell>(s, c); }
 
 Point3 center_of_mass(const TopologyStore& s, ClusterHandle c) {
     return Ring::mean(Vertex::points(s, vertices(s, c)));

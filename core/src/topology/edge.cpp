@@ -41,11 +41,9 @@ std::vector<VertexHandle> shared_vertices(const TopologyStore& s, EdgeHandle a, 
 }
 
 std::pair<Point3, Point3> end_points(const TopologyStore& s, EdgeHandle e) {
-    auto [a, b] = vertices(s, e);
-    ReadGuard guard(s.vertices.lock);
-    const VertexRecord& ra = s.vertices.at(a);
-    const VertexRecord& rb = s.vertices.at(b);
-    return {Point3{ra.x, ra.y, ra.z}, Point3{rb.x, rb.y, rb.z}};
+    ReadView<TopologyKind::Edge, TopologyKind::Vertex> view(s);
+    const EdgeRecord& r = view.at(e);
+    return {view.point(r.start), view.point(r.end)};
 }
 
 double length(const TopologyStore& s, EdgeHandle e) {

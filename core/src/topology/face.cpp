@@ -6,6 +6,7 @@
 #include "topology/edge.h"
 #include "topology/face_geometry.h"
 #include "topology/vertex.h"
+#include "topology/walks.h"
 #include "topology/wire.h"
 
 namespace vf::Face {
@@ -44,30 +45,13 @@ std::vector<WireHandle> internal_boundaries(const TopologyStore& s, FaceHandle f
 }
 
 std::vector<EdgeHandle> edges(const TopologyStore& s, FaceHandle f) {
-    std::vector<EdgeHandle> out;
-    for (WireHandle w : wires(s, f)) {
-        std::vector<EdgeHandle> part = Wire::edges(s, w);
-        out.insert(out.end(), part.begin(), part.end());
-    }
-    return out;
+    ReadView<TopologyKind::Face, TopologyKind::Wire> view(s);
+    return Walk::all<TopologyKind::Edge>(view, f);
 }
-
-namespace {
-
-// A wire query over the face's wires (outer first), each handle kept once.
-template <class H>
-std::vector<H> once_over_wires(const TopologyStore& s, FaceHandle f,
-                               std::vector<H> (*query)(const TopologyStore&, WireHandle)) {
-    std::vector<H> out;
-    FlatHashSet<H> seen;
-    for (WireHandle w : wires(s, f)) append_unique(out, seen, query(s, w));
-    return out;
-}
-
-}  // namespace
 
 std::vector<VertexHandle> vertices(const TopologyStore& s, FaceHandle f) {
-    return once_over_wires(s, f, &Wire::vertices);
+    ReadView<TopologyKind::Face, TopologyKind::Wire, TopologyKind::Edge> view(s);
+    return Walk::distinct<TopologyKind::Vertex>(view, f);
 }
 
 std::vector<ShellHandle> shells(const TopologyStore& s, FaceHandle f) {
@@ -79,7 +63,8 @@ std::vector<CellHandle> cells(const TopologyStore& s, FaceHandle f) {
 }
 
 std::vector<EdgeHandle> distinct_edges(const TopologyStore& s, FaceHandle f) {
-    return once_over_wires(s, f, &Wire::edges);
+    ReadView<TopologyKind::Face, TopologyKind::Wire> view(s);
+    return Walk::distinct<TopologyKind::Edge>(view, f);
 }
 
 std::vector<FaceHandle> adjacent_faces(const TopologyStore& s, FaceHandle f) {
@@ -89,19 +74,12 @@ std::vector<FaceHandle> adjacent_faces(const TopologyStore& s, FaceHandle f) {
     FlatHashSet<EdgeHandle> seen_edges;
     FlatHashSet<FaceHandle> seen_faces;
     seen_faces.insert(f);
-    ReadGuard face_guard(s.faces.lock);
-    const FaceRecord& face = s.faces.at(f);
-    ReadGuard wire_guard(s.wires.lock);
-    ReadGuard edge_guard(s.edges.lock);
-    auto visit = [&](WireHandle w) {
-        for (EdgeHandle e : s.wires.at(w).edges) {
-            if (!seen_edges.insert(e)) continue;
-            for (FaceHandle other : s.edges.at(e).faces)
-                if (seen_faces.insert(other)) out.push_back(other);
-        }
-    };
-    visit(face.outer_wire);
-    for (WireHandle w : face.inner_wires) visit(w);
+    ReadView<TopologyKind::Face, TopologyKind::Wire, TopologyKind::Edge> view(s);
+    Walk::below<TopologyKind::Edge>(view, f, [&](EdgeHandle e) {
+        if (!seen_edges.insert(e)) return;
+        for (FaceHandle other : view.at(e).faces)
+            if (seen_faces.insert(other)) out.push_back(other);
+    });
     return out;
 }
 
@@ -123,127 +101,129 @@ std::vector<EdgeHandle> shared_edges(const TopologyStore& s, FaceHandle a, FaceH
     return out;
 }
 
-namespace {
-
-// First sightings of vertices that have all been read from the store (so
-// each index names one record): a bit per index when the indices lie close
-// together, as the vertices of one face mostly do, else a hash set.
-class SeenVertices {
-public:
-    explicit SeenVertices(const std::vector<VertexHandle>& all) : hashed_(0) {
-        if (all.empty()) return;
-        std::uint32_t lowest = all[0].index, highest = all[0].index;
-        for (VertexHandle v : all) {
-            lowest = std::min(lowest, v.index);
-            highest = std::max(highest, v.index);
-        }
-        const std::uint64_t span = std::uint64_t(highest) - lowest + 1;
-        if (span <= 64 * std::uint64_t(all.size())) {
-            base_ = lowest;
-            bits_.assign(static_cast<std::size_t>((span + 63) / 64), 0);
-        } else {
-            hashed_ = FlatHashSet<VertexHandle>(all.size());
-        }
+void read_rings(Below<TopologyKind::Face> v, FaceHandle f, Rings& out) {
+    out.vertices.clear();
+    out.points.clear();
+    out.ring_end.clear();
+    out.closed.clear();
+    out.distinct_vertices.clear();
+    out.distinct.clear();
+    Walk::face_wires(v, f, [&](WireHandle w) {
+        Walk::wire_vertices(v, w, [&](VertexHandle x) {
+            out.vertices.push_back(x);
+            out.points.push_back(v.point(x));
+        });
+        out.ring_end.push_back(static_cast<std::uint32_t>(out.vertices.size()));
+        out.closed.push_back(v.at(w).closed ? 1 : 0);
+    });
+    // Face::vertices order: each vertex at its first corner.
+    out.distinct_vertices = out.vertices;
+    out.seen.keep_first(out.distinct_vertices);
+    if (out.distinct_vertices.size() == out.vertices.size()) {
+        out.distinct = out.points;
+        return;
     }
-    bool insert(VertexHandle v) {
-        if (bits_.empty()) return hashed_.insert(v);
-        const std::uint32_t i = v.index - base_;
-        std::uint64_t& word = bits_[i / 64];
-        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
-        const bool fresh = (word & bit) == 0;
-        word |= bit;
-        return fresh;
-    }
-
-private:
-    std::uint32_t base_ = 0;
-    std::vector<std::uint64_t> bits_;
-    FlatHashSet<VertexHandle> hashed_;
-};
-
-}  // namespace
-
-Rings rings(const TopologyStore& s, FaceHandle f) {
-    Rings out;
-    std::vector<VertexHandle> all;
-    for (WireHandle w : wires(s, f)) {
-        out.closed.push_back(Wire::is_closed(s, w));
-        out.vertices.push_back(Wire::vertices(s, w));
-        all.insert(all.end(), out.vertices.back().begin(), out.vertices.back().end());
-    }
-    std::vector<Point3> p = Vertex::points(s, all);
-    SeenVertices seen(all);
-    out.distinct.reserve(all.size());
-    std::size_t k = 0;
-    for (const auto& ring : out.vertices) {
-        auto& ring_points = out.points.emplace_back();
-        ring_points.reserve(ring.size());
-        for (VertexHandle v : ring) {
-            ring_points.push_back(p[k]);
-            if (seen.insert(v)) out.distinct.push_back(p[k]);
+    for (std::size_t i = 0, k = 0; i < out.vertices.size() && k < out.distinct_vertices.size(); ++i)
+        if (out.vertices[i] == out.distinct_vertices[k]) {
+            out.distinct.push_back(out.points[i]);
             ++k;
         }
-    }
+}
+
+Rings rings(const TopologyStore& s, FaceHandle f) {
+    ViewBelow<TopologyKind::Face> v(s);
+    Rings out;
+    read_rings(v, f, out);
     return out;
 }
 
 namespace {
 
-double ring_area(const Rings& r, std::size_t i) { return r.closed[i] ? Ring::enclosed_area(r.points[i]) : 0.0; }
+double ring_area(const Rings& r, std::size_t i) { return r.ring_closed(i) ? Ring::enclosed_area(r.ring(i)) : 0.0; }
 
-// Cache fill: read shared, compute with no lock held, store exclusively.
-template <class Compute>
-std::optional<Point3> cached_normal(const TopologyStore& s, FaceHandle f, Compute compute) {
-    std::optional<Point3> cached = read_record(s, f, [](const FaceRecord& r) { return r.normal_cache; });
-    if (cached) return cached;
-    std::optional<Point3> n = compute();
-    if (!n) return n;
-    // The store is shared by readers; the cache is the one field they fill.
-    write_record(const_cast<TopologyStore&>(s), f, [&](FaceRecord& r) {
-        r.normal_cache = n;
-        return 0;
-    });
+// Room for one face's rings, kept by the thread from call to call: the
+// measures of a single face read into it and are done with it before they return.
+Rings& scratch() {
+    thread_local Rings rings;
+    return rings;
+}
+
+std::optional<Point3> published(const FaceRecord& record, std::optional<Point3> n) {
+    if (n) record.normal_cache.publish(*n);
     return n;
 }
 
 }  // namespace
 
 double area(const Rings& r) {
-    if (r.points.empty()) return 0.0;
+    if (r.size() == 0) return 0.0;
     double holes = -0.0;
-    for (std::size_t i = 1; i < r.points.size(); ++i) holes += ring_area(r, i);
+    for (std::size_t i = 1; i < r.size(); ++i) holes += ring_area(r, i);
     return ring_area(r, 0) - holes;
 }
 
 Point3 center_of_mass(const Rings& r) { return Ring::mean(r.distinct); }
 
+std::optional<Point3> normal(Below<TopologyKind::Face> v, FaceHandle f, const Rings& r) {
+    const FaceRecord& record = v.at(f);
+    if (std::optional<Point3> n = record.normal_cache.get()) return n;
+    return published(record, Ring::newell_normal(r.ring(0)));
+}
+
 std::optional<Point3> normal(const TopologyStore& s, FaceHandle f, const Rings& r) {
-    return cached_normal(s, f, [&] { return Ring::newell_normal(r.points.at(0)); });
+    ViewBelow<TopologyKind::Face> v(s);
+    return normal(v, f, r);
+}
+
+std::optional<Point3> normal(Below<TopologyKind::Face> v, FaceHandle f) {
+    const FaceRecord& record = v.at(f);
+    if (std::optional<Point3> n = record.normal_cache.get()) return n;
+    std::vector<Point3> outer;
+    Walk::wire_vertices(v, record.outer_wire, [&](VertexHandle x) { outer.push_back(v.point(x)); });
+    return published(record, Ring::newell_normal(outer));
 }
 
 std::optional<Point3> normal(const TopologyStore& s, FaceHandle f) {
-    return cached_normal(s, f, [&] { return Wire::normal(s, outer_wire(s, f)); });
+    ViewBelow<TopologyKind::Face> v(s);
+    return normal(v, f);
+}
+
+double area(Below<TopologyKind::Face> v, FaceHandle f, Rings& r) {
+    if (auto g = large_geometry(v, f)) return g->area;
+    read_rings(v, f, r);
+    return area(r);
+}
+
+Point3 center_of_mass(Below<TopologyKind::Face> v, FaceHandle f, Rings& r) {
+    if (auto g = large_geometry(v, f)) return g->centre;
+    read_rings(v, f, r);
+    return center_of_mass(r);
 }
 
 double area(const TopologyStore& s, FaceHandle f) {
-    if (auto g = large_geometry(s, f)) return g->area;
-    return area(rings(s, f));
+    ViewBelow<TopologyKind::Face> v(s);
+    return area(v, f, scratch());
 }
 
 Point3 center_of_mass(const TopologyStore& s, FaceHandle f) {
-    if (auto g = large_geometry(s, f)) return g->centre;
-    return center_of_mass(rings(s, f));
+    ViewBelow<TopologyKind::Face> v(s);
+    return center_of_mass(v, f, scratch());
 }
 
 BoundingBox bounding_box(const TopologyStore& s, FaceHandle f) {
-    if (auto g = large_geometry(s, f)) return g->bounds;
-    return Ring::bounds(rings(s, f).distinct);
+    ViewBelow<TopologyKind::Face> v(s);
+    if (auto g = large_geometry(v, f)) return g->bounds;
+    Rings& r = scratch();
+    read_rings(v, f, r);
+    return Ring::bounds(r.distinct);
 }
 
 bool contains_point(const TopologyStore& s, FaceHandle f, Point3 p) {
-    if (auto g = large_geometry(s, f)) return g->contains(p);
-    Rings r = rings(s, f);
-    std::optional<Point3> n = normal(s, f, r);
+    ViewBelow<TopologyKind::Face> v(s);
+    if (auto g = large_geometry(v, f)) return g->contains(p);
+    Rings& r = scratch();
+    read_rings(v, f, r);
+    std::optional<Point3> n = normal(v, f, r);
     if (!n) return false;
     return rings_contain(Ring::PlaneFrame::make(center_of_mass(r), *n), r, *n, p);
 }

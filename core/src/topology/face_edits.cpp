@@ -31,8 +31,8 @@ std::pair<double, double> extent_along(const std::vector<Point3>& points, Point3
 
 // Rebuilding a wire needs two vertices; checked for every ring before any record.
 void require_rebuildable(const Rings& r) {
-    for (const auto& ring : r.vertices)
-        if (ring.size() < 2) throw KernelError("Wire requires at least 2 vertices");
+    for (std::size_t k = 0; k < r.size(); ++k)
+        if (r.ring_vertices(k).size() < 2) throw KernelError("Wire requires at least 2 vertices");
 }
 
 // A new vertex per point, then a wire through them.
@@ -83,13 +83,13 @@ FaceHandle scale_to_area(TopologyStore& s, FaceHandle f, double target_area) {
     // One new vertex per distinct vertex, in the face's vertex order; the rings
     // then walk the new vertices as they walked the old.
     FlatHashMap<VertexHandle, VertexHandle> moved;
-    std::vector<std::vector<VertexHandle>> walks(r.vertices.size());
-    for (std::size_t w = 0; w < r.vertices.size(); ++w) {
-        for (std::size_t i = 0; i < r.vertices[w].size(); ++i) {
-            const VertexHandle old = r.vertices[w][i];
+    std::vector<std::vector<VertexHandle>> walks(r.size());
+    for (std::size_t w = 0; w < r.size(); ++w) {
+        for (std::size_t i = 0; i < r.ring_vertices(w).size(); ++i) {
+            const VertexHandle old = r.ring_vertices(w)[i];
             const VertexHandle* known = moved.find(old);
             if (!known) {
-                const Point3 p = vec::add(c, vec::scale(vec::sub(r.points[w][i], c), k));
+                const Point3 p = vec::add(c, vec::scale(vec::sub(r.ring(w)[i], c), k));
                 moved.insert_or_assign(old, s.add_vertex(p.x, p.y, p.z));
                 known = moved.find(old);
             }
@@ -135,7 +135,7 @@ std::optional<FaceHandle> by_offset_area(TopologyStore& s, FaceHandle f, double 
     if (!(start > target_area) || target_area < tolerance) return std::nullopt;
     const std::optional<Point3> n = normal(s, f, r);
     if (!n) return std::nullopt;
-    const std::vector<Point3>& outer = r.points[0];
+    const std::vector<Point3> outer(r.ring(0).begin(), r.ring(0).end());
     double lo = 0.0, hi = 0.0;
     if (r.distinct.size() >= 3) {
         const Ring::PlaneFrame frame = Ring::PlaneFrame::make(center_of_mass(r), *n);
@@ -172,17 +172,17 @@ FaceHandle project(TopologyStore& s, FaceHandle f, FaceHandle target, Point3 dir
     if (!(std::fabs(den) >= 1e-10)) throw KernelError("Projection direction is parallel to the face's plane");
     const Rings r = rings(s, f);
     require_rebuildable(r);
-    std::vector<std::vector<Point3>> moved(r.points.size());
-    for (std::size_t w = 0; w < r.points.size(); ++w) {
-        for (const Point3& p : r.points[w]) {
+    std::vector<std::vector<Point3>> moved(r.size());
+    for (std::size_t w = 0; w < r.size(); ++w) {
+        for (const Point3& p : r.ring(w)) {
             const double t = vec::dot(vec::sub(c, p), n) / den;
             moved[w].push_back(vec::add(p, vec::scale(d, t)));
             if (!vec::finite(moved[w].back())) throw KernelError("Projected coordinates are not finite");
         }
     }
-    const WireHandle outer = wire_through(s, moved[0], r.closed[0]);
+    const WireHandle outer = wire_through(s, moved[0], r.ring_closed(0));
     std::vector<WireHandle> holes;
-    for (std::size_t w = 1; w < moved.size(); ++w) holes.push_back(wire_through(s, moved[w], r.closed[w]));
+    for (std::size_t w = 1; w < moved.size(); ++w) holes.push_back(wire_through(s, moved[w], r.ring_closed(w)));
     return s.add_face(outer, std::move(holes));
 }
 

@@ -1,11 +1,35 @@
 #include "topology/face_geometry.h"
 
+#include <array>
 #include <cmath>
+#include <mutex>
 
 #include "geometry/ring_geometry.h"
+#include "topology/walks.h"
 #include "topology/wire.h"
 
 namespace vf {
+
+namespace {
+
+// The locks of the face records' geometry slots, a few for all: a slot is
+// held only while its pointer is copied.
+std::mutex& slot_lock(const void* slot) {
+    static std::array<std::mutex, 64> locks;
+    return locks[(reinterpret_cast<std::uintptr_t>(slot) >> 6) % locks.size()];
+}
+
+}  // namespace
+
+std::shared_ptr<const FaceGeometry> GeometrySlot::load() const {
+    std::lock_guard<std::mutex> guard(slot_lock(this));
+    return geometry_;
+}
+
+void GeometrySlot::store(std::shared_ptr<const FaceGeometry> g) const {
+    std::lock_guard<std::mutex> guard(slot_lock(this));
+    geometry_.swap(g);  // the old one, if any, goes after the lock
+}
 
 namespace {
 
@@ -14,12 +38,13 @@ constexpr std::uint32_t kScansBeforeIndex = 8;
 
 }  // namespace
 
-FaceGeometry::FaceGeometry(const TopologyStore& s, FaceHandle f, std::uint64_t epoch_read)
-    : rings(Face::rings(s, f)), epoch(epoch_read), face_(f) {
+FaceGeometry::FaceGeometry(Below<TopologyKind::Face> v, FaceHandle f, std::uint64_t epoch_read)
+    : epoch(epoch_read), face_(f) {
+    Face::read_rings(v, f, rings);
     area = Face::area(rings);
     centre = Face::center_of_mass(rings);
     bounds = Ring::bounds(rings.distinct);
-    normal = Face::normal(s, f, rings);
+    normal = Face::normal(v, f, rings);
     if (normal) frame_ = Ring::PlaneFrame::make(centre, *normal);
     plane_ = Face::plane_tolerance(rings);
 }
@@ -35,7 +60,9 @@ bool FaceGeometry::contains(Point3 p) const {
         if (point_tests_.fetch_add(1, std::memory_order_relaxed) < kScansBeforeIndex)
             return Face::rings_contain(frame_, rings, *normal, p);
         std::call_once(index_once_, [&] {
-            index_ = Ring::RingIndex(frame_, rings.points);
+            std::vector<std::vector<Point3>> each(rings.size());
+            for (std::size_t k = 0; k < rings.size(); ++k) each[k].assign(rings.ring(k).begin(), rings.ring(k).end());
+            index_ = Ring::RingIndex(frame_, each);
             indexed_.store(true, std::memory_order_release);
         });
     }
@@ -59,7 +86,7 @@ double PlaneTolerance::at(Point3 p) const {
 
 PlaneTolerance plane_tolerance(const Rings& r) {
     if (r.points.empty()) return {};
-    return {Ring::magnitude(r.distinct), Ring::normal_leverage(Ring::newell(r.points[0]))};
+    return {Ring::magnitude(r.distinct), Ring::normal_leverage(Ring::newell(r.ring(0)))};
 }
 
 bool rings_contain(const Ring::PlaneFrame& frame, const Rings& r, Point3 normal, Point3 p) {
@@ -69,33 +96,31 @@ bool rings_contain(const Ring::PlaneFrame& frame, const Rings& r, Point3 normal,
     if (r.distinct.empty()) return false;
     const std::pair<double, double> q = frame.map(p);
     // Each ring on its own: inside the outline and in no hole.
-    if (!Ring::contains(frame, r.points[0], q)) return false;
-    for (std::size_t i = 1; i < r.points.size(); ++i)
-        if (Ring::contains(frame, r.points[i], q)) return false;
+    if (!Ring::contains(frame, r.ring(0), q)) return false;
+    for (std::size_t i = 1; i < r.size(); ++i)
+        if (Ring::contains(frame, r.ring(i), q)) return false;
     return true;
 }
 
-std::shared_ptr<const FaceGeometry> large_geometry(const TopologyStore& s, FaceHandle f) {
+std::shared_ptr<const FaceGeometry> large_geometry(Below<TopologyKind::Face> v, FaceHandle f) {
     // Read before the records: a rewiring that starts or ends while they are
     // read leaves a different value, and the copy is not used again.
-    const std::uint64_t epoch = s.geometry_epoch.load(std::memory_order_acquire);
+    const std::uint64_t epoch = v.store().geometry_epoch.load(std::memory_order_acquire);
+    const FaceRecord& r = v.at(f);
     std::size_t corners = 0;
-    {
-        ReadGuard face_guard(s.faces.lock);
-        const FaceRecord& r = s.faces.at(f);
-        if (r.geometry_cache && r.geometry_cache->epoch == epoch) return r.geometry_cache;
-        ReadGuard wire_guard(s.wires.lock);
-        corners = s.wires.at(r.outer_wire).edges.size();
-        for (WireHandle w : r.inner_wires) corners += s.wires.at(w).edges.size();
-    }
+    Walk::face_wires(v, f, [&](WireHandle w) { corners += v.at(w).edges.size(); });
     if (corners < kCachedCorners) return nullptr;
-    auto g = std::make_shared<const FaceGeometry>(s, f, epoch);
-    // The store is shared by readers; caches are the fields they fill.
-    write_record(const_cast<TopologyStore&>(s), f, [&](FaceRecord& r) {
-        r.geometry_cache = g;
-        return 0;
-    });
+    std::shared_ptr<const FaceGeometry> kept = r.geometry_cache.load();
+    if (kept && kept->epoch == epoch) return kept;
+    auto g = std::make_shared<const FaceGeometry>(v, f, epoch);
+    // Readers may fill the cache under a shared view.
+    r.geometry_cache.store(g);
     return g;
+}
+
+std::shared_ptr<const FaceGeometry> large_geometry(const TopologyStore& s, FaceHandle f) {
+    ViewBelow<TopologyKind::Face> v(s);
+    return large_geometry(v, f);
 }
 
 }  // namespace Face

@@ -30,7 +30,8 @@ PlaneTolerance plane_tolerance(const Rings& r);
 
 class FaceGeometry {
 public:
-    FaceGeometry(const TopologyStore& s, FaceHandle f, std::uint64_t epoch);
+    // Read under the caller's view.
+    FaceGeometry(Below<TopologyKind::Face> v, FaceHandle f, std::uint64_t epoch);
 
     Face::Rings rings;
     double area = 0.0;
@@ -67,6 +68,7 @@ inline constexpr std::size_t kCachedCorners = 32;
 // The face's geometry, read and kept in its record on first use; read again
 // once cell complex assembly has rewired edges since. Null for a face with
 // fewer than kCachedCorners edges.
+std::shared_ptr<const FaceGeometry> large_geometry(Below<TopologyKind::Face> v, FaceHandle f);
 std::shared_ptr<const FaceGeometry> large_geometry(const TopologyStore& s, FaceHandle f);
 
 // Sum of the wires' walked lengths, from -0.0.

@@ -7,6 +7,7 @@
 #include "topology/face.h"
 #include "topology/shell.h"
 #include "topology/vertex.h"
+#include "topology/walks.h"
 #include "topology/wire.h"
 
 namespace vf::Navigate {
@@ -16,12 +17,6 @@ namespace {
 template <TopologyKind K>
 std::vector<Handle<K>> itself(AnyHandle h) {
     return {h.as<K>()};
-}
-
-// The union of one query over the cells of a complex, first occurrences kept.
-template <class H, class Query>
-std::vector<H> over_cells(const TopologyStore& s, CellComplexHandle cc, Query query) {
-    return gather_unique<H>(CellComplex::cells(s, cc), [&](CellHandle c) { return query(s, c); });
 }
 
 using K = TopologyKind;
@@ -66,7 +61,7 @@ std::vector<WireHandle> wires(const TopologyStore& s, AnyHandle h) {
         case K::Face: return Face::wires(s, h.as<K::Face>());
         case K::Shell: return Shell::wires(s, h.as<K::Shell>());
         case K::Cell: return Cell::wires(s, h.as<K::Cell>());
-        case K::CellComplex: return over_cells<WireHandle>(s, h.as<K::CellComplex>(), Cell::wires);
+        case K::CellComplex: return Walk::distinct_below<K::Wire>(s, h.as<K::CellComplex>());
         case K::Vertex:
         case K::Cluster: break;
     }
@@ -92,7 +87,7 @@ std::vector<ShellHandle> shells(const TopologyStore& s, AnyHandle h) {
         case K::Face: return Face::shells(s, h.as<K::Face>());
         case K::Shell: return itself<K::Shell>(h);
         case K::Cell: return Cell::shells(s, h.as<K::Cell>());
-        case K::CellComplex: return over_cells<ShellHandle>(s, h.as<K::CellComplex>(), Cell::shells);
+        case K::CellComplex: return Walk::distinct_below<K::Shell>(s, h.as<K::CellComplex>());
         case K::Vertex:
         case K::Edge:
         case K::Wire:

@@ -23,7 +23,7 @@ Dictionary get_dictionary(const TopologyStore& s, Handle<K> h) {
 // are freed after the table lock is released.
 template <TopologyKind K>
 void replace_dictionary(TopologyStore& s, Handle<K> h, Dictionary d) {
-    write_record(s, h, [&](auto& r) { r.dictionary.swap(d); });
+    s.edit_dictionary(h, [&](Dictionary& mine) { mine.swap(d); });
 }
 
 // A copy of the value at `key`, or nothing when the key is absent.
@@ -39,7 +39,7 @@ std::optional<DictionaryValue> get_dictionary_value(const TopologyStore& s, Hand
 // Sets one key; a present key keeps its place and gets the new value.
 template <TopologyKind K>
 void set_dictionary_value(TopologyStore& s, Handle<K> h, std::string key, DictionaryValue value) {
-    write_record(s, h, [&](auto& r) { r.dictionary.set(std::move(key), std::move(value)); });
+    s.edit_dictionary(h, [&](Dictionary& mine) { mine.set(std::move(key), std::move(value)); });
 }
 
 // The same for a handle of any kind.

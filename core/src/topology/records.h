@@ -3,6 +3,8 @@
 // complex assembly only) edge ends and shell face lists.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -14,6 +16,42 @@
 namespace vf {
 
 class FaceGeometry;  // topology/face_geometry.h
+
+// A cached measure that readers fill while others read the record under a
+// shared view: the first value published stays for good; a reader that finds
+// another one publishing uses the value it computed itself (an equal one).
+template <class T>
+class PublishedOnce {
+public:
+    std::optional<T> get() const noexcept {
+        if (state_.load(std::memory_order_acquire) != kReady) return std::nullopt;
+        return value_;
+    }
+    bool has_value() const noexcept { return state_.load(std::memory_order_acquire) == kReady; }
+    void publish(const T& value) const noexcept {
+        std::uint8_t expected = kEmpty;
+        if (!state_.compare_exchange_strong(expected, kWriting, std::memory_order_acquire)) return;
+        value_ = value;
+        state_.store(kReady, std::memory_order_release);
+    }
+
+private:
+    static constexpr std::uint8_t kEmpty = 0, kWriting = 1, kReady = 2;
+    mutable std::atomic<std::uint8_t> state_{kEmpty};
+    mutable T value_{};
+};
+
+// A large face's kept geometry (face_geometry.h): filled by readers under a
+// shared view, replaced when it was read before edges were rewired. Guarded
+// by a small lock of its own, taken only around the pointer's copy.
+class GeometrySlot {
+public:
+    std::shared_ptr<const FaceGeometry> load() const;
+    void store(std::shared_ptr<const FaceGeometry> g) const;
+
+private:
+    mutable std::shared_ptr<const FaceGeometry> geometry_;
+};
 
 struct VertexRecord {
     Dictionary dictionary;
@@ -51,8 +89,8 @@ struct WireRecord {
 };
 
 struct FaceRecord {
-    std::optional<Point3> normal_cache;
-    std::shared_ptr<const FaceGeometry> geometry_cache;  // large faces only
+    PublishedOnce<Point3> normal_cache;
+    GeometrySlot geometry_cache;  // large faces only
     std::vector<WireHandle> inner_wires;
     Dictionary dictionary;
     TopologyId id = 0;
@@ -70,7 +108,7 @@ struct ShellRecord {
 };
 
 struct CellRecord {
-    std::optional<double> volume_cache;
+    PublishedOnce<double> volume_cache;
     std::vector<ShellHandle> inner_shells;
     Dictionary dictionary;
     TopologyId id = 0;

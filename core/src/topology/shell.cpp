@@ -43,31 +43,39 @@ std::vector<CellHandle> cells(const TopologyStore& s, ShellHandle sh) {
 }
 
 std::vector<WireHandle> wires(const TopologyStore& s, ShellHandle sh) {
-    return gather_unique<WireHandle>(faces(s, sh), [&](FaceHandle f) { return Face::wires(s, f); });
+    return Walk::distinct_below<TopologyKind::Wire>(s, sh);
 }
 
 std::vector<EdgeHandle> edges(const TopologyStore& s, ShellHandle sh) {
-    return gather_unique<EdgeHandle>(faces(s, sh), [&](FaceHandle f) { return Face::edges(s, f); });
+    return Walk::distinct_below<TopologyKind::Edge>(s, sh);
 }
 
 std::vector<VertexHandle> vertices(const TopologyStore& s, ShellHandle sh) {
-    return gather_unique<VertexHandle>(faces(s, sh), [&](FaceHandle f) { return Face::vertices(s, f); });
+    return Walk::distinct_below<TopologyKind::Vertex>(s, sh);
 }
 
 double area(const TopologyStore& s, ShellHandle sh) {
+    ViewBelow<TopologyKind::Shell> v(s);
+    Face::Rings rings;
     double sum = -0.0;
-    for (FaceHandle f : faces(s, sh)) sum += Face::area(s, f);
+    for (FaceHandle f : v.at(sh).faces) sum += Face::area(v, f, rings);
     return sum;
 }
 
-Point3 center_of_mass(const TopologyStore& s, ShellHandle sh) {
+Point3 center_of_mass(Below<TopologyKind::Shell> v, ShellHandle sh, Face::Rings& r) {
     FaceCentres centre;
-    for (FaceHandle f : faces(s, sh)) {
-        const Face::Rings r = Face::rings(s, f);
+    for (FaceHandle f : v.at(sh).faces) {
+        Face::read_rings(v, f, r);
         const std::optional<Point3> first = r.distinct.empty() ? std::nullopt : std::optional(r.distinct[0]);
         centre.add(first, Face::center_of_mass(r), Face::area(r));
     }
     return centre.result();
+}
+
+Point3 center_of_mass(const TopologyStore& s, ShellHandle sh) {
+    ViewBelow<TopologyKind::Shell> v(s);
+    Face::Rings rings;
+    return center_of_mass(v, sh, rings);
 }
 
 namespace {
@@ -99,14 +107,14 @@ std::optional<Orientation> orient(const std::vector<FaceMeasure>& faces) {
     FlatHashMap<std::uint64_t, std::uint32_t, PairHash> slot_of;
     for (std::uint32_t i = 0; i < faces.size(); ++i) {
         const Face::Rings& r = faces[i].rings;
-        for (std::size_t k = 0; k < r.vertices.size(); ++k) {
-            const std::vector<VertexHandle>& ring = r.vertices[k];
+        for (std::size_t k = 0; k < r.size(); ++k) {
+            const std::span<const VertexHandle> ring = r.ring_vertices(k);
             const std::size_t m = ring.size();
             // A hole walked the same way as its outline is read backwards: in an
             // oriented face the holes run against the outline.
             bool reversed = false;
             if (k > 0 && faces[i].normal) {
-                std::optional<Point3> hole_normal = Ring::newell_normal(r.points[k]);
+                std::optional<Point3> hole_normal = Ring::newell_normal(r.ring(k));
                 reversed = hole_normal && vec::dot(*hole_normal, *faces[i].normal) > 0.0;
             }
             for (std::size_t j = 0; j < m && m >= 2; ++j) {
@@ -192,11 +200,14 @@ double volume_by_reference_point(const std::vector<FaceMeasure>& faces) {
 
 double volume(const TopologyStore& s, ShellHandle sh) {
     if (!is_closed(s, sh)) return 0.0;
-    std::vector<FaceHandle> list = faces(s, sh);
-    if (list.empty()) return 0.0;
     std::vector<FaceMeasure> measures;
-    measures.reserve(list.size());
-    for (FaceHandle f : list) measures.emplace_back().rings = Face::rings(s, f);
+    {
+        ViewBelow<TopologyKind::Shell> v(s);
+        const std::vector<FaceHandle>& list = v.at(sh).faces;
+        if (list.empty()) return 0.0;
+        measures.resize(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i) Face::read_rings(v, list[i], measures[i].rings);
+    }
     // Every term is taken relative to one point of the shell, so that a solid
     // far from the origin loses no digits to its position.
     Point3 reference{};
@@ -207,19 +218,19 @@ double volume(const TopologyStore& s, ShellHandle sh) {
         }
     for (FaceMeasure& m : measures) {
         shift(m.rings.distinct, reference);
-        for (auto& ring : m.rings.points) shift(ring, reference);
+        shift(m.rings.points, reference);
         // The area vectors of the rings, without the fixed threshold of a face
         // normal: a face of a small solid counts as a large one does.
         m.centre = Face::center_of_mass(m.rings);
-        if (m.rings.points.empty()) continue;
-        const Point3 outline = Ring::newell_vector(m.rings.points[0]);
+        if (m.rings.size() == 0) continue;
+        const Point3 outline = Ring::newell_vector(m.rings.ring(0));
         const double twice = vec::length(outline);
         if (!(twice > 0.0) || !std::isfinite(twice)) continue;
         m.normal = vec::scale(outline, 1.0 / twice);
         double holes = 0.0;
-        for (std::size_t k = 1; k < m.rings.points.size(); ++k)
-            if (m.rings.closed[k]) holes += vec::length(Ring::newell_vector(m.rings.points[k]));
-        m.area = m.rings.closed[0] ? 0.5 * twice - 0.5 * holes : -0.5 * holes;
+        for (std::size_t k = 1; k < m.rings.size(); ++k)
+            if (m.rings.ring_closed(k)) holes += vec::length(Ring::newell_vector(m.rings.ring(k)));
+        m.area = m.rings.ring_closed(0) ? 0.5 * twice - 0.5 * holes : -0.5 * holes;
     }
     std::optional<Orientation> o = orient(measures);
     if (!o) return volume_by_reference_point(measures);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "geometry/weighted_mean.h"
+#include "topology/face.h"
 #include "topology/store.h"
 
 namespace vf::Shell {
@@ -25,6 +26,8 @@ double area(const TopologyStore& s, ShellHandle sh);
 // Area-weighted mean of the face centres, summed relative to the first vertex
 // of the shell (below), so that a shell far from the origin keeps its digits.
 Point3 center_of_mass(const TopologyStore& s, ShellHandle sh);
+// The same under the caller's view, each face read into `scratch`.
+Point3 center_of_mass(Below<TopologyKind::Shell> v, ShellHandle sh, Face::Rings& scratch);
 // That sum, face by face in the shell's order: each face's area, centre and
 // first vertex (none for a face without vertices, which has no area to add).
 class FaceCentres {

@@ -1,11 +1,11 @@
 #include "topology/store.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <limits>
+#include <bit>
 #include <string>
 
-#include "utilities/interrupt.h"
+#include "topology/store_internal.h"
+#include "topology/write_plan.h"
 
 namespace vf {
 
@@ -25,138 +25,233 @@ static std::string stale_text(TopologyKind kind, TopologyId id, std::uint32_t in
 StaleHandleError::StaleHandleError(TopologyKind kind, TopologyId id, std::uint32_t index)
     : KernelError(stale_text(kind, id, index)) {}
 
-template <class Record, TopologyKind K>
-typename Table<Record, K>::HandleType Table<Record, K>::next_handle() const {
-    // Index UINT32_MAX stays unused so that every index fits the handle type.
-    if (records.size() >= std::numeric_limits<std::uint32_t>::max())
-        throw KernelError(std::string(kind_name(K)) + " table is full");
-    return HandleType{draw_id(), static_cast<std::uint32_t>(records.size())};
-}
+// ---- table locks -----------------------------------------------------------
 
-template struct Table<VertexRecord, TopologyKind::Vertex>;
-template struct Table<EdgeRecord, TopologyKind::Edge>;
-template struct Table<WireRecord, TopologyKind::Wire>;
-template struct Table<FaceRecord, TopologyKind::Face>;
-template struct Table<ShellRecord, TopologyKind::Shell>;
-template struct Table<CellRecord, TopologyKind::Cell>;
-template struct Table<CellComplexRecord, TopologyKind::CellComplex>;
-template struct Table<ClusterRecord, TopologyKind::Cluster>;
+namespace {
 
-VertexHandle TopologyStore::add_vertex(double x, double y, double z) {
-    WriteGuard guard(vertices.lock);
-    VertexHandle h = vertices.next_handle();
-    VertexRecord& r = vertices.records.emplace_back();
-    r.id = h.id;
-    r.x = x;
-    r.y = y;
-    r.z = z;
-    return h;
-}
+#if defined(VF_CHECK_LOCK_ORDER) || !defined(NDEBUG)
+// The kinds whose table locks this thread holds.
+thread_local KindSet t_held = 0;
 
-std::vector<VertexHandle> TopologyStore::add_vertices(const std::vector<Point3>& points) {
-    const std::size_t n = points.size();
-    std::vector<VertexHandle> out(n);
-    WriteGuard guard(vertices.lock);
-    const std::size_t first = vertices.records.size();
-    if (n > std::numeric_limits<std::uint32_t>::max() - first) throw KernelError("Vertex table is full");
-    vertices.records.reserve(first + n);
-    // Identifiers in one block: what n calls of add_vertex give a lone thread.
-    const TopologyId id0 = NEXT_ID.fetch_add(n, std::memory_order_relaxed);
-    constexpr std::size_t kStep = std::size_t{1} << 16;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i % kStep == 0) {
-            // The room ahead is mapped a step at a time, so that a stop is
-            // noticed between steps; the records so far are whole, and the
-            // caller removes them.
-            interrupt::poll();
-            vertices.records.prefault(first + std::min(n, i + kStep));
-        }
-        VertexRecord& r = vertices.records.emplace_back();
-        r.id = id0 + i;
-        r.x = points[i].x;
-        r.y = points[i].y;
-        r.z = points[i].z;
-        out[i] = VertexHandle{r.id, static_cast<std::uint32_t>(first + i)};
+void enter(KindSet kinds) {
+    if (t_held != 0) {
+        const int highest_new = 7 - std::countl_zero(static_cast<std::uint8_t>(kinds));
+        const int lowest_held = std::countr_zero(static_cast<std::uint8_t>(t_held));
+        if (highest_new >= lowest_held)
+            throw LockOrderError(std::string("table lock of ") + kind_name(static_cast<TopologyKind>(highest_new)) +
+                                 " taken while holding " + kind_name(static_cast<TopologyKind>(lowest_held)));
     }
-    return out;
+    t_held = static_cast<KindSet>(t_held | kinds);
+}
+void leave(KindSet kinds) noexcept { t_held = static_cast<KindSet>(t_held & ~kinds); }
+#else
+void enter(KindSet) noexcept {}
+void leave(KindSet) noexcept {}
+#endif
+
+template <class Store>
+RwLock& lock_of(Store& s, unsigned k) noexcept {
+    switch (static_cast<TopologyKind>(k)) {
+        case TopologyKind::Vertex: return detail::Tables::of<TopologyKind::Vertex>(s).lock;
+        case TopologyKind::Edge: return detail::Tables::of<TopologyKind::Edge>(s).lock;
+        case TopologyKind::Wire: return detail::Tables::of<TopologyKind::Wire>(s).lock;
+        case TopologyKind::Face: return detail::Tables::of<TopologyKind::Face>(s).lock;
+        case TopologyKind::Shell: return detail::Tables::of<TopologyKind::Shell>(s).lock;
+        case TopologyKind::Cell: return detail::Tables::of<TopologyKind::Cell>(s).lock;
+        case TopologyKind::CellComplex: return detail::Tables::of<TopologyKind::CellComplex>(s).lock;
+        case TopologyKind::Cluster: break;
+    }
+    return detail::Tables::of<TopologyKind::Cluster>(s).lock;
 }
 
-void TopologyStore::link_edge(EdgeHandle h, bool share) {
-    EdgeRecord& r = edges.records[h.index];
-    const std::uint32_t lo = std::min(r.start.index, r.end.index);
-    // The new edge takes the next place in the lower vertex's list: within
-    // the scanned places, or filed in crowded_edges (room made first, so
-    // that the links cannot be left half made).
-    const bool crowded = share && vertices.records[lo].edges.size() >= kShareScan;
-    if (crowded) crowded_edges.reserve(crowded_edges.size() + 1);
-    // A new edge is in no list yet; only an edge from a vertex to itself
-    // would otherwise be listed twice.
-    vertices.records[r.start.index].edges.push_back(h);
-    if (r.end.index != r.start.index) vertices.records[r.end.index].edges.push_back(h);
-    if (!share) return;
-    r.share_key = vertex_pair_key(r.start.index, r.end.index);
-    if (crowded) crowded_edges.insert_or_assign(r.share_key, h);
+}  // namespace
+
+void TopologyStore::lock_tables(KindSet exclusive, KindSet shared) const {
+    const KindSet all = static_cast<KindSet>(exclusive | shared);
+    if (all == 0) return;
+    enter(all);
+    // Higher kinds first.
+    for (unsigned k = kKindCount; k-- > 0;) {
+        const KindSet bit = static_cast<KindSet>(1u << k);
+        if (exclusive & bit) lock_of(*this, k).lock();
+        else if (shared & bit) lock_of(*this, k).lock_shared();
+    }
 }
 
-EdgeHandle TopologyStore::append_edge(VertexHandle a, VertexHandle b, bool share) {
-    const EdgeHandle h = edges.next_handle();
-    edges.reserve_one_more();  // the links below must not fail half-way
-    EdgeRecord& r = edges.records.emplace_back();
-    r.id = h.id;
-    r.start = a;
-    r.end = b;
-    link_edge(h, share);
-    return h;
+void TopologyStore::unlock_tables(KindSet exclusive, KindSet shared) const noexcept {
+    const KindSet all = static_cast<KindSet>(exclusive | shared);
+    if (all == 0) return;
+    for (unsigned k = 0; k < kKindCount; ++k) {
+        const KindSet bit = static_cast<KindSet>(1u << k);
+        if (exclusive & bit) lock_of(*this, k).unlock();
+        else if (shared & bit) lock_of(*this, k).unlock_shared();
+    }
+    leave(all);
 }
 
-std::optional<EdgeHandle> TopologyStore::find_shared_edge(VertexHandle a, VertexHandle b) const {
+// ---- edge sharing ----------------------------------------------------------
+
+std::optional<EdgeHandle> detail::find_shared_edge(const TopologyStore& s, VertexHandle a, VertexHandle b) {
+    const auto& vertices = Tables::of<TopologyKind::Vertex>(s).records;
+    const auto& edges = Tables::of<TopologyKind::Edge>(s).records;
     const std::uint64_t key = vertex_pair_key(a.index, b.index);
-    const auto& list = vertices.records[std::min(a.index, b.index)].edges;
+    const auto& list = vertices[std::min(a.index, b.index)].edges;
     // The latest registration for the pair, as a map from pairs would keep
     // it: a filed one is later than every scanned one.
     std::optional<EdgeHandle> found;
-    if (list.size() > kShareScan) {
-        if (const EdgeHandle* e = crowded_edges.find(key)) found = *e;
+    if (list.size() > TopologyStore::kShareScan) {
+        if (const EdgeHandle* e = Tables::crowded_edges(s).find(key)) found = *e;
     }
-    for (std::uint32_t i = std::min(list.size(), kShareScan); !found && i-- > 0;)
-        if (edges.records[list[i].index].share_key == key) found = list[i];
-    if (found && edges_rewired.load(std::memory_order_acquire)) {
-        const EdgeRecord& r = edges.records[found->index];
+    for (std::uint32_t i = std::min(list.size(), TopologyStore::kShareScan); !found && i-- > 0;)
+        if (edges[list[i].index].share_key == key) found = list[i];
+    if (found && s.edges_rewired.load(std::memory_order_acquire)) {
+        const EdgeRecord& r = edges[found->index];
         if (!((r.start == a && r.end == b) || (r.start == b && r.end == a))) return std::nullopt;
     }
     return found;
 }
 
-EdgeHandle TopologyStore::shared_edge(VertexHandle a, VertexHandle b) {
-    if (const std::optional<EdgeHandle> e = find_shared_edge(a, b)) return *e;
-    return append_edge(a, b, true);
+// ---- one-record writers: plans of one record ----------------------------------
+
+VertexHandle TopologyStore::add_vertex(double x, double y, double z) {
+    WritePlan p;
+    p.vertex({x, y, z});
+    return write(*this, std::move(p)).vertices[0];
+}
+
+std::vector<VertexHandle> TopologyStore::add_vertices(const std::vector<Point3>& points) {
+    WritePlan p;
+    p.reserve({points.size(), 0, 0, 0, 0, 0, 0, 0}, 0);
+    for (const Point3& q : points) p.vertex(q);
+    std::vector<VertexHandle> out;
+    out.reserve(points.size());  // before the write: nothing may fail after it
+    const Written w = write(*this, std::move(p));
+    out.assign(w.vertices.begin(), w.vertices.end());
+    return out;
 }
 
 EdgeHandle TopologyStore::add_edge_no_share(VertexHandle start, VertexHandle end) {
-    WriteGuard edge_guard(edges.lock);
-    WriteGuard vertex_guard(vertices.lock);
-    // Both ends are checked before anything is appended.
-    vertices.at(start);
-    vertices.at(end);
-    return append_edge(start, end, false);
+    WritePlan p;
+    p.edge(VertexRef::existing(start), VertexRef::existing(end));
+    return write(*this, std::move(p)).edges[0];
 }
 
 EdgeHandle TopologyStore::add_edge(VertexHandle start, VertexHandle end) {
     {
-        ReadGuard edge_guard(edges.lock);
-        ReadGuard vertex_guard(vertices.lock);
+        ReadView<TopologyKind::Edge, TopologyKind::Vertex> view(*this);
         // Checked first: a stale handle must never reach another pair's edge.
-        vertices.at(start);
-        vertices.at(end);
-        if (const std::optional<EdgeHandle> e = find_shared_edge(start, end)) return *e;
+        view.at(start);
+        view.at(end);
+        if (const std::optional<EdgeHandle> e = detail::find_shared_edge(*this, start, end)) return *e;
     }
-    // Looked up again under the exclusive hold: another thread may have made
-    // the edge in between, and one pair never gets two edges.
-    WriteGuard edge_guard(edges.lock);
-    WriteGuard vertex_guard(vertices.lock);
-    vertices.at(start);
-    vertices.at(end);
-    return shared_edge(start, end);
+    // The writer looks again under its exclusive hold: another thread may
+    // have made the edge in between, and one pair never gets two edges.
+    WritePlan p;
+    p.new_shared_edge(VertexRef::existing(start), VertexRef::existing(end));
+    return write(*this, std::move(p)).edges[0];
+}
+
+std::vector<EdgeHandle> TopologyStore::add_edges(const std::vector<std::pair<VertexHandle, VertexHandle>>& ends) {
+    WritePlan p;
+    p.reserve({0, ends.size(), 0, 0, 0, 0, 0, 0}, 0);
+    SharedEdges shared(ends.size());
+    std::vector<EdgeRef> refs;
+    refs.reserve(ends.size());
+    for (const auto& [a, b] : ends)
+        refs.push_back(shared.use(p, VertexRef::existing(a), VertexRef::existing(b)).edge);
+    std::vector<EdgeHandle> out;
+    out.reserve(refs.size());  // before the write: nothing may fail after it
+    const Written w = write(*this, std::move(p));
+    for (const EdgeRef& r : refs) out.push_back(w.handle(r));
+    return out;
+}
+
+WireHandle TopologyStore::add_wire(std::vector<EdgeHandle> edges, std::vector<bool> orientations, bool closed) {
+    WritePlan p;
+    p.wire(std::move(edges), std::move(orientations), closed);
+    return write(*this, std::move(p)).wires[0];
+}
+
+namespace {
+
+template <TopologyKind K>
+SmallVector<PlanRef<K>, 4> existing_refs(const std::vector<Handle<K>>& handles) {
+    SmallVector<PlanRef<K>, 4> out;
+    out.reserve(static_cast<std::uint32_t>(handles.size()));
+    for (Handle<K> h : handles) out.push_back(PlanRef<K>::existing(h));
+    return out;
+}
+
+template <class T, std::uint32_t N>
+std::span<const T> span_of(const SmallVector<T, N>& v) {
+    return {v.begin(), v.end()};
+}
+
+}  // namespace
+
+FaceHandle TopologyStore::add_face(WireHandle outer, std::vector<WireHandle> inner) {
+    WritePlan p;
+    p.face(WireRef::existing(outer), span_of(existing_refs(inner)));
+    return write(*this, std::move(p)).faces[0];
+}
+
+ShellHandle TopologyStore::add_shell(std::vector<FaceHandle> faces, bool closed) {
+    WritePlan p;
+    p.shell(span_of(existing_refs(faces)), closed);
+    return write(*this, std::move(p)).shells[0];
+}
+
+CellHandle TopologyStore::add_cell(ShellHandle outer, std::vector<ShellHandle> inner) {
+    WritePlan p;
+    p.cell(ShellRef::existing(outer), span_of(existing_refs(inner)));
+    return write(*this, std::move(p)).cells[0];
+}
+
+CellComplexHandle TopologyStore::add_cell_complex(std::vector<CellHandle> cells) {
+    WritePlan p;
+    p.cell_complex(span_of(existing_refs(cells)));
+    return write(*this, std::move(p)).cell_complexes[0];
+}
+
+ClusterHandle TopologyStore::add_cluster(std::vector<AnyHandle> members) {
+    WritePlan p;
+    SmallVector<MemberRef, 4> refs;
+    refs.reserve(static_cast<std::uint32_t>(members.size()));
+    for (const AnyHandle& m : members) refs.push_back(MemberRef::existing(m));
+    p.cluster(span_of(refs));
+    return write(*this, std::move(p)).clusters[0];
+}
+
+void TopologyStore::check(AnyHandle h) const {
+    with_typed(h, [&](auto typed) { read_record(*this, typed, [](const auto&) { return 0; }); });
+}
+
+// ---- room, rolling back, clearing ----------------------------------------------
+
+void TopologyStore::reserve(const RecordCounts& more) {
+    bool failed = false;
+    auto room = [&](auto& table, std::size_t n) {
+        if (failed || n == 0) return;
+        try {
+            table.records.reserve_or_undo(table.records.size() + n);
+        } catch (const std::bad_alloc&) {
+            failed = true;
+        }
+    };
+    // Largest tables first: a call that cannot have its vertices takes no other room.
+    room(vertices_, more[0]);
+    room(edges_, more[1]);
+    room(wires_, more[2]);
+    room(faces_, more[3]);
+    room(shells_, more[4]);
+    room(cells_, more[5]);
+    room(cell_complexes_, more[6]);
+    room(clusters_, more[7]);
+    if (!failed) return;
+    auto release = [](auto& table) { table.records.release_unused(); };
+    release(vertices_), release(edges_), release(wires_), release(faces_);
+    release(shells_), release(cells_), release(cell_complexes_), release(clusters_);
+    throw std::bad_alloc();
 }
 
 namespace {
@@ -174,166 +269,6 @@ auto outer_then_inner(H outer, const std::vector<H>& inner) {
         f(outer);
         for (H h : inner) f(h);
     };
-}
-
-// The first linking step of a writer whose caller holds `parents` exclusively:
-// checks every child `each` visits, draws the new record's handle, makes room
-// for the record (so that the append after the links cannot fail) and adds the
-// handle to each child's `parent_list`, repeats kept.
-template <class ParentTable, class ChildTable, class Each, class ParentList>
-typename ParentTable::HandleType link_children(ParentTable& parents, ChildTable& children, Each each,
-                                               ParentList parent_list) {
-    WriteGuard child_guard(children.lock);
-    each([&](auto c) { children.at(c); });
-    const auto h = parents.next_handle();
-    parents.reserve_one_more();
-    each([&](auto c) { (children.records[c.index].*parent_list).push_back(h); });
-    return h;
-}
-
-// The second step of the writers of faces and cells: `h` joins, once, the
-// `parent_list` of every grandchild in the `grandchild_list` of each child
-// (the edges of a face's wires, the faces of a cell's shells).
-template <class ChildTable, class GrandchildTable, class Each, class GrandchildList, class ParentList, class H>
-void link_grandchildren(const ChildTable& children, GrandchildTable& grandchildren, Each each,
-                        GrandchildList grandchild_list, ParentList parent_list, H h) {
-    ReadGuard child_guard(children.lock);
-    WriteGuard grandchild_guard(grandchildren.lock);
-    each([&](auto c) {
-        for (auto g : children.records[c.index].*grandchild_list)
-            (grandchildren.records[g.index].*parent_list).push_back_unique(h);
-    });
-}
-
-}  // namespace
-
-std::vector<EdgeHandle> TopologyStore::add_edges(const std::vector<std::pair<VertexHandle, VertexHandle>>& ends,
-                                                std::vector<bool>* forward) {
-    std::vector<EdgeHandle> out(ends.size());
-    if (forward) forward->assign(ends.size(), false);
-    WriteGuard edge_guard(edges.lock);
-    WriteGuard vertex_guard(vertices.lock);
-    for (const auto& [start, end] : ends) vertices.at(start), vertices.at(end);  // refused before any edge is made
-    for (std::size_t i = 0; i < ends.size(); ++i) {
-        interrupt::poll_every(i);
-        out[i] = shared_edge(ends[i].first, ends[i].second);
-        // Read while the record is at hand: a second pass over a million edges
-        // would miss the cache on each.
-        if (forward) (*forward)[i] = edges.records[out[i].index].start == ends[i].first;
-    }
-    return out;
-}
-
-WireHandle TopologyStore::add_wire(std::vector<EdgeHandle> edge_list, std::vector<bool> orientations, bool closed) {
-    WriteGuard wire_guard(wires.lock);
-    const WireHandle h = link_children(wires, edges, each_of(edge_list), &EdgeRecord::wires);
-    WireRecord& r = wires.records.emplace_back();
-    r.id = h.id;
-    r.edges = std::move(edge_list);
-    r.orientations = std::move(orientations);
-    r.closed = closed;
-    return h;
-}
-
-FaceHandle TopologyStore::add_face(WireHandle outer, std::vector<WireHandle> inner) {
-    WriteGuard face_guard(faces.lock);
-    const auto rings = outer_then_inner(outer, inner);
-    const FaceHandle h = link_children(faces, wires, rings, &WireRecord::faces);
-    link_grandchildren(wires, edges, rings, &WireRecord::edges, &EdgeRecord::faces, h);
-    FaceRecord& r = faces.records.emplace_back();
-    r.id = h.id;
-    r.outer_wire = outer;
-    r.inner_wires = std::move(inner);
-    return h;
-}
-
-ShellHandle TopologyStore::add_shell(std::vector<FaceHandle> face_list, bool closed) {
-    WriteGuard shell_guard(shells.lock);
-    const ShellHandle h = link_children(shells, faces, each_of(face_list), &FaceRecord::shells);
-    ShellRecord& r = shells.records.emplace_back();
-    r.id = h.id;
-    r.faces = std::move(face_list);
-    r.closed = closed;
-    return h;
-}
-
-CellHandle TopologyStore::add_cell(ShellHandle outer, std::vector<ShellHandle> inner) {
-    WriteGuard cell_guard(cells.lock);
-    const auto shell_list = outer_then_inner(outer, inner);
-    const CellHandle h = link_children(cells, shells, shell_list, &ShellRecord::cells);
-    link_grandchildren(shells, faces, shell_list, &ShellRecord::faces, &FaceRecord::cells, h);
-    CellRecord& r = cells.records.emplace_back();
-    r.id = h.id;
-    r.outer_shell = outer;
-    r.inner_shells = std::move(inner);
-    return h;
-}
-
-CellComplexHandle TopologyStore::add_cell_complex(std::vector<CellHandle> cell_list) {
-    WriteGuard complex_guard(cell_complexes.lock);
-    const CellComplexHandle h = link_children(cell_complexes, cells, each_of(cell_list), &CellRecord::cell_complexes);
-    CellComplexRecord& r = cell_complexes.records.emplace_back();
-    r.id = h.id;
-    r.cells = std::move(cell_list);
-    return h;
-}
-
-ClusterHandle TopologyStore::add_cluster(std::vector<AnyHandle> members) {
-    WriteGuard guard(clusters.lock);
-    for (const AnyHandle& m : members) {
-        // Members of a lower kind are checked under their own lock (taken after
-        // the clusters lock, in the store's order); a cluster may hold clusters.
-        if (m.kind == TopologyKind::Cluster) clusters.at(m.as<TopologyKind::Cluster>());
-        else check(m);
-    }
-    ClusterHandle h = clusters.next_handle();
-    ClusterRecord& r = clusters.records.emplace_back();
-    r.id = h.id;
-    r.members = std::move(members);
-    return h;
-}
-
-void TopologyStore::check(AnyHandle h) const {
-    with_typed(h, [&](auto typed) { read_record(*this, typed, [](const auto&) { return 0; }); });
-}
-
-void TopologyStore::reserve(const RecordCounts& more) {
-    bool failed = false;
-    auto room = [&](auto& table, std::size_t n) {
-        if (failed || n == 0) return;
-        WriteGuard guard(table.lock);
-        try {
-            table.records.reserve_or_undo(table.records.size() + n);
-        } catch (const std::bad_alloc&) {
-            failed = true;
-        }
-    };
-    // Largest tables first: a call that cannot have its vertices takes no other room.
-    room(vertices, more[0]);
-    room(edges, more[1]);
-    room(wires, more[2]);
-    room(faces, more[3]);
-    room(shells, more[4]);
-    room(cells, more[5]);
-    room(cell_complexes, more[6]);
-    room(clusters, more[7]);
-    if (!failed) return;
-    auto release = [](auto& table) {
-        WriteGuard guard(table.lock);
-        table.records.release_unused();
-    };
-    release(vertices), release(edges), release(wires), release(faces);
-    release(shells), release(cells), release(cell_complexes), release(clusters);
-    throw std::bad_alloc();
-}
-
-namespace {
-
-// The eight table locks, taken in the store's order (released the other way).
-template <class Guard, class Store>
-std::array<Guard, kKindCount> all_tables(Store& s) {
-    return {Guard(s.clusters.lock), Guard(s.cell_complexes.lock), Guard(s.cells.lock), Guard(s.shells.lock),
-            Guard(s.faces.lock),    Guard(s.wires.lock),          Guard(s.edges.lock), Guard(s.vertices.lock)};
 }
 
 // Where the records of `table` made from identifier `first` on begin: they
@@ -385,69 +320,73 @@ void drop_new(T& table, TopologyId first, const Unlink& unlink) {
 }  // namespace
 
 void TopologyStore::roll_back(TopologyId first, bool release_room) {
-    const auto guards = all_tables<WriteGuard>(*this);
+    detail::TableLocks locks(*this, kAllKinds);
     // Higher kinds first, so that the children a record names are still there.
-    drop_new(clusters, first, [](const ClusterRecord&) {});
-    drop_new(cell_complexes, first, [&](const CellComplexRecord& r) {
-        unlink_from(cells, each_of(r.cells), &CellRecord::cell_complexes, first);
+    drop_new(clusters_, first, [](const ClusterRecord&) {});
+    drop_new(cell_complexes_, first, [&](const CellComplexRecord& r) {
+        unlink_from(cells_, each_of(r.cells), &CellRecord::cell_complexes, first);
     });
-    drop_new(cells, first, [&](const CellRecord& r) {
-        unlink_two_levels(shells, faces, outer_then_inner(r.outer_shell, r.inner_shells), &ShellRecord::cells,
+    drop_new(cells_, first, [&](const CellRecord& r) {
+        unlink_two_levels(shells_, faces_, outer_then_inner(r.outer_shell, r.inner_shells), &ShellRecord::cells,
                           &ShellRecord::faces, &FaceRecord::cells, first);
     });
-    drop_new(shells, first, [&](const ShellRecord& r) {
-        unlink_from(faces, each_of(r.faces), &FaceRecord::shells, first);
+    drop_new(shells_, first, [&](const ShellRecord& r) {
+        unlink_from(faces_, each_of(r.faces), &FaceRecord::shells, first);
     });
-    drop_new(faces, first, [&](const FaceRecord& r) {
-        unlink_two_levels(wires, edges, outer_then_inner(r.outer_wire, r.inner_wires), &WireRecord::faces,
+    drop_new(faces_, first, [&](const FaceRecord& r) {
+        unlink_two_levels(wires_, edges_, outer_then_inner(r.outer_wire, r.inner_wires), &WireRecord::faces,
                           &WireRecord::edges, &EdgeRecord::faces, first);
     });
-    drop_new(wires, first, [&](const WireRecord& r) {
-        unlink_from(edges, each_of(r.edges), &EdgeRecord::wires, first);
+    drop_new(wires_, first, [&](const WireRecord& r) {
+        unlink_from(edges_, each_of(r.edges), &EdgeRecord::wires, first);
     });
-    drop_new(edges, first, [&](const EdgeRecord& r) {
-        unlink_from(vertices, [&r](auto&& f) { f(r.start), f(r.end); }, &VertexRecord::edges, first);
-        const EdgeHandle* filed = crowded_edges.size() == 0 ? nullptr : crowded_edges.find(r.share_key);
-        if (filed && filed->id == r.id) crowded_edges.erase(r.share_key);
+    drop_new(edges_, first, [&](const EdgeRecord& r) {
+        unlink_from(vertices_, [&r](auto&& f) { f(r.start), f(r.end); }, &VertexRecord::edges, first);
+        const EdgeHandle* filed = crowded_edges_.size() == 0 ? nullptr : crowded_edges_.find(r.share_key);
+        if (filed && filed->id == r.id) crowded_edges_.erase(r.share_key);
     });
-    drop_new(vertices, first, [](const VertexRecord&) {});
+    drop_new(vertices_, first, [](const VertexRecord&) {});
     if (!release_room) return;
-    clusters.records.release_unused();
-    cell_complexes.records.release_unused();
-    cells.records.release_unused();
-    shells.records.release_unused();
-    faces.records.release_unused();
-    wires.records.release_unused();
-    edges.records.release_unused();
-    vertices.records.release_unused();
-}
-
-template <class T>
-static void clear_table(T& table) {
-    WriteGuard guard(table.lock);
-    table.records.clear();  // keeps the allocated room
+    clusters_.records.release_unused();
+    cell_complexes_.records.release_unused();
+    cells_.records.release_unused();
+    shells_.records.release_unused();
+    faces_.records.release_unused();
+    wires_.records.release_unused();
+    edges_.records.release_unused();
+    vertices_.records.release_unused();
 }
 
 void TopologyStore::clear() {
-    clear_table(vertices);
-    clear_table(edges);
-    clear_table(wires);
-    clear_table(faces);
-    clear_table(shells);
-    clear_table(cells);
-    clear_table(cell_complexes);
-    clear_table(clusters);
-    WriteGuard guard(edges.lock);
-    crowded_edges.clear();
-    edges_rewired.store(false, std::memory_order_release);
+    {
+        detail::TableLocks locks(*this, kAllKinds);
+        vertices_.records.clear();  // each keeps its room
+        edges_.records.clear();
+        wires_.records.clear();
+        faces_.records.clear();
+        shells_.records.clear();
+        cells_.records.clear();
+        cell_complexes_.records.clear();
+        clusters_.records.clear();
+        crowded_edges_.clear();
+        edges_rewired.store(false, std::memory_order_release);
+    }
     generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
-std::array<std::size_t, kKindCount> TopologyStore::stats() const {
-    const auto guards = all_tables<ReadGuard>(*this);
-    return {vertices.records.size(), edges.records.size(),          wires.records.size(),
-            faces.records.size(),    shells.records.size(),         cells.records.size(),
-            cell_complexes.records.size(), clusters.records.size()};
+RecordCounts TopologyStore::stats() const {
+    View<kAllKinds> v(*this);
+    return {v.count<TopologyKind::Vertex>(), v.count<TopologyKind::Edge>(),
+            v.count<TopologyKind::Wire>(),   v.count<TopologyKind::Face>(),
+            v.count<TopologyKind::Shell>(),  v.count<TopologyKind::Cell>(),
+            v.count<TopologyKind::CellComplex>(), v.count<TopologyKind::Cluster>()};
+}
+
+RecordCounts TopologyStore::capacities() const {
+    View<kAllKinds> v(*this);
+    return {vertices_.records.capacity(), edges_.records.capacity(),          wires_.records.capacity(),
+            faces_.records.capacity(),    shells_.records.capacity(),         cells_.records.capacity(),
+            cell_complexes_.records.capacity(), clusters_.records.capacity()};
 }
 
 }  // namespace vf

@@ -2,61 +2,72 @@
 // reader-writer lock, and the edge sharing that lets two requests for an edge
 // between the same two vertices get the same edge.
 //
-// Lock order (whoever holds more than one): clusters, cell complexes, cells,
-// shells, faces, wires, edges, vertices. No store operation is called while a
-// table lock is held; the locks are not re-entrant.
+// The tables are private. Readers take a View: the table locks of a set of
+// kinds, taken once, shared, in the store's order (clusters, cell complexes,
+// cells, shells, faces, wires, edges, vertices) whatever order the kinds are
+// named in, and the records of those kinds by const reference while it lives.
+// Writers hand a WritePlan to the one writer (write_plan.h), which takes the
+// locks it needs exclusively, in the same order. A thread never takes a table
+// lock of a kind above one it holds (checked in debug, test and sanitizer
+// builds), and the locks are not re-entrant: no view or writer is started
+// while a view of an overlapping or higher kind is held.
 #pragma once
 
 #include <array>
 #include <atomic>
-#include <mutex>
+#include <cstdint>
 #include <optional>
-#include <shared_mutex>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
-#include "utilities/flat_hash.h"
 #include "topology/records.h"
+#include "topology/types.h"
+#include "utilities/flat_hash.h"
 #include "utilities/rw_lock.h"
 #include "utilities/stable_vector.h"
-#include "topology/types.h"
 
 namespace vf {
-
-using ReadGuard = std::shared_lock<RwLock>;
-using WriteGuard = std::unique_lock<RwLock>;
 
 // Process-wide identifier counter; starts at 1, never reset.
 extern std::atomic<TopologyId> NEXT_ID;
 
-inline TopologyId draw_id() noexcept { return NEXT_ID.fetch_add(1, std::memory_order_relaxed); }
+// A set of kinds, bit k for TopologyKind k.
+using KindSet = std::uint8_t;
+constexpr KindSet kind_bit(TopologyKind k) noexcept { return static_cast<KindSet>(1u << static_cast<unsigned>(k)); }
+template <TopologyKind... Ks>
+inline constexpr KindSet kKinds = static_cast<KindSet>((0u | ... | (1u << static_cast<unsigned>(Ks))));
+// `top` and every kind below it.
+constexpr KindSet kinds_below(TopologyKind top) noexcept {
+    return static_cast<KindSet>((2u << static_cast<unsigned>(top)) - 1u);
+}
+inline constexpr KindSet kAllKinds = 0xff;
 
-template <class Record, TopologyKind K>
-struct Table {
-    using HandleType = Handle<K>;
-    using RecordType = Record;
-    mutable RwLock lock;
-    StableVector<Record> records;
-
-    // The caller holds `lock`. Refuses an index outside the table and a handle
-    // whose identifier is not the record's (a handle kept across clear_store).
-    const Record& at(HandleType h) const {
-        if (h.index >= records.size() || records[h.index].id != h.id) throw StaleHandleError(K, h.id, h.index);
-        return records[h.index];
-    }
-    Record& at(HandleType h) {
-        if (h.index >= records.size() || records[h.index].id != h.id) throw StaleHandleError(K, h.id, h.index);
-        return records[h.index];
-    }
-    bool holds(HandleType h) const noexcept { return h.index < records.size() && records[h.index].id == h.id; }
-
-    // The caller holds `lock` exclusively; returns the handle the next record gets.
-    HandleType next_handle() const;
-
-    // The caller holds `lock` exclusively. Makes room for one more record before a
-    // writer links parents, so that the append after the links cannot fail.
-    void reserve_one_more() { records.reserve(records.size() + 1); }
+// Thrown when a thread would take a table lock of a kind at or above one it
+// holds (a deadlock in the making). Checked only where VF_CHECK_LOCK_ORDER is
+// defined or NDEBUG is not.
+class LockOrderError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
 };
+#if defined(VF_CHECK_LOCK_ORDER) || !defined(NDEBUG)
+inline constexpr bool kLockOrderChecked = true;
+#else
+inline constexpr bool kLockOrderChecked = false;
+#endif
+
+template <TopologyKind K>
+struct RecordOf;
+template <> struct RecordOf<TopologyKind::Vertex> { using type = VertexRecord; };
+template <> struct RecordOf<TopologyKind::Edge> { using type = EdgeRecord; };
+template <> struct RecordOf<TopologyKind::Wire> { using type = WireRecord; };
+template <> struct RecordOf<TopologyKind::Face> { using type = FaceRecord; };
+template <> struct RecordOf<TopologyKind::Shell> { using type = ShellRecord; };
+template <> struct RecordOf<TopologyKind::Cell> { using type = CellRecord; };
+template <> struct RecordOf<TopologyKind::CellComplex> { using type = CellComplexRecord; };
+template <> struct RecordOf<TopologyKind::Cluster> { using type = ClusterRecord; };
+template <TopologyKind K>
+using Record = typename RecordOf<K>::type;
 
 // Record counts per kind, vertices first (the order of TopologyStore::stats()).
 using RecordCounts = std::array<std::size_t, kKindCount>;
@@ -69,55 +80,50 @@ inline std::uint64_t vertex_pair_key(std::uint32_t a, std::uint32_t b) noexcept 
     return a < b ? (std::uint64_t(a) << 32 | b) : (std::uint64_t(b) << 32 | a);
 }
 
+class TopologyStore;
+namespace detail {
+struct Tables;  // the store's internals, for topology/ only (store_internal.h)
+}
+
+template <KindSet M>
+class ViewRef;
+
+// One kind's records: the table lock and the list.
+template <TopologyKind K>
+struct Table {
+    using HandleType = Handle<K>;
+    using RecordType = Record<K>;
+    mutable RwLock lock;
+    StableVector<RecordType> records;
+
+    // The caller holds `lock`. Refuses an index outside the table and a handle
+    // whose identifier is not the record's (a handle kept across clear_store).
+    const RecordType& at(HandleType h) const {
+        if (h.index >= records.size() || records[h.index].id != h.id) throw StaleHandleError(K, h.id, h.index);
+        return records[h.index];
+    }
+    RecordType& at(HandleType h) {
+        if (h.index >= records.size() || records[h.index].id != h.id) throw StaleHandleError(K, h.id, h.index);
+        return records[h.index];
+    }
+    bool holds(HandleType h) const noexcept { return h.index < records.size() && records[h.index].id == h.id; }
+};
+
 class TopologyStore {
 public:
-    Table<VertexRecord, TopologyKind::Vertex> vertices;
-    Table<EdgeRecord, TopologyKind::Edge> edges;
-    Table<WireRecord, TopologyKind::Wire> wires;
-    Table<FaceRecord, TopologyKind::Face> faces;
-    Table<ShellRecord, TopologyKind::Shell> shells;
-    Table<CellRecord, TopologyKind::Cell> cells;
-    Table<CellComplexRecord, TopologyKind::CellComplex> cell_complexes;
-    Table<ClusterRecord, TopologyKind::Cluster> clusters;
-
-    // Edge sharing. An edge made for sharing carries its vertex pair
-    // (EdgeRecord::share_key) and is found again through the edge list of the
-    // pair's lower-numbered vertex: the first kShareScan entries of that list
-    // are scanned, and an edge registered when the list was already longer is
-    // filed here instead, so a vertex with thousands of edges costs one hash
-    // lookup rather than a scan. Registrations go under the edges and vertices
-    // locks held exclusively, lookups under both held at least shared; the
-    // map therefore needs no lock of its own (the edges lock guards it).
-    // A global map from pairs would cost a cache miss per edge at scale; the
-    // lower vertex's list was just read or written by the caller.
-    static constexpr std::uint32_t kShareScan = 8;
-    FlatHashMap<std::uint64_t, EdgeHandle, PairHash> crowded_edges;
-    // Set once cell complex assembly has rewired an edge; from then on a found
-    // edge is used only while it still joins the two vertices.
-    std::atomic<bool> edges_rewired{false};
-    // Moved on before and after cell complex assembly rewires edges, so that a
-    // face geometry copied under another value is read again.
-    std::atomic<std::uint64_t> geometry_epoch{0};
-    // Moved on by clear(), so that anything copied out of the store before is
-    // known to be of an earlier store.
-    std::atomic<std::uint64_t> generation{0};
-
     TopologyStore() = default;
     TopologyStore(const TopologyStore&) = delete;
     TopologyStore& operator=(const TopologyStore&) = delete;
 
-    // Writers.
+    // One-record writers and small batches, each a plan for the one writer.
     VertexHandle add_vertex(double x, double y, double z);
-    // One vertex per point, in order, under one hold of the vertices lock.
+    // One vertex per point, in order; identifiers in one block.
     std::vector<VertexHandle> add_vertices(const std::vector<Point3>& points);
     EdgeHandle add_edge_no_share(VertexHandle start, VertexHandle end);
     EdgeHandle add_edge(VertexHandle start, VertexHandle end);
     // add_edge for each pair in order (a pair may reuse an edge made earlier
-    // in the list), every vertex checked first and the locks taken once. With
-    // `forward`, also whether each edge starts at its pair's first vertex (a
-    // shared edge keeps the direction it was made with).
-    std::vector<EdgeHandle> add_edges(const std::vector<std::pair<VertexHandle, VertexHandle>>& ends,
-                                      std::vector<bool>* forward = nullptr);
+    // in the list), every vertex checked first.
+    std::vector<EdgeHandle> add_edges(const std::vector<std::pair<VertexHandle, VertexHandle>>& ends);
     WireHandle add_wire(std::vector<EdgeHandle> edges, std::vector<bool> orientations, bool closed);
     FaceHandle add_face(WireHandle outer, std::vector<WireHandle> inner);
     ShellHandle add_shell(std::vector<FaceHandle> faces, bool closed);
@@ -146,63 +152,160 @@ public:
     // caller excludes every other user (the Python layer's outer lock).
     void clear();
     // Record counts, vertices first; one snapshot under all eight locks.
-    std::array<std::size_t, kKindCount> stats() const;
+    RecordCounts stats() const;
+    // Room each table has for records without allocating, vertices first.
+    RecordCounts capacities() const;
 
     // Refuses a handle of any kind that names no record (takes that table's lock shared).
     void check(AnyHandle h) const;
     template <TopologyKind K>
     void check(Handle<K> h) const { check(AnyHandle(h)); }
 
-    // Links the appended edge record `h` (identifier, start and end set, both
-    // ends checked) into its vertices' lists and registers it for sharing:
-    // for writers that lay out many records under one hold. The caller holds
-    // the edges and vertices locks exclusively.
-    void link_edge(EdgeHandle h, bool share);
-    // What add_edge gives, for writers that hold the edges and vertices locks
-    // exclusively and have checked both vertices.
-    EdgeHandle shared_edge(VertexHandle a, VertexHandle b);
+    // Runs f(dictionary) on the record's dictionary under its table lock taken
+    // exclusively: the one field of an existing record that callers change.
+    template <TopologyKind K, class F>
+    decltype(auto) edit_dictionary(Handle<K> h, F&& f) {
+        lock_tables(kind_bit(K), 0);
+        struct Unlock {
+            const TopologyStore* s;
+            ~Unlock() { s->unlock_tables(kind_bit(K), 0); }
+        } unlock{this};
+        return f(table<K>().at(h).dictionary);
+    }
+
+    // Set once cell complex assembly has rewired an edge; from then on a found
+    // shared edge is used only while it still joins the two vertices.
+    std::atomic<bool> edges_rewired{false};
+    // Moved on before and after cell complex assembly rewires edges, so that a
+    // face geometry copied under another value is read again.
+    std::atomic<std::uint64_t> geometry_epoch{0};
+    // Moved on by clear(), so that anything copied out of the store before is
+    // known to be of an earlier store.
+    std::atomic<std::uint64_t> generation{0};
+
+    // Edge sharing. An edge made for sharing carries its vertex pair
+    // (EdgeRecord::share_key) and is found again through the edge list of the
+    // pair's lower-numbered vertex: the first kShareScan entries of that list
+    // are scanned, and an edge registered when the list was already longer is
+    // filed in a map instead, so a vertex with thousands of edges costs one
+    // hash lookup rather than a scan. Registrations go under the edges and
+    // vertices locks held exclusively, lookups under both held at least
+    // shared; the map therefore needs no lock of its own.
+    static constexpr std::uint32_t kShareScan = 8;
 
 private:
-    // The caller holds the edges and vertices locks, at least shared, and has
-    // checked both vertices: the edge made for sharing between a and b, in
-    // either direction, if any.
-    std::optional<EdgeHandle> find_shared_edge(VertexHandle a, VertexHandle b) const;
-    // The caller holds the edges and vertices locks exclusively and has
-    // checked both vertices.
-    EdgeHandle append_edge(VertexHandle a, VertexHandle b, bool share);
+    friend struct detail::Tables;
+    template <KindSet M>
+    friend class ViewRef;
+
+    // Takes (releases) the locks of the kinds in `exclusive` exclusively and
+    // those in `shared` shared, in the store's order (the sets are disjoint).
+    void lock_tables(KindSet exclusive, KindSet shared) const;
+    void unlock_tables(KindSet exclusive, KindSet shared) const noexcept;
+
+    template <TopologyKind K>
+    const Table<K>& table() const noexcept {
+        if constexpr (K == TopologyKind::Vertex) return vertices_;
+        else if constexpr (K == TopologyKind::Edge) return edges_;
+        else if constexpr (K == TopologyKind::Wire) return wires_;
+        else if constexpr (K == TopologyKind::Face) return faces_;
+        else if constexpr (K == TopologyKind::Shell) return shells_;
+        else if constexpr (K == TopologyKind::Cell) return cells_;
+        else if constexpr (K == TopologyKind::CellComplex) return cell_complexes_;
+        else return clusters_;
+    }
+    template <TopologyKind K>
+    Table<K>& table() noexcept {
+        return const_cast<Table<K>&>(static_cast<const TopologyStore*>(this)->table<K>());
+    }
+
+    Table<TopologyKind::Vertex> vertices_;
+    Table<TopologyKind::Edge> edges_;
+    Table<TopologyKind::Wire> wires_;
+    Table<TopologyKind::Face> faces_;
+    Table<TopologyKind::Shell> shells_;
+    Table<TopologyKind::Cell> cells_;
+    Table<TopologyKind::CellComplex> cell_complexes_;
+    Table<TopologyKind::Cluster> clusters_;
+    FlatHashMap<std::uint64_t, EdgeHandle, PairHash> crowded_edges_;  // guarded by the edges lock
 };
 
-// The table of a kind, for code generic over kinds.
-template <TopologyKind K>
-auto& table_of(TopologyStore& s) {
-    if constexpr (K == TopologyKind::Vertex) return s.vertices;
-    else if constexpr (K == TopologyKind::Edge) return s.edges;
-    else if constexpr (K == TopologyKind::Wire) return s.wires;
-    else if constexpr (K == TopologyKind::Face) return s.faces;
-    else if constexpr (K == TopologyKind::Shell) return s.shells;
-    else if constexpr (K == TopologyKind::Cell) return s.cells;
-    else if constexpr (K == TopologyKind::CellComplex) return s.cell_complexes;
-    else return s.clusters;
-}
-template <TopologyKind K>
-const auto& table_of(const TopologyStore& s) {
-    return table_of<K>(const_cast<TopologyStore&>(s));
-}
+// The records of the kinds in M, readable while a View over them (or over
+// more kinds) lives: passed by value to functions that read under a view
+// their caller holds. Records come by const reference; a stale or foreign
+// handle throws StaleHandleError.
+template <KindSet M>
+class ViewRef {
+public:
+    static constexpr KindSet kinds = M;
 
-// Runs f(record) on a copy-out basis under the record's table lock taken shared.
+    template <KindSet W>
+        requires((W & M) == M)
+    ViewRef(const ViewRef<W>& wider) noexcept : s_(&wider.store()) {}  // NOLINT: narrowing a view is intended
+
+    template <TopologyKind K>
+    const Record<K>& at(Handle<K> h) const {
+        static_assert((M & kind_bit(K)) != 0, "the view does not hold this kind's table");
+        return table<K>().at(h);
+    }
+    template <TopologyKind K>
+    bool holds(Handle<K> h) const noexcept {
+        static_assert((M & kind_bit(K)) != 0, "the view does not hold this kind's table");
+        return table<K>().holds(h);
+    }
+    // Number of records of kind K, and the record at an index below it.
+    template <TopologyKind K>
+    std::size_t count() const noexcept {
+        static_assert((M & kind_bit(K)) != 0, "the view does not hold this kind's table");
+        return table<K>().records.size();
+    }
+    template <TopologyKind K>
+    const Record<K>& by_index(std::size_t i) const noexcept {
+        static_assert((M & kind_bit(K)) != 0, "the view does not hold this kind's table");
+        return table<K>().records[i];
+    }
+    Point3 point(VertexHandle v) const {
+        const VertexRecord& r = at(v);
+        return {r.x, r.y, r.z};
+    }
+    const TopologyStore& store() const noexcept { return *s_; }
+
+protected:
+    explicit ViewRef(const TopologyStore& s) noexcept : s_(&s) {}
+
+    template <TopologyKind K>
+    const Table<K>& table() const noexcept {
+        return s_->template table<K>();
+    }
+    void lock() const { s_->lock_tables(0, M); }
+    void unlock() const noexcept { s_->unlock_tables(0, M); }
+
+    const TopologyStore* s_;
+};
+
+// The table locks of the kinds in M, taken shared for the view's lifetime.
+template <KindSet M>
+class View : public ViewRef<M> {
+public:
+    explicit View(const TopologyStore& s) : ViewRef<M>(s) { this->lock(); }
+    ~View() { this->unlock(); }
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+};
+
+// Views named by their kinds, and by their top kind with everything below it.
+template <TopologyKind... Ks>
+using ReadView = View<kKinds<Ks...>>;
+template <TopologyKind Top>
+using ViewBelow = View<kinds_below(Top)>;
+template <TopologyKind Top>
+using Below = ViewRef<kinds_below(Top)>;
+
+// Runs f(record) under the record's table lock taken shared.
 template <TopologyKind K, class F>
 auto read_record(const TopologyStore& s, Handle<K> h, F&& f) {
-    const auto& t = table_of<K>(s);
-    ReadGuard guard(t.lock);
-    return f(t.at(h));
-}
-
-// Runs f(record) under the record's table lock taken exclusively.
-template <TopologyKind K, class F>
-auto write_record(TopologyStore& s, Handle<K> h, F&& f) {
-    auto& t = table_of<K>(s);
-    WriteGuard guard(t.lock);
-    return f(t.at(h));
+    ReadView<K> view(s);
+    return f(view.at(h));
 }
 
 }  // namespace vf

@@ -13,12 +13,12 @@ std::vector<EdgeHandle> edges(const TopologyStore& s, VertexHandle v) {
 }
 
 std::vector<VertexHandle> adjacent_vertices(const TopologyStore& s, VertexHandle v) {
-    std::vector<EdgeHandle> list = edges(s, v);
+    ReadView<TopologyKind::Edge, TopologyKind::Vertex> view(s);
+    const auto& list = view.at(v).edges;
     std::vector<VertexHandle> out;
     out.reserve(list.size());
-    ReadGuard guard(s.edges.lock);
     for (EdgeHandle e : list) {
-        const EdgeRecord& r = s.edges.at(e);
+        const EdgeRecord& r = view.at(e);
         if (r.start == v) out.push_back(r.end);
         else if (r.end == v) out.push_back(r.start);
     }
@@ -28,22 +28,17 @@ std::vector<VertexHandle> adjacent_vertices(const TopologyStore& s, VertexHandle
 std::vector<Point3> points(const TopologyStore& s, const std::vector<VertexHandle>& vertices) {
     std::vector<Point3> out;
     out.reserve(vertices.size());
-    ReadGuard guard(s.vertices.lock);
-    for (VertexHandle v : vertices) {
-        const VertexRecord& r = s.vertices.at(v);
-        out.push_back({r.x, r.y, r.z});
-    }
+    ReadView<TopologyKind::Vertex> view(s);
+    for (VertexHandle v : vertices) out.push_back(view.point(v));
     return out;
 }
 
 double distance(const TopologyStore& s, VertexHandle a, VertexHandle b) {
     Point3 pa, pb;
     {
-        ReadGuard guard(s.vertices.lock);
-        const VertexRecord& ra = s.vertices.at(a);
-        const VertexRecord& rb = s.vertices.at(b);
-        pa = {ra.x, ra.y, ra.z};
-        pb = {rb.x, rb.y, rb.z};
+        ReadView<TopologyKind::Vertex> view(s);
+        pa = view.point(a);
+        pb = view.point(b);
     }
     return vec::distance(pa, pb);
 }

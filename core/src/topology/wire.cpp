@@ -5,6 +5,8 @@
 #include "geometry/ring_geometry.h"
 #include "topology/edge.h"
 #include "topology/vertex.h"
+#include "topology/walks.h"
+#include "topology/write_plan.h"
 
 namespace vf::Wire {
 
@@ -13,13 +15,15 @@ WireHandle by_vertices(TopologyStore& s, std::vector<VertexHandle> vertices, boo
     if (n < 2) throw KernelError("Wire requires at least 2 vertices");
     if (n == 2) closed = false;
     const std::size_t links = closed ? n : n - 1;
-    std::vector<std::pair<VertexHandle, VertexHandle>> pairs(links);
-    for (std::size_t i = 0; i < links; ++i) pairs[i] = {vertices[i], vertices[i + 1 == n ? 0 : i + 1]};
-    // A shared edge is walked forward only when it starts at the earlier
-    // vertex of its pair.
-    std::vector<bool> flags;
-    std::vector<EdgeHandle> edge_list = s.add_edges(pairs, &flags);
-    return s.add_wire(std::move(edge_list), std::move(flags), closed);
+    WritePlan plan;
+    plan.reserve({0, links, 1, 0, 0, 0, 0, 0}, links);
+    SharedEdges shared(links);
+    std::vector<EdgeUse> uses;
+    uses.reserve(links);
+    for (std::size_t i = 0; i < links; ++i)
+        uses.push_back(shared.use(plan, VertexRef::existing(vertices[i]), VertexRef::existing(vertices[i + 1 == n ? 0 : i + 1])));
+    plan.wire(uses, closed);
+    return write(s, std::move(plan)).wires[0];
 }
 
 WireHandle by_edges(TopologyStore& s, std::vector<EdgeHandle> edge_list) {
@@ -68,24 +72,9 @@ bool is_closed(const TopologyStore& s, WireHandle w) {
 }
 
 std::vector<VertexHandle> vertices(const TopologyStore& s, WireHandle w) {
-    ReadGuard wire_guard(s.wires.lock);
-    const WireRecord& r = s.wires.at(w);
-    const std::size_t n = r.edges.size();
+    ReadView<TopologyKind::Wire, TopologyKind::Edge> view(s);
     std::vector<VertexHandle> out;
-    if (n == 0) return out;
-    out.reserve(n + 1);
-    // One hold of the edges lock for the whole walk (wires before edges).
-    ReadGuard edge_guard(s.edges.lock);
-    for (std::size_t i = 0; i < n; ++i) {
-        const EdgeRecord& e = s.edges.at(r.edges[i]);
-        bool forward = i < r.orientations.size() ? r.orientations[i] : true;
-        out.push_back(forward ? e.start : e.end);
-    }
-    if (!r.closed) {
-        const EdgeRecord& e = s.edges.at(r.edges[n - 1]);
-        bool forward = r.orientations.empty() ? true : r.orientations.back();
-        out.push_back(forward ? e.end : e.start);
-    }
+    Walk::wire_vertices(view, w, [&](VertexHandle v) { out.push_back(v); });
     return out;
 }
 
@@ -97,29 +86,24 @@ namespace {
 
 // Each edge of the wire as walked (its orientation flag applied), with the
 // coordinates of both ends, and the closed flag.
-struct Walk {
+struct WireWalk {
     std::vector<std::pair<VertexHandle, VertexHandle>> ends;
     std::vector<std::pair<Point3, Point3>> points;
     bool closed = false;
 };
 
-Walk walk(const TopologyStore& s, WireHandle w) {
-    Walk out;
-    // One hold of each lock for the whole walk (wires, edges, vertices, in the store's order).
-    ReadGuard wire_guard(s.wires.lock);
-    const WireRecord& r = s.wires.at(w);
+WireWalk walk(const TopologyStore& s, WireHandle w) {
+    WireWalk out;
+    // One view for the whole walk.
+    ViewBelow<TopologyKind::Wire> view(s);
+    const WireRecord& r = view.at(w);
     out.closed = r.closed;
     const std::size_t n = r.edges.size();
     out.ends.reserve(n);
     out.points.reserve(n);
-    ReadGuard edge_guard(s.edges.lock);
-    ReadGuard vertex_guard(s.vertices.lock);
-    auto point = [&](VertexHandle v) {
-        const VertexRecord& p = s.vertices.at(v);
-        return Point3{p.x, p.y, p.z};
-    };
+    auto point = [&](VertexHandle v) { return view.point(v); };
     for (std::size_t i = 0; i < n; ++i) {
-        const EdgeRecord& e = s.edges.at(r.edges[i]);
+        const EdgeRecord& e = view.at(r.edges[i]);
         const bool forward = i < r.orientations.size() ? r.orientations[i] : true;
         const VertexHandle a = forward ? e.start : e.end, b = forward ? e.end : e.start;
         // Consecutive edges usually meet: the joint is read once.
@@ -130,7 +114,7 @@ Walk walk(const TopologyStore& s, WireHandle w) {
     return out;
 }
 
-double walk_length(const Walk& walk) {
+double walk_length(const WireWalk& walk) {
     double sum = -0.0;
     for (const auto& [a, b] : walk.points) sum += vec::distance(a, b);
     return sum;
@@ -147,7 +131,7 @@ double joint_angle(const std::pair<Point3, Point3>& earlier, const std::pair<Poi
 }  // namespace
 
 bool is_manifold(const TopologyStore& s, WireHandle w) {
-    const Walk wk = walk(s, w);
+    const WireWalk wk = walk(s, w);
     const std::size_t n = wk.ends.size();
     if (n < 2) return false;
     for (std::size_t i = 1; i < n; ++i)
@@ -175,7 +159,7 @@ std::vector<std::pair<Point3, Point3>> segments(const TopologyStore& s, WireHand
 double length(const TopologyStore& s, WireHandle w) { return walk_length(walk(s, w)); }
 
 std::vector<double> interior_angles(const TopologyStore& s, WireHandle w) {
-    Walk wk = walk(s, w);
+    WireWalk wk = walk(s, w);
     const std::size_t n = wk.points.size();
     std::vector<double> out;
     if (n < 2) return out;
@@ -223,12 +207,11 @@ namespace {
 
 // The walked ends of the first and of the last edge, read in one hold.
 std::optional<std::pair<VertexHandle, VertexHandle>> walk_extremes(const TopologyStore& s, WireHandle w) {
-    ReadGuard wire_guard(s.wires.lock);
-    const WireRecord& r = s.wires.at(w);
+    ReadView<TopologyKind::Wire, TopologyKind::Edge> view(s);
+    const WireRecord& r = view.at(w);
     if (r.edges.empty()) return std::nullopt;
-    ReadGuard edge_guard(s.edges.lock);
-    const EdgeRecord& first = s.edges.at(r.edges.front());
-    const EdgeRecord& last = s.edges.at(r.edges.back());
+    const EdgeRecord& first = view.at(r.edges.front());
+    const EdgeRecord& last = view.at(r.edges.back());
     bool first_forward = r.orientations.empty() ? true : r.orientations.front();
     bool last_forward = r.orientations.size() < r.edges.size() ? true : r.orientations.back();
     return std::make_pair(first_forward ? first.start : first.end, last_forward ? last.end : last.start);
@@ -249,7 +232,7 @@ std::optional<VertexHandle> end_vertex(const TopologyStore& s, WireHandle w) {
 }
 
 VertexHandle vertex_by_parameter(TopologyStore& s, WireHandle w, double u) {
-    Walk wk = walk(s, w);
+    WireWalk wk = walk(s, w);
     if (wk.points.empty()) return s.add_vertex(0.0, 0.0, 0.0);
     const double total = walk_length(wk);
     // Written out so that a NaN parameter stays NaN and reaches no edge.

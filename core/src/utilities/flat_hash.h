@@ -15,7 +15,10 @@ namespace vf {
 template <class Key, class Value, class Hash = DefaultHash>
 class FlatHashMap {
 public:
-    explicit FlatHashMap(std::size_t expected = 0) { reserve(expected); }
+    // Room is made on the first insertion when none is asked for.
+    explicit FlatHashMap(std::size_t expected = 0) {
+        if (expected > 0) reserve(expected);
+    }
 
     void reserve(std::size_t expected) {
         std::size_t want = 16;
@@ -97,9 +100,10 @@ private:
         Value value{};
         bool used = false;
     };
+    // The new room is made first: when memory runs out, the map is as it was.
     void rehash(std::size_t capacity) {
-        std::vector<Slot> old = std::move(slots_);
-        slots_.assign(capacity, Slot{});
+        std::vector<Slot> old(capacity, Slot{});
+        old.swap(slots_);
         size_ = 0;
         for (const Slot& s : old)
             if (s.used) insert_or_assign(s.key, s.value);

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <shared_mutex>
 
 namespace vf {
 
@@ -75,5 +77,8 @@ private:
 
     std::atomic<std::uint32_t> state_{0};
 };
+
+using ReadGuard = std::shared_lock<RwLock>;
+using WriteGuard = std::unique_lock<RwLock>;
 
 }  // namespace vf

@@ -60,6 +60,18 @@ public:
         data()[size_++] = copy;
     }
     void clear() noexcept { size_ = 0; }
+    std::uint32_t capacity() const noexcept { return capacity_; }
+    // Room for at least n entries; may throw std::bad_alloc, leaving the list as it was.
+    void reserve(std::uint32_t n) {
+        if (n > capacity_) grow(n);
+    }
+    void pop_back() noexcept { --size_; }
+    // n entries, new ones value-initialised.
+    void resize(std::uint32_t n) {
+        reserve(n);
+        for (std::uint32_t i = size_; i < n; ++i) data()[i] = T{};
+        size_ = n;
+    }
 
     friend bool operator==(const SmallVector& a, const SmallVector& b) noexcept {
         return a.size_ == b.size_ && std::equal(a.begin(), a.end(), b.begin());
@@ -91,25 +103,23 @@ public:
     }
 
 private:
-    void grow() {
-        std::uint32_t new_capacity = capacity_ * 2;
-        T* fresh = static_cast<T*>(std::malloc(sizeof(T) * new_capacity));
-        if (!fresh) throw std::bad_alloc();
+    void grow(std::uint32_t at_least = 0) {
+        std::uint32_t new_capacity = capacity_ * 2 > at_least ? capacity_ * 2 : at_least;
+        T* fresh = static_cast<T*>(::operator new(sizeof(T) * new_capacity));
         std::memcpy(static_cast<void*>(fresh), data(), sizeof(T) * size_);
         release();
         heap_ = fresh;
         capacity_ = new_capacity;
     }
     void release() noexcept {
-        if (capacity_ > N) std::free(heap_);
+        if (capacity_ > N) ::operator delete(heap_);
         capacity_ = N;
     }
     void assign(const SmallVector& other) {
         size_ = 0;
         capacity_ = N;
         if (other.size_ > N) {
-            heap_ = static_cast<T*>(std::malloc(sizeof(T) * other.size_));
-            if (!heap_) throw std::bad_alloc();
+            heap_ = static_cast<T*>(::operator new(sizeof(T) * other.size_));
             capacity_ = other.size_;
         }
         std::memcpy(static_cast<void*>(data()), other.data(), sizeof(T) * other.size_);

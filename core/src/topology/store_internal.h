@@ -1,0 +1,79 @@
+// The store's tables and locks, for the code inside topology/ that writes:
+// the one writer (write_plan.cpp), the store's own maintenance (store.cpp)
+// and cell complex assembly's edits in place. Nothing outside topology/
+// includes this header.
+#pragma once
+
+#include <optional>
+
+#include "topology/store.h"
+
+namespace vf::detail {
+
+struct Tables {
+    template <TopologyKind K>
+    static Table<K>& of(TopologyStore& s) noexcept {
+        return s.table<K>();
+    }
+    template <TopologyKind K>
+    static const Table<K>& of(const TopologyStore& s) noexcept {
+        return s.table<K>();
+    }
+    static FlatHashMap<std::uint64_t, EdgeHandle, PairHash>& crowded_edges(TopologyStore& s) noexcept {
+        return s.crowded_edges_;
+    }
+    static const FlatHashMap<std::uint64_t, EdgeHandle, PairHash>& crowded_edges(const TopologyStore& s) noexcept {
+        return s.crowded_edges_;
+    }
+    static void lock(const TopologyStore& s, KindSet exclusive, KindSet shared) {
+        s.lock_tables(exclusive, shared);
+    }
+    static void unlock(const TopologyStore& s, KindSet exclusive, KindSet shared) noexcept {
+        s.unlock_tables(exclusive, shared);
+    }
+};
+
+// Table locks held for the lifetime of the object: `exclusive` ones
+// exclusively, `shared` ones shared, taken in the store's order.
+class TableLocks {
+public:
+    TableLocks(const TopologyStore& s, KindSet exclusive, KindSet shared = 0)
+        : s_(&s), exclusive_(exclusive), shared_(shared) {
+        Tables::lock(s, exclusive, shared);
+    }
+    ~TableLocks() { release(); }
+    TableLocks(const TableLocks&) = delete;
+    TableLocks& operator=(const TableLocks&) = delete;
+    void release() noexcept {
+        if (s_) Tables::unlock(*s_, exclusive_, shared_);
+        s_ = nullptr;
+    }
+
+private:
+    const TopologyStore* s_;
+    KindSet exclusive_, shared_;
+};
+
+// Records of the kinds in M, writable while the caller holds their tables
+// exclusively (edits of existing records in place: cell complex assembly).
+template <KindSet M>
+class EditView {
+public:
+    explicit EditView(TopologyStore& s) : s_(&s), locks_(s, M) {}
+    template <TopologyKind K>
+    Record<K>& at(Handle<K> h) const {
+        static_assert((M & kind_bit(K)) != 0, "the edit does not hold this kind's table");
+        return Tables::of<K>(*s_).at(h);
+    }
+
+private:
+    TopologyStore* s_;
+    TableLocks locks_;
+};
+
+// The caller holds the edges and vertices tables, at least shared, and has
+// checked both vertices: the edge made for sharing between a and b, in
+// either direction, if any (the latest one made for the pair).
+std::optional<EdgeHandle> find_shared_edge(const TopologyStore& s, VertexHandle a, VertexHandle b);
+
+}  // namespace vf::detail
