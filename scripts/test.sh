@@ -28,7 +28,8 @@ done <<< "$pythons"
 newest="$(echo "$pythons" | tail -n 1 | cut -d' ' -f1)"
 echo "== type stub on CPython $newest"
 # The installed stub against the built module (every name, parameter and
-# default), and a typed use of the module checked against it.
-(cd "$ROOT" && "$ROOT/.venv/$newest/bin/python" -m mypy.stubtest vornalith_fast &&
-    "$ROOT/.venv/$newest/bin/python" -m mypy --strict --cache-dir "$ROOT/build/mypy-cache" python/tests/typed_usage.py)
+# default), and a typed use of the module checked against it. Run in build/,
+# where mypy's cache may stay.
+(cd "$ROOT/build" && "$ROOT/.venv/$newest/bin/python" -m mypy.stubtest vornalith_fast &&
+    "$ROOT/.venv/$newest/bin/python" -m mypy --strict "$ROOT/python/tests/typed_usage.py")
 bash "$ROOT/scripts/checked_builds.sh" "$ROOT/.venv/$newest/bin/python"

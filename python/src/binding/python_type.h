@@ -2,11 +2,13 @@
 // stub writes: ParamType<T> for what a parameter of type T accepts (From<T>),
 // ResultType<T> for what a result of type T becomes (to_py). Each method's
 // types are read from its body's C++ signature through these, for the module's
-// type stub; a body whose parameter or result has no entry here does not
-// compile, so a new conversion comes with its Python type.
+// type stub (scripts/make_stub.py). The entries for the general kinds are
+// here, those of a kind declared elsewhere beside its conversion; a body whose
+// parameter or result has no entry does not compile, so a new conversion
+// comes with its Python type.
 //
 // Two names stand for longer types and are defined by the stub itself (see
-// kTypeAliases): "_AnyTopology", an entity of any kind, and "_DictValue", a
+// type_aliases()): "_AnyTopology", an entity of any kind, and "_DictValue", a
 // dictionary value as Python reads it back.
 #pragma once
 
