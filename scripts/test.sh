@@ -18,7 +18,7 @@ pythons="$(find_pythons)"
 [ -n "$pythons" ] || { echo "no CPython 3.11+ found" >&2; exit 1; }
 echo "$pythons" | grep -q '^3.13 ' || echo "note: CPython 3.13 not found on this machine"
 while read -r version python; do
-    build_into_venv "$version" "$python" "pytest pytest-xdist hypothesis numpy scikit-learn plotly networkx shapely trimesh manifold3d"
+    build_into_venv "$version" "$python" "pytest pytest-xdist hypothesis numpy scikit-learn plotly networkx shapely trimesh manifold3d mypy"
     echo "== demo on CPython $version"
     "$ROOT/.venv/$version/bin/python" "$ROOT/examples/demo.py"
     echo "== Python tests on CPython $version"
@@ -26,4 +26,10 @@ while read -r version python; do
     (cd "$ROOT" && "$ROOT/.venv/$version/bin/python" -m pytest -q -p no:cacheprovider -n "$jobs" python/tests)
 done <<< "$pythons"
 newest="$(echo "$pythons" | tail -n 1 | cut -d' ' -f1)"
+echo "== type stub on CPython $newest"
+# The installed stub against the built module (every name, parameter and
+# default), and a typed use of the module checked against it. Run in build/,
+# where mypy's cache may stay.
+(cd "$ROOT/build" && "$ROOT/.venv/$newest/bin/python" -m mypy.stubtest vornalith_fast &&
+    "$ROOT/.venv/$newest/bin/python" -m mypy --strict "$ROOT/python/tests/typed_usage.py")
 bash "$ROOT/scripts/checked_builds.sh" "$ROOT/.venv/$newest/bin/python"

@@ -2,6 +2,7 @@
 import importlib
 import subprocess
 import sys
+from pathlib import Path
 
 import pytest
 
@@ -114,3 +115,39 @@ print(vornalith_fast.Vertex.Origin().X())
     lines = out.stdout.strip().splitlines()
     assert lines[0].startswith("ImportError:") and "subinterpreters" in lines[0]
     assert lines[1] == "0.0"  # the first interpreter's module still works
+
+
+ROOT = Path(__file__).resolve().parents[2]
+
+
+def test_type_stub_is_the_one_the_registry_gives():
+    # The committed stub must be rewritten whenever a method, a parameter, a default,
+    # a docstring or a body's C++ types change.
+    out = subprocess.run([sys.executable, str(ROOT / "scripts" / "make_stub.py"), "--check"],
+                         capture_output=True, text=True, timeout=60)
+    assert out.returncode == 0, out.stdout + out.stderr
+
+
+def test_stub_data_names_every_public_function_and_method():
+    aliases, methods = vf._stub_data()
+    assert [name for name, _ in aliases] == ["_AnyTopology", "_DictValue"]
+    registered = {(owner, name) for owner, name, *_ in methods}
+    assert len(registered) == len(methods)  # no method registered twice
+    public = {("", name) for name in ("clear_store", "store_stats")}
+    for cls in CLASSES:
+        public |= {(cls, name) for name in dir(getattr(vf, cls)) if not name.startswith("_")}
+    assert registered == public
+    kinds = {(owner, name): kind for owner, name, kind, *_ in methods}
+    assert kinds["Vertex", "X"] == "instance" and kinds["Vertex", "Origin"] == "static"
+    assert kinds["", "store_stats"] == "function"
+    assert next(m for m in methods if m[:2] == ("Vertex", "X"))[3:] == (
+        [("mantissa", "int | None", True, None), ("silent", "bool", True, False)], "float",
+        "Get the X coordinate (vornalithpy-compatible: optional mantissa rounding).")
+
+
+def test_typed_usage_sample_runs():
+    # The sample the test command type-checks against the stub is a working program too.
+    out = subprocess.run([sys.executable, str(ROOT / "python" / "tests" / "typed_usage.py")],
+                         capture_output=True, text=True, timeout=120)
+    assert out.returncode == 0, out.stderr
+    assert out.stdout.splitlines()[-1] == "typed use ran: 4 labels"

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "dictionary/dictionary.h"
 #include "entity_object.h"
 #include "geometry/matrix_util.h"
 #include "graph/graph_clusters.h"
@@ -25,6 +27,12 @@ namespace vf::py {
 
 // Any object, taken as it is (borrowed for the call).
 struct Any {
+    PyObject* obj;
+};
+
+// An object the body reads as an entity of any kind, refusing any other with
+// a text of its own (borrowed for the call). As a result: the object itself.
+struct AnyEntity {
     PyObject* obj;
 };
 
@@ -88,6 +96,11 @@ struct From<std::string> {
 template <>
 struct From<Any> {
     static Any convert(PyObject* o, bool) { return Any{o}; }
+};
+
+template <>
+struct From<AnyEntity> {
+    static AnyEntity convert(PyObject* o, bool) { return AnyEntity{o}; }
 };
 
 template <>
@@ -254,6 +267,15 @@ PyObject* to_py(const Handle<K>& h) {
 }
 
 PyObject* to_py(const GraphClusters& g);  // a new Graph object
+inline PyObject* to_py(const AnyEntity& e) { return Py_NewRef(e.obj); }
+PyObject* to_py(Dictionary&& map);           // a new Dictionary object owning the map (dictionary_object.cpp)
+PyObject* to_py(const DictionaryValue& v);   // int, float, str, bool, list, dict or None (dict_value.cpp)
+
+// A value read in place, where the body's object holds it for the call.
+template <class T>
+PyObject* to_py(std::reference_wrapper<T> r) {
+    return to_py(r.get());
+}
 
 // A fixed-size group (a triangle's corners, a plane's coefficients) as a tuple.
 template <class T, std::size_t N>

@@ -183,6 +183,33 @@ PyObject* dict_value_to_python(const DictionaryValue& v) {
     return out;
 }
 
+PyObject* to_py(const DictionaryValue& v) { return dict_value_to_python(v); }
+
+namespace {
+
+// A new list of one Python object per entry, in iteration order.
+template <class F>
+PyObject* list_of_entries(const Dictionary& map, F&& item) {
+    Ref list = check(PyList_New(static_cast<Py_ssize_t>(map.size())));
+    Py_ssize_t i = 0;
+    for (const Dictionary::Entry& e : map) PyList_SET_ITEM(list.get(), i++, item(e));
+    return list.release();
+}
+
+}  // namespace
+
+PyObject* to_py(const DictKeys& keys) {
+    return list_of_entries(keys.map, [](const Dictionary::Entry& e) {
+        return check(PyUnicode_FromStringAndSize(e.key.data(), static_cast<Py_ssize_t>(e.key.size()))).release();
+    });
+}
+
+PyObject* to_py(const DictValues& values) {
+    return list_of_entries(values.map, [](const Dictionary::Entry& e) { return dict_value_to_python(e.value); });
+}
+
+PyObject* to_py(const PythonDict& d) { return dictionary_to_python(d.map); }
+
 PyObject* dictionary_to_python(const Dictionary& d) {
     Ref dict = check(PyDict_New());
     for (const Dictionary::Entry& e : d) {

@@ -4,6 +4,7 @@
 
 #include "convert.h"
 #include "py.h"
+#include "python_type.h"
 #include "dictionary/dictionary.h"
 
 namespace vf::py {
@@ -22,6 +23,31 @@ PyObject* dict_value_to_python(const DictionaryValue& v);
 // A new Python dict filled in the map's iteration order.
 PyObject* dictionary_to_python(const Dictionary& d);
 
+// Results read from a map the call holds: its keys (a list of str), its values
+// (a list) and the whole map (a dict).
+struct DictKeys {
+    const Dictionary& map;
+};
+struct DictValues {
+    const Dictionary& map;
+};
+struct PythonDict {
+    const Dictionary& map;
+};
+PyObject* to_py(const DictKeys& keys);
+PyObject* to_py(const DictValues& values);
+PyObject* to_py(const PythonDict& d);
+
+template <> struct ResultType<DictKeys> {
+    static std::string text() { return "list[str]"; }
+};
+template <> struct ResultType<DictValues> {
+    static std::string text() { return "list[_DictValue]"; }
+};
+template <> struct ResultType<PythonDict> {
+    static std::string text() { return "dict[str, _DictValue]"; }
+};
+
 // A parameter kept alive by a strong reference for the whole call, so that a
 // list item stays valid while Python code runs during later conversions.
 struct Owned {
@@ -32,6 +58,7 @@ template <>
 struct From<Owned> {
     static Owned convert(PyObject* o, bool) { return Owned{Ref(Py_NewRef(o))}; }
 };
+template <> struct ParamType<Owned> : ParamType<Any> {};
 
 // A parameter that must be a dict (subclasses accepted).
 struct DictArg {
@@ -44,6 +71,11 @@ struct From<DictArg> {
         if (!PyDict_Check(o)) cannot_convert(o, "PyDict");
         return DictArg{o};
     }
+};
+// Keys must be str; values are any (dict[str, object] would refuse a
+// dict[str, int], dicts being invariant).
+template <> struct ParamType<DictArg> {
+    static std::string text() { return "dict[str, Any]"; }
 };
 
 }  // namespace vf::py

@@ -46,9 +46,8 @@ inline void replace_entity_dictionary(AnyHandle h, const Dictionary& d) {
 
 template <TopologyKind K>
 struct DictionaryFamily {
-    static PyObject* get_dictionary(Handle<K> self) {
-        Dictionary copy = with_store([&](TopologyStore& s) { return vf::get_dictionary(s, self); });
-        return new_dictionary_object(std::move(copy));
+    static Dictionary get_dictionary(Handle<K> self) {
+        return with_store([&](TopologyStore& s) { return vf::get_dictionary(s, self); });
     }
 
     static void set_dictionary(Handle<K> self, DictRead dictionary) {
@@ -57,11 +56,8 @@ struct DictionaryFamily {
         with_store([&](TopologyStore& s) { replace_dictionary(s, self, dictionary->map.clone()); });
     }
 
-    static PyObject* get_dictionary_value(Handle<K> self, std::string key) {
-        std::optional<DictionaryValue> value =
-            with_store([&](TopologyStore& s) { return vf::get_dictionary_value(s, self, key); });
-        if (!value) Py_RETURN_NONE;
-        return dict_value_to_python(*value);
+    static std::optional<DictionaryValue> get_dictionary_value(Handle<K> self, std::string key) {
+        return with_store([&](TopologyStore& s) { return vf::get_dictionary_value(s, self, key); });
     }
 
     static void set_dictionary_value(Handle<K> self, std::string key, Any value) {

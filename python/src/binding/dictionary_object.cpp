@@ -20,6 +20,8 @@ PyObject* new_dictionary_object(Dictionary map) {
     return o;
 }
 
+PyObject* to_py(Dictionary&& map) { return new_dictionary_object(std::move(map)); }
+
 void dictionary_object_dealloc(PyObject* self) {
     PyTypeObject* type = Py_TYPE(self);
     reinterpret_cast<DictionaryObject*>(self)->map.~Dictionary();

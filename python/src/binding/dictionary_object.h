@@ -5,6 +5,7 @@
 
 #include "borrow.h"
 #include "convert.h"
+#include "python_type.h"
 #include "dictionary/dictionary.h"
 
 namespace vf::py {
@@ -34,6 +35,9 @@ struct From<DictRead> {
         if (!is_instance(o, dictionary_type())) cannot_convert(o, "Dictionary");
         return DictRead(reinterpret_cast<DictionaryObject*>(o));
     }
+};
+template <> struct ParamType<DictRead> {
+    static std::string text() { return "Dictionary"; }
 };
 
 }  // namespace vf::py

@@ -8,7 +8,8 @@
 // The parameter names, the required count and the defaults come from the
 // signature line, which is also the first line of the docstring. They belong
 // to the registered method (method_registry.h), not to the body: one body may
-// serve several methods, in one class or in several.
+// serve several methods, in one class or in several. The Python types of the
+// parameters and the result come from the body's C++ types (python_type.h).
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,7 @@
 #include "convert.h"
 #include "method_registry.h"
 #include "py.h"
+#include "python_type.h"
 
 namespace vf::py {
 
@@ -33,6 +35,7 @@ struct MethodDef {
     Invoker invoke;         // the body's
     std::size_t arity;      // number of C++ parameters besides self
     bool instance;
+    TypeTexts (*types)();   // the body's Python types, for the type stub
 };
 
 template <class T>
@@ -47,6 +50,12 @@ Param<T> convert_param(const MethodInfo& info, PyObject* const* slots, const boo
         wrap_argument_error(info.names[i].get());
         throw ErrorAlreadySet{};
     }
+}
+
+// The Python types of a body's parameters `A` and result `R`.
+template <class R, class... A>
+TypeTexts types_of() {
+    return TypeTexts{{ParamType<Param<A>>::text()...}, ResultType<std::remove_cvref_t<R>>::text()};
 }
 
 template <class R, class Call>
@@ -72,6 +81,7 @@ struct Entry;
 template <class R, class... A, R (*Fn)(A...)>
 struct Entry<Fn> {
     static constexpr std::size_t arity = sizeof...(A);
+    static constexpr auto types = &types_of<R, A...>;
 
     template <std::size_t... I>
     static PyObject* run(const MethodInfo& info, PyObject* const* slots, const bool* given,
@@ -103,6 +113,7 @@ struct InstanceEntry;
 template <class R, class S, class... A, R (*Fn)(S, A...)>
 struct InstanceEntry<Fn> {
     static constexpr std::size_t arity = sizeof...(A);
+    static constexpr auto types = &types_of<R, A...>;
 
     template <std::size_t... I>
     static PyObject* run(const MethodInfo& info, PyObject* self, [[maybe_unused]] PyObject* const* slots,
@@ -134,13 +145,13 @@ struct InstanceEntry<Fn> {
 template <auto Fn>
 MethodDef static_method(const char* signature, const char* summary) {
     using E = Entry<Fn>;
-    return MethodDef{signature, summary, &E::invoke, E::arity, false};
+    return MethodDef{signature, summary, &E::invoke, E::arity, false, E::types};
 }
 
 template <auto Fn>
 MethodDef method(const char* signature, const char* summary) {
     using E = InstanceEntry<Fn>;
-    return MethodDef{signature, summary, &E::invoke, E::arity, true};
+    return MethodDef{signature, summary, &E::invoke, E::arity, true, E::types};
 }
 
 // A repr slot from a body that takes the object (as its handle) and returns the text:

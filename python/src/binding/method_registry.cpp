@@ -45,23 +45,28 @@ constexpr std::array<EntryPoints, kMaxMethods> kEntryPoints = entry_points(std::
 bool register_method(const char* class_name, const MethodDef& def, PyMethodDef& out) try {
     auto record = std::make_unique<MethodRecord>();
     SignatureLine line;
-    if (!parse_signature(class_name, def.signature, record->info, line)) return false;
+    if (!parse_signature(class_name ? class_name : "", def.signature, record->info, line)) return false;
     if (line.has_self != def.instance || record->info.names.size() != def.arity) {
         PyErr_Format(PyExc_SystemError, "signature %s does not match its body", def.signature);
         return false;
     }
     if (g_registered == kMaxMethods) {
-        PyErr_Format(PyExc_SystemError, "more than %zu methods: %s.%s", kMaxMethods, class_name, def.signature);
+        PyErr_Format(PyExc_SystemError, "more than %zu methods: %s", kMaxMethods, record->info.full_name.c_str());
         return false;
     }
     record->invoke = def.invoke;
+    record->owner = class_name ? class_name : "";
+    record->name = std::string(line.name);
+    record->summary = def.summary;
+    record->instance = def.instance;
+    record->types = def.types;
     // CPython reads the text signature from the docstring's first line.
-    const auto* name = new std::string(line.name);
+    const auto* name = &record->name;
     const auto* doc = new std::string(std::string(def.signature) + "\n--\n\n" + def.summary);
     const std::size_t slot = g_registered++;
     g_records[slot] = record.release();  // kept, like the type that calls it, for the life of the process
     const EntryPoints& e = kEntryPoints[slot];
-    const int static_flag = def.instance ? 0 : METH_STATIC;
+    const int static_flag = def.instance || !class_name ? 0 : METH_STATIC;
     out = def.arity == 0
               ? PyMethodDef{name->c_str(), e.without_arguments, METH_NOARGS | static_flag, doc->c_str()}
               : PyMethodDef{name->c_str(), reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(e.with_arguments)),
@@ -71,5 +76,8 @@ bool register_method(const char* class_name, const MethodDef& def, PyMethodDef& 
     set_python_error_from_current_exception();
     return false;
 }
+
+std::size_t registered_count() noexcept { return g_registered; }
+const MethodRecord& registered(std::size_t i) noexcept { return *g_records[i]; }
 
 }  // namespace vf::py

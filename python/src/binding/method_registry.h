@@ -11,6 +11,7 @@
 #include <cstddef>
 
 #include "py.h"
+#include "python_type.h"
 #include "signature.h"
 
 namespace vf::py {
@@ -27,6 +28,14 @@ using Invoker = PyObject* (*)(PyObject* self, PyObject* const* args, Py_ssize_t 
 struct MethodRecord {
     MethodInfo info;
     Invoker invoke;
+    // What the type stub is written from: the class ("" for a module
+    // function), the method's name and summary, whether it takes the object,
+    // and its body's Python types.
+    std::string owner;
+    std::string name;
+    std::string summary;
+    bool instance = false;
+    TypeTexts (*types)() = nullptr;
 };
 
 // At most this many methods in all classes together (the library has about
@@ -35,9 +44,13 @@ struct MethodRecord {
 inline constexpr std::size_t kMaxMethods = 1024;
 
 // Fills `out` (name, entry point, flags, docstring) for a method of
-// `class_name`; false with SystemError set when the signature line and the
-// body disagree or the pool is used up. What `out` points to lives as long as
-// the process.
+// `class_name`, or for a module function when `class_name` is nullptr; false
+// with SystemError set when the signature line and the body disagree or the
+// pool is used up. What `out` points to lives as long as the process.
 bool register_method(const char* class_name, const MethodDef& def, PyMethodDef& out);
+
+// The methods registered so far, in registration order.
+std::size_t registered_count() noexcept;
+const MethodRecord& registered(std::size_t i) noexcept;
 
 }  // namespace vf::py

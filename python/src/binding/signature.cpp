@@ -54,7 +54,7 @@ bool parse_signature(std::string_view class_name, std::string_view line, MethodI
     }
     parts.name = line.substr(0, open);
     parts.arguments = line.substr(open, close - open + 1);
-    info.full_name = std::string(class_name) + "." + std::string(parts.name) + "()";
+    info.full_name = (class_name.empty() ? "" : std::string(class_name) + ".") + std::string(parts.name) + "()";
     for (std::string_view part : split_parameters(line.substr(open + 1, close - open - 1))) {
         if (part == "$self") {
             parts.has_self = true;

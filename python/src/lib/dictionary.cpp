@@ -1,6 +1,8 @@
 // The Dictionary class: a key/value map of its own, outside the store. Methods
 // that change it take it exclusively; the others share it.
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,20 +48,20 @@ PyObject* repr(PyObject* self) {
     });
 }
 
-PyObject* by_key_value(std::string key, Any value) {
+Dictionary by_key_value(std::string key, Any value) {
     Dictionary d;
     d.set(std::move(key), python_to_dict_value(value.obj));
-    return new_dictionary_object(std::move(d));
+    return d;
 }
 
-PyObject* by_keys_values(std::vector<std::string> keys, std::vector<Owned> values) {
+Dictionary by_keys_values(std::vector<std::string> keys, std::vector<Owned> values) {
     Dictionary d;
     const std::size_t n = std::min(keys.size(), values.size());
     for (std::size_t i = 0; i < n; ++i) d.set(std::move(keys[i]), python_to_dict_value(values[i].ref.get()));
-    return new_dictionary_object(std::move(d));
+    return d;
 }
 
-PyObject* by_python_dictionary(DictArg py_dict) {
+Dictionary by_python_dictionary(DictArg py_dict) {
     PyObject* src = py_dict.obj;
     const Py_ssize_t start_size = PyDict_GET_SIZE(src);
     Dictionary d;
@@ -78,13 +80,14 @@ PyObject* by_python_dictionary(DictArg py_dict) {
         d.set(std::move(k), python_to_dict_value(value));
         if (PyDict_GET_SIZE(src) != start_size) raise(PyExc_RuntimeError, "dictionary changed size during iteration");
     }
-    return new_dictionary_object(std::move(d));
+    return d;
 }
 
-PyObject* value_at_key(const DictRead& self, std::string key) {
+// The value in place: the call holds the dictionary until it is converted.
+std::optional<std::reference_wrapper<const DictionaryValue>> value_at_key(const DictRead& self, std::string key) {
     const DictionaryValue* v = self->map.find(key);
-    if (!v) Py_RETURN_NONE;
-    return dict_value_to_python(*v);
+    if (!v) return std::nullopt;
+    return std::cref(*v);
 }
 
 void set_value_at_key(const DictWrite& self, std::string key, Any value) {
@@ -92,24 +95,9 @@ void set_value_at_key(const DictWrite& self, std::string key, Any value) {
     self->map.set(std::move(key), std::move(v));
 }
 
-// A new list of one Python object per entry, in iteration order.
-template <class F>
-PyObject* list_of_entries(const Dictionary& map, F&& item) {
-    Ref list = check(PyList_New(static_cast<Py_ssize_t>(map.size())));
-    Py_ssize_t i = 0;
-    for (const Dictionary::Entry& e : map) PyList_SET_ITEM(list.get(), i++, item(e));
-    return list.release();
-}
+DictKeys keys(const DictRead& self) { return DictKeys{self->map}; }
 
-PyObject* keys(const DictRead& self) {
-    return list_of_entries(self->map, [](const Dictionary::Entry& e) {
-        return check(PyUnicode_FromStringAndSize(e.key.data(), static_cast<Py_ssize_t>(e.key.size()))).release();
-    });
-}
-
-PyObject* values(const DictRead& self) {
-    return list_of_entries(self->map, [](const Dictionary::Entry& e) { return dict_value_to_python(e.value); });
-}
+DictValues values(const DictRead& self) { return DictValues{self->map}; }
 
 std::uint64_t len(const DictRead& self) { return self->map.size(); }
 
@@ -121,13 +109,13 @@ void remove_key(const DictWrite& self, std::string key) { self->map.remove(key);
 
 void merge(const DictWrite& self, DictRead other) { self->map.merge(other->map); }
 
-PyObject* copy(const DictRead& self) { return new_dictionary_object(self->map.clone()); }
+Dictionary copy(const DictRead& self) { return self->map.clone(); }
 
-PyObject* python_dictionary(const DictRead& self) { return dictionary_to_python(self->map); }
+PythonDict python_dictionary(const DictRead& self) { return PythonDict{self->map}; }
 
 std::string to_json(const DictRead& self) { return write_json(self->map); }
 
-PyObject* from_json(std::string json) { return new_dictionary_object(read_json(json)); }
+Dictionary from_json(std::string json) { return read_json(json); }
 
 }  // namespace
 

@@ -35,7 +35,7 @@ std::string repr(GraphClusters g) {
 
 // The dual graph of any entity; the two flags after `direct` are accepted and
 // have no effect.
-GraphClusters by_topology(Any topology, bool direct, bool, bool, double tolerance) {
+GraphClusters by_topology(AnyEntity topology, bool direct, bool, bool, double tolerance) {
     const std::optional<AnyHandle> h = entity_handle(topology.obj);
     if (!h) value_error("Unsupported topology type for Graph.ByTopology");
     return with_store([&](TopologyStore& s) { return GraphUtil::by_topology(s, *h, direct, tolerance); });

@@ -34,8 +34,27 @@ struct From<MeshRef> {
 
 namespace {
 
-PyObject* new_mesh_object(TriangleMesh mesh) {
-    auto owned = std::make_unique<TriangleMesh>(std::move(mesh));
+// Results: a new Mesh object owning the mesh, and a writer's ASCII text (a str).
+struct NewMesh {
+    TriangleMesh mesh;
+};
+struct AsciiText {
+    std::string text;
+};
+
+}  // namespace
+
+template <> struct ResultType<NewMesh> {
+    static std::string text() { return "Mesh"; }
+};
+template <> struct ResultType<AsciiText> : StrType {};
+
+namespace {
+
+using py::to_py;  // the binding's conversions beside this file's own
+
+PyObject* to_py(NewMesh&& made) {
+    auto owned = std::make_unique<TriangleMesh>(std::move(made.mesh));
     PyTypeObject* type = type_of(ClassId::Mesh);
     auto* o = static_cast<MeshObject*>(PyObject_Malloc(sizeof(MeshObject)));
     if (!o) throw std::bad_alloc();
@@ -52,26 +71,26 @@ void mesh_dealloc(PyObject* self) {
 }
 
 // The writers' texts are ASCII: copied into the str without decoding.
-PyObject* ascii_str(const std::string& text) {
-    PyObject* s = PyUnicode_New(static_cast<Py_ssize_t>(text.size()), 127);
+PyObject* to_py(const AsciiText& t) {
+    PyObject* s = PyUnicode_New(static_cast<Py_ssize_t>(t.text.size()), 127);
     if (!s) throw ErrorAlreadySet{};
-    std::memcpy(PyUnicode_DATA(s), text.data(), text.size());
+    std::memcpy(PyUnicode_DATA(s), t.text.data(), t.text.size());
     return s;
 }
 
-PyObject* by_face(FaceHandle face) {
-    return new_mesh_object(with_store([&](TopologyStore& s) { return MeshGenerator::from_face(s, face); }));
+NewMesh by_face(FaceHandle face) {
+    return NewMesh{with_store([&](TopologyStore& s) { return MeshGenerator::from_face(s, face); })};
 }
 
-PyObject* by_cell(CellHandle cell) {
-    return new_mesh_object(with_store([&](TopologyStore& s) { return MeshGenerator::from_cell(s, cell); }));
+NewMesh by_cell(CellHandle cell) {
+    return NewMesh{with_store([&](TopologyStore& s) { return MeshGenerator::from_cell(s, cell); })};
 }
 
 std::uint64_t num_vertices(MeshRef self) { return self.mesh->vertices.size(); }
 std::uint64_t num_triangles(MeshRef self) { return self.mesh->triangles.size(); }
 double area(MeshRef self) { return self.mesh->area(); }
-PyObject* to_obj(MeshRef self) { return ascii_str(self.mesh->to_obj()); }
-PyObject* to_stl(MeshRef self) { return ascii_str(self.mesh->to_stl()); }
+AsciiText to_obj(MeshRef self) { return AsciiText{self.mesh->to_obj()}; }
+AsciiText to_stl(MeshRef self) { return AsciiText{self.mesh->to_stl()}; }
 
 PyObject* repr(PyObject* self) {
     return guarded([&] {

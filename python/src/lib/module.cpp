@@ -1,36 +1,53 @@
 // Module start-up: the interpreter guard, the module cell, the fifteen classes
-// and the two store functions, each also listed in __all__.
+// and the two store functions, each also listed in __all__, and the private
+// _stub_data function.
+#include <algorithm>
+#include <array>
 #include <atomic>
 
 #include "binding/call_boundary.h"
+#include "binding/method.h"
 #include "binding/store_access.h"
+#include "binding/stub_data.h"
 #include "lib/class_registry.h"
 
 namespace vf::py {
 namespace {
 
-PyObject* clear_store(PyObject*, PyObject*) {
-    return guarded([] {
-        clear_global_store();
-        Py_RETURN_NONE;
-    });
+void clear_store() { clear_global_store(); }
+
+std::array<std::uint64_t, kKindCount> store_stats() {
+    const RecordCounts counts = with_store([](TopologyStore& s) { return s.stats(); });
+    std::array<std::uint64_t, kKindCount> out{};
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = counts[i];
+    return out;
 }
 
-PyObject* store_stats(PyObject*, PyObject*) {
-    return guarded([] {
-        auto counts = with_store([](TopologyStore& s) { return s.stats(); });
-        Ref t = check(PyTuple_New(kKindCount));
-        for (int i = 0; i < kKindCount; ++i)
-            PyTuple_SET_ITEM(t.get(), i, check(PyLong_FromSize_t(counts[static_cast<std::size_t>(i)])).release());
-        return t.release();
-    });
+// Registered like methods (one call path, typed for the stub), without a class.
+constexpr std::size_t kFunctionCount = 2;
+PyMethodDef g_functions[kFunctionCount + 1] = {};
+
+bool register_functions() {
+    if (g_functions[0].ml_name) return true;  // once per process
+    const MethodDef defs[kFunctionCount] = {
+        static_method<clear_store>("clear_store()", "Clear all topology data"),
+        static_method<store_stats>("store_stats()", "Get store statistics"),
+    };
+    PyMethodDef made[kFunctionCount];
+    for (std::size_t i = 0; i < kFunctionCount; ++i)
+        if (!register_method(nullptr, defs[i], made[i])) return false;
+    std::copy(made, made + kFunctionCount, g_functions);
+    return true;
 }
 
-PyMethodDef g_functions[] = {
-    {"clear_store", clear_store, METH_NOARGS, "clear_store()\n--\n\nClear all topology data"},
-    {"store_stats", store_stats, METH_NOARGS, "store_stats()\n--\n\nGet store statistics"},
-    {nullptr, nullptr, 0, nullptr},
-};
+PyObject* stub_data_function(PyObject*, PyObject*) { return guarded([] { return stub_data(); }); }
+
+PyMethodDef g_stub_data = {
+    "_stub_data", stub_data_function, METH_NOARGS,
+    "_stub_data()\n--\n\n"
+    "Private, not part of the public API, and may change in any release: the\n"
+    "registered methods and functions with their parameters, defaults, Python\n"
+    "types and summaries, from which scripts/make_stub.py writes the type stub."};
 
 // m_size 0 (not -1): the interpreter then calls the initializer for every import
 // instead of copying a cached module into another interpreter behind our back.
@@ -61,9 +78,11 @@ bool initialise(PyObject* module) {
     }
     Ref name(PyUnicode_FromString("vornalith_fast"));
     if (!name) return false;
+    if (!register_functions()) return false;
     for (PyMethodDef* def = g_functions; def->ml_name; ++def)
         if (!add_public(module, all.get(), def->ml_name, PyCFunction_NewEx(def, nullptr, name.get()))) return false;
-    return true;
+    Ref stub_data_fn(PyCFunction_NewEx(&g_stub_data, nullptr, name.get()));
+    return stub_data_fn && PyModule_AddObjectRef(module, g_stub_data.ml_name, stub_data_fn.get()) == 0;
 }
 
 }  // namespace

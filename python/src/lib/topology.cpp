@@ -22,13 +22,13 @@ namespace {
 
 // ---- kinds and identity: these read only the handle inside the object ----
 
-std::uint32_t type_code(Any topology) { return 1u << static_cast<unsigned>(any_to_handle(topology.obj).kind); }
+std::uint32_t type_code(AnyEntity topology) { return 1u << static_cast<unsigned>(any_to_handle(topology.obj).kind); }
 
-std::string type_as_string(Any topology) { return kind_name(any_to_handle(topology.obj).kind); }
+std::string type_as_string(AnyEntity topology) { return kind_name(any_to_handle(topology.obj).kind); }
 
-std::uint64_t uuid(Any topology) { return any_to_handle(topology.obj).id; }
+std::uint64_t uuid(AnyEntity topology) { return any_to_handle(topology.obj).id; }
 
-bool is_instance_of(Any topology, std::string type_name) {
+bool is_instance_of(AnyEntity topology, std::string type_name) {
     const AnyHandle h = any_to_handle(topology.obj);
     const std::string wanted = lower_case(std::move(type_name));
     return wanted == "topology" || wanted == lower_case(kind_name(h.kind));
@@ -37,7 +37,7 @@ bool is_instance_of(Any topology, std::string type_name) {
 // ---- navigation ----
 
 template <TopologyKind To>
-auto navigation(Any topology) {
+auto navigation(AnyEntity topology) {
     const AnyHandle h = any_to_handle(topology.obj);
     return with_store([&](TopologyStore& s) { return Navigate::to<To>(s, h); });
 }
@@ -64,7 +64,7 @@ constexpr SubTopologyType kSubTopologyTypes[] = {
     {{"cellcomplex", "cellcomplexes"}, tagged_navigation<TopologyKind::CellComplex>},
 };
 
-std::vector<AnyHandle> sub_topologies(Any topology, std::string sub_topology_type) {
+std::vector<AnyHandle> sub_topologies(AnyEntity topology, std::string sub_topology_type) {
     const AnyHandle h = any_to_handle(topology.obj);
     const std::string name = lower_case(std::move(sub_topology_type));
     for (const SubTopologyType& type : kSubTopologyTypes)
@@ -81,21 +81,21 @@ AnyHandle entity_or(PyObject* o, const char* refusal) {
     value_error(refusal);
 }
 
-PyObject* dictionary(Any topology) {
+Dictionary dictionary(AnyEntity topology) {
     const AnyHandle h = entity_or(topology.obj, "Topology.Dictionary - Error: not a topology object.");
-    return new_dictionary_object(read_entity_dictionary(h));
+    return read_entity_dictionary(h);
 }
 
 // Returns the caller's own object, so that SetDictionary(x, d) is x.
-PyObject* set_dictionary(Any topology, DictRead dictionary) {
+AnyEntity set_dictionary(AnyEntity topology, DictRead dictionary) {
     const AnyHandle h = entity_or(topology.obj, "Topology.SetDictionary - Error: not a topology object.");
     replace_entity_dictionary(h, dictionary->map);
-    return Py_NewRef(topology.obj);
+    return topology;
 }
 
 // A new vertex at the entity's centre, recorded under the same hold as the measure.
 template <Point3 (*Centre)(const TopologyStore&, AnyHandle)>
-VertexHandle centre_vertex(Any topology) {
+VertexHandle centre_vertex(AnyEntity topology) {
     const AnyHandle h = any_to_handle(topology.obj);
     return with_store([&](TopologyStore& s) {
         const Point3 p = Centre(s, h);

@@ -12,6 +12,22 @@
 namespace vf::py {
 namespace {
 
+// Show's result: the plotly Figure it drew.
+struct PlotlyFigure {
+    Ref figure;
+};
+using py::to_py;  // the binding's conversions beside this file's own
+PyObject* to_py(PlotlyFigure&& f) { return f.figure.release(); }
+
+}  // namespace
+
+// plotly ships no types, so a stub cannot name its Figure.
+template <> struct ResultType<PlotlyFigure> {
+    static std::string text() { return "Any"; }
+};
+
+namespace {
+
 // Keyword arguments in the order they are set; each value a new reference.
 class Kwargs {
 public:
@@ -105,7 +121,7 @@ Ref marker_trace(PyObject* go, const std::vector<Point3>& points, const std::str
         .call(scatter3d.get());
 }
 
-PyObject* show(Any topology, std::string renderer, std::string face_color, std::string edge_color,
+PlotlyFigure show(AnyEntity topology, std::string renderer, std::string face_color, std::string edge_color,
                std::string vertex_color, double face_opacity, bool show_edges, bool show_vertices, std::int32_t width,
                std::int32_t height) {
     const std::optional<AnyHandle> h = entity_handle(topology.obj);
@@ -133,7 +149,7 @@ PyObject* show(Any topology, std::string renderer, std::string face_color, std::
         update_layout.get());
     Ref show_method = attribute(figure.get(), "show");
     Kwargs().set("renderer", to_py(renderer)).call(show_method.get());
-    return figure.release();
+    return PlotlyFigure{std::move(figure)};
 }
 
 }  // namespace

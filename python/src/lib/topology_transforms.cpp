@@ -51,17 +51,17 @@ AnyHandle copy_any(const char* method, AnyHandle h, const Origin& origin, Build 
     });
 }
 
-AnyHandle translate(Any topology, double x, double y, double z) {
+AnyHandle translate(AnyEntity topology, double x, double y, double z) {
     return copy_any("Topology.Translate", any_to_handle(topology.obj), std::nullopt,
                     [&](Point3) { return MatrixUtil::translation(x, y, z); });
 }
 
-AnyHandle rotate(Any topology, Origin origin, Axis axis, double angle) {
+AnyHandle rotate(AnyEntity topology, Origin origin, Axis axis, double angle) {
     return copy_any("Topology.Rotate", any_to_handle(topology.obj), origin,
                     [&](Point3 o) { return rotation("Topology.Rotate", o, axis, angle); });
 }
 
-AnyHandle scale(Any topology, Origin origin, double x, double y, double z) {
+AnyHandle scale(AnyEntity topology, Origin origin, double x, double y, double z) {
     return copy_any("Topology.Scale", any_to_handle(topology.obj), origin,
                     [&](Point3 o) { return MatrixUtil::scaling_about(o, x, y, z); });
 }

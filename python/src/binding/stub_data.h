@@ -1,0 +1,15 @@
+// The registry's data for the module's type stub (scripts/make_stub.py).
+#pragma once
+
+#include "py.h"
+
+namespace vf::py {
+
+// A new tuple (aliases, methods): aliases a list of (name, type); methods a
+// list, in registration order, of (owner, name, kind, parameters, result,
+// summary) where owner is the class name ("" for a module function), kind is
+// "instance", "static" or "function", and each parameter is (name, type,
+// has_default, default). Types are the stub's texts (python_type.h).
+PyObject* stub_data();
+
+}  // namespace vf::py
