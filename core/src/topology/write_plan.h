@@ -77,6 +77,11 @@ struct EdgeUse {
     bool forward = true;
 };
 
+namespace detail {
+struct PlanLinks;
+struct PlanWriter;
+}  // namespace detail
+
 class WritePlan {
 public:
     template <class T>
@@ -105,7 +110,10 @@ public:
     std::size_t count(TopologyKind k) const noexcept;
 
 private:
-    friend struct PlanWriter;
+    friend struct detail::PlanLinks;
+    friend struct detail::PlanWriter;
+
+    static constexpr std::uint32_t kNoGiven = ~std::uint32_t{0};  // wire_given_ of a wire over uses_
 
     struct PlannedEdge {
         VertexRef start, end;
@@ -153,7 +161,17 @@ struct Written {
     List<ClusterHandle> clusters;
 
     template <TopologyKind K>
-    Handle<K> handle(PlanRef<K> r) const noexcept;
+    Handle<K> handle(PlanRef<K> r) const noexcept {
+        if (!r.made()) return r.handle;
+        if constexpr (K == TopologyKind::Vertex) return vertices[r.handle.index];
+        else if constexpr (K == TopologyKind::Edge) return edges[r.handle.index];
+        else if constexpr (K == TopologyKind::Wire) return wires[r.handle.index];
+        else if constexpr (K == TopologyKind::Face) return faces[r.handle.index];
+        else if constexpr (K == TopologyKind::Shell) return shells[r.handle.index];
+        else if constexpr (K == TopologyKind::Cell) return cells[r.handle.index];
+        else if constexpr (K == TopologyKind::CellComplex) return cell_complexes[r.handle.index];
+        else return clusters[r.handle.index];
+    }
 };
 
 // Appends the plan's records (see the top of this file). Refuses a stale
