@@ -69,7 +69,7 @@ void PlanWriter::choose_tables() {
 // For a plan that names no existing record, the store takes no part in
 // crowding: which of its shared edges go to the crowded map.
 void PlanWriter::mark_crowded_new() {
-    linked.assign(planned[0], 0);
+    std::fill(linked.begin(), linked.end(), 0u);
     crowded_count = 0;
     for (std::uint32_t e = 0; e < planned[1]; ++e) {
         const auto& pe = p.edges_[e];

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <type_traits>
 #include <utility>
 
@@ -42,10 +43,13 @@ constexpr unsigned parent_list_number(List) noexcept {
     }
 }
 
-// The kind of record whose list a parent list is.
+// The kind of record whose list a parent list is, and the kind of the records it lists.
 inline constexpr TopologyKind kParentListOwner[kParentListCount] = {
     TopologyKind::Vertex, TopologyKind::Edge, TopologyKind::Edge,  TopologyKind::Wire,
     TopologyKind::Face,   TopologyKind::Face, TopologyKind::Shell, TopologyKind::Cell};
+inline constexpr TopologyKind kParentListParent[kParentListCount] = {
+    TopologyKind::Edge,  TopologyKind::Wire, TopologyKind::Face, TopologyKind::Face,
+    TopologyKind::Shell, TopologyKind::Cell, TopologyKind::Cell, TopologyKind::CellComplex};
 
 // A plan as the writer reads it: its counts, the ranges of its flat lists,
 // the shared edges found in the store, and the linking rule.
@@ -103,25 +107,51 @@ struct PlanLinks {
     //
     // Visits every parent-list entry the plan's records make, kind by kind in
     // plan order (so that each list gets its entries in the order the records
-    // are made): link(child, list, parent number, unique). The links one
-    // record makes to one child come one after another. With
+    // are made): link(child, list, parent number, unique). No other record's
+    // link to a child comes between two links of one record to it. With
     // `through_existing`, also the grandchildren reached through existing
     // children (the edges of an existing wire of a new face, the faces of an
     // existing shell of a new cell), which only a lock holder may read.
     template <class Link>
     void for_each_link(Link&& link, bool through_existing) {
-        for (std::uint32_t e = 0; e < planned[1]; ++e) links_of_edge(e, link);
+        for_each_link_of(TopologyKind::Edge, link, through_existing);
         for_each_link_above_edges(link, through_existing);
     }
 
     // for_each_link without the edges' links to their vertices.
     template <class Link>
     void for_each_link_above_edges(Link&& link, bool through_existing) {
-        for (std::uint32_t w = 0; w < planned[2]; ++w) links_of_wire(w, link);
-        for (std::uint32_t f = 0; f < planned[3]; ++f) links_of_face(f, link, through_existing);
-        for (std::uint32_t sh = 0; sh < planned[4]; ++sh) links_of_shell(sh, link);
-        for (std::uint32_t c = 0; c < planned[5]; ++c) links_of_cell(c, link, through_existing);
-        for (std::uint32_t cc = 0; cc < planned[6]; ++cc) links_of_complex(cc, link);
+        for (TopologyKind parent : {TopologyKind::Wire, TopologyKind::Face, TopologyKind::Shell, TopologyKind::Cell,
+                                    TopologyKind::CellComplex})
+            for_each_link_of(parent, link, through_existing);
+    }
+
+    // The links the plan's records of one kind make, in plan order. The
+    // links of different kinds extend different lists.
+    template <class Link>
+    void for_each_link_of(TopologyKind parent, Link&& link, bool through_existing) {
+        const auto n = static_cast<std::uint32_t>(planned[static_cast<unsigned>(parent)]);
+        switch (parent) {
+            case TopologyKind::Edge:
+                for (std::uint32_t e = 0; e < n; ++e) links_of_edge(e, link);
+                break;
+            case TopologyKind::Wire:
+                for (std::uint32_t w = 0; w < n; ++w) links_of_wire(w, link);
+                break;
+            case TopologyKind::Face:
+                for (std::uint32_t f = 0; f < n; ++f) links_of_face(f, link, through_existing);
+                break;
+            case TopologyKind::Shell:
+                for (std::uint32_t sh = 0; sh < n; ++sh) links_of_shell(sh, link);
+                break;
+            case TopologyKind::Cell:
+                for (std::uint32_t c = 0; c < n; ++c) links_of_cell(c, link, through_existing);
+                break;
+            case TopologyKind::CellComplex:
+                for (std::uint32_t cc = 0; cc < n; ++cc) links_of_complex(cc, link);
+                break;
+            default: break;  // vertices and clusters link nothing
+        }
     }
 
     // The entries one new record makes: an edge joins its vertices' lists

@@ -2,11 +2,15 @@
 // of the new records, gathered in full (every parent of a new record is a
 // record of the plan), with heap room for the long ones; the records' own
 // lists; the handles handed back; and room in the tables, mapped ahead.
+#include <algorithm>
+#include <array>
+#include <iterator>
 #include <limits>
 #include <string>
 
 #include "topology/plan_writer.h"
 #include "utilities/interrupt.h"
+#include "utilities/parallel.h"
 
 namespace vf::detail {
 
@@ -14,72 +18,113 @@ using K = TopologyKind;
 
 namespace {
 
-// Room for the lists of `gathered` that outgrow their inline room.
+// Plans with at least this many records prepare their lists on the pool.
+constexpr std::size_t kPreparedOnThePool = 4096;
+// Wires whose own lists are allocated per piece of work on the pool.
+constexpr std::uint32_t kWiresPerPiece = 2048;
+
+// Heap room for the records of `gathered` whose parents outgrow the inline
+// room, with `more` sorted by record.
 template <class List>
-void make_heap_lists(HeapLists<List>& heap, const NewParents& gathered) {
-    const std::uint32_t n = gathered.end.size();
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const std::uint32_t size = gathered.end[i] - gathered.begin[i];
-        if (size > List::kInlineRoom) {
-            heap.lists.emplace_back(i, List{});
-            heap.lists.back().second.reserve(size);
-        }
+void make_heap_lists_of(HeapLists<List>& heap, NewParents& gathered) {
+    if (gathered.more.empty()) return;
+    std::stable_sort(gathered.more.begin(), gathered.more.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::uint32_t i = 0; i < gathered.more.size();) {
+        const std::uint32_t n = gathered.more[i].first;
+        heap.lists.push_back({n, i, List{}});
+        heap.lists.back().list.reserve(gathered.count[n]);
+        while (i < gathered.more.size() && gathered.more[i].first == n) ++i;
     }
 }
 
 template <std::size_t... I>
 void make_all_heap_lists(PlanWriter& w, std::index_sequence<I...>) {
-    (make_heap_lists(std::get<I>(w.heap_lists), w.new_parents[I]), ...);
+    (make_heap_lists_of(std::get<I>(w.heap_lists), w.new_parents[I]), ...);
 }
 
 }  // namespace
 
-void PlanWriter::gather_new_parents() {
-    // Counted, then placed: record n's parents start where the counts of
-    // the records before it end. A link repeated to a record for a list that
-    // keeps no repeats comes right after the first (the rule makes a record's
-    // links to one child one after another), so the count may be higher than
-    // what is placed; the room left over is not used.
-    for (unsigned list = 0; list < kParentListCount; ++list) {
-        NewParents& g = new_parents[list];
-        g.begin.resize(static_cast<std::uint32_t>(planned[static_cast<unsigned>(kParentListOwner[list])] + 1));
+void PlanWriter::prepare_lists() {
+    found.resize(static_cast<std::uint32_t>(planned[1]));
+    crowded.resize(static_cast<std::uint32_t>(planned[1]));
+    linked.resize(planned[0]);
+    wire_edges.resize(planned[2]);
+    wire_flags.resize(planned[2]);
+    // Pieces of work that fill different lists: the parents gathered kind by
+    // kind (the links of different kinds extend different lists), the
+    // records' own lists, the handles handed back, the crowding of edges.
+    constexpr TopologyKind kLinking[] = {TopologyKind::Edge,  TopologyKind::Wire, TopologyKind::Face,
+                                         TopologyKind::Shell, TopologyKind::Cell, TopologyKind::CellComplex};
+    constexpr std::size_t kGathers = std::size(kLinking), kOthers = 3;
+    const auto wires = static_cast<std::uint32_t>(planned[2]);
+    const std::size_t wire_pieces = (wires + kWiresPerPiece - 1) / kWiresPerPiece;
+    auto piece = [&](std::size_t k) {
+        if (k < kGathers) return gather_new_parents(kLinking[k]);
+        switch (k - kGathers) {
+            case 0: return allocate_lists();
+            case 1: return allocate_handed_back();
+            case 2:
+                if (!touches_existing) mark_crowded_new();  // the store takes no part
+                return;
+            default: {
+                const auto from = static_cast<std::uint32_t>((k - kGathers - kOthers) * kWiresPerPiece);
+                return allocate_wire_lists(from, std::min(wires, from + kWiresPerPiece));
+            }
+        }
+    };
+    const std::size_t pieces = kGathers + kOthers + wire_pieces;
+    std::size_t total = 0;
+    for (std::size_t n : planned) total += n;
+    if (total >= kPreparedOnThePool) {
+        parallel::for_each_in_pieces(pieces, 1, piece);
+    } else {
+        for (std::size_t k = 0; k < pieces; ++k) piece(k);
     }
-    for_each_link(
-        [&](auto child, auto list, std::uint32_t, bool) {
-            if (child.made()) ++new_parents[parent_list_number(list)].begin[child.handle.index + 1];
-        },
-        false);
-    for (NewParents& g : new_parents) {
-        const std::uint32_t n = g.begin.size() - 1;
-        for (std::uint32_t i = 0; i < n; ++i) g.begin[i + 1] += g.begin[i];
-        g.end.resize(n);
-        for (std::uint32_t i = 0; i < n; ++i) g.end[i] = g.begin[i];
-        g.parents.resize(g.begin[n]);
-    }
-    for_each_link(
-        [&](auto child, auto list, std::uint32_t parent, bool unique) {
-            if (!child.made()) return;
-            NewParents& g = new_parents[parent_list_number(list)];
-            std::uint32_t& end = g.end[child.handle.index];
-            if (unique && end > g.begin[child.handle.index] && g.parents[end - 1] == parent) return;
-            g.parents[end++] = parent;
-        },
-        false);
     make_all_heap_lists(*this, std::make_index_sequence<kParentListCount>{});
 }
 
-void PlanWriter::allocate_lists() {
-    found.resize(static_cast<std::uint32_t>(planned[1]));
-    crowded.resize(static_cast<std::uint32_t>(planned[1]));
-    if (touches_existing) linked.assign(planned[0], 0);
-    wire_edges.resize(planned[2]);
-    wire_flags.resize(planned[2]);
-    for (std::uint32_t w = 0; w < planned[2]; ++w) {
+namespace {
+
+// Room for the parents of a list the plan extends: one the plan makes
+// records of both its owner's kind and its parents' for.
+template <std::size_t I>
+void size_new_parents(PlanWriter& w) {
+    const std::size_t owners = w.planned[static_cast<unsigned>(kParentListOwner[I])];
+    if (owners == 0 || w.planned[static_cast<unsigned>(kParentListParent[I])] == 0) return;
+    NewParents& g = w.new_parents[I];
+    g.room = std::tuple_element_t<I, decltype(w.heap_lists)>::List::kInlineRoom;
+    g.first.resize(owners * g.room);
+    g.count.assign(owners, 0);
+}
+
+template <std::size_t... I>
+void size_new_parents_of(PlanWriter& w, TopologyKind parent, std::index_sequence<I...>) {
+    ((kParentListParent[I] == parent ? size_new_parents<I>(w) : void()), ...);
+}
+
+}  // namespace
+
+void PlanWriter::gather_new_parents(TopologyKind parent) {
+    size_new_parents_of(*this, parent, std::make_index_sequence<kParentListCount>{});
+    for_each_link_of(
+        parent,
+        [&](auto child, auto list, std::uint32_t n, bool unique) {
+            if (child.made()) new_parents[parent_list_number(list)].add(child.handle.index, n, unique);
+        },
+        false);
+}
+
+void PlanWriter::allocate_wire_lists(std::uint32_t from, std::uint32_t to) {
+    for (std::uint32_t w = from; w < to; ++w) {
         if (p.wire_given_[w] != WritePlan::kNoGiven) continue;  // its lists come with the plan
         const auto [b, e] = wire_range(w);
         wire_edges[w].resize(e - b);
         wire_flags[w].resize(e - b);
     }
+}
+
+void PlanWriter::allocate_lists() {
     face_inner.resize(planned[3]);
     for (std::uint32_t f = 0; f < planned[3]; ++f) {
         const auto [b, e] = face_range(f);
@@ -105,6 +150,9 @@ void PlanWriter::allocate_lists() {
         const auto [b, e] = cluster_range(c);
         cluster_members[c].resize(e - b);
     }
+}
+
+void PlanWriter::allocate_handed_back() {
     out.vertices.resize(static_cast<std::uint32_t>(planned[0]));
     out.edges.resize(static_cast<std::uint32_t>(planned[1]));
     out.wires.resize(static_cast<std::uint32_t>(planned[2]));

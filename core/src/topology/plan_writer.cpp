@@ -247,9 +247,7 @@ void PlanWriter::take_given_lists() noexcept {
 Written PlanWriter::run() {
     check_plan();
     choose_tables();
-    allocate_lists();
-    gather_new_parents();
-    if (!touches_existing) mark_crowded_new();  // the store takes no part
+    prepare_lists();
     for (;;) {
         make_all_room();
         TableLocks locks(s, exclusive, shared);

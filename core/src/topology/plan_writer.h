@@ -15,23 +15,53 @@
 
 namespace vf::detail {
 
-// The parents each new record of one kind gets in one of its lists, as plan
-// numbers in the order the links are made: record n's are
-// parents[begin[n] .. end[n]).
+// The parents the new records of one kind get in one of their lists, as plan
+// numbers in the order the links are made: record n's first ones, up to the
+// list's inline room, in first[n * room ...], the others in `more` as
+// (record, parent) pairs, sorted by record once all are in. Empty for a list
+// that the plan does not extend.
 struct NewParents {
-    SmallVector<std::uint32_t, 2> begin, end, parents;
+    std::uint32_t room = 0;
+    std::vector<std::uint32_t> first;
+    std::vector<std::uint32_t> count;  // per record
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> more;
+
+    bool used() const noexcept { return !count.empty(); }
+
+    void add(std::uint32_t n, std::uint32_t parent, bool unique) {
+        std::uint32_t& c = count[n];
+        if (unique && c > 0 && repeats(n, c, parent)) return;
+        if (c < room) first[std::size_t(n) * room + c] = parent;
+        else more.emplace_back(n, parent);
+        ++c;
+    }
+
+    // Whether `parent` is record n's last parent so far (no other record's
+    // link to n comes between two links of one record, so a repeat is last).
+    bool repeats(std::uint32_t n, std::uint32_t c, std::uint32_t parent) const noexcept {
+        if (c <= room) return first[std::size_t(n) * room + c - 1] == parent;
+        for (auto it = more.rbegin(); it != more.rend() && it->second == parent; ++it)
+            if (it->first == n) return true;
+        return false;
+    }
 };
 
-// Room for the parent lists of new records that outgrow their inline room,
-// made before the locks, by plan number.
-template <class List>
+// Heap room for the parent lists of new records that outgrow their inline
+// room, made before the locks, in increasing record number: the list and
+// where the record's pairs start in NewParents::more.
+template <class L>
 struct HeapLists {
-    std::vector<std::pair<std::uint32_t, List>> lists;  // in increasing number
+    using List = L;
+    struct Entry {
+        std::uint32_t record;
+        std::uint32_t more_from;
+        L list;
+    };
+    std::vector<Entry> lists;
 
-    List& of(std::uint32_t n) noexcept {
-        auto it = std::lower_bound(lists.begin(), lists.end(), n,
-                                   [](const auto& entry, std::uint32_t k) { return entry.first < k; });
-        return it->second;
+    Entry& of(std::uint32_t n) noexcept {
+        return *std::lower_bound(lists.begin(), lists.end(), n,
+                                 [](const Entry& e, std::uint32_t k) { return e.record < k; });
     }
 };
 
@@ -43,8 +73,12 @@ struct PlanWriter : PlanLinks {
     // ---- before the locks (plan_checks.cpp, plan_room.cpp) ----
     void check_plan();
     void choose_tables();
-    void gather_new_parents();
+    void prepare_lists();
+    void gather_new_parents(TopologyKind parent);
+    void make_heap_lists();
+    void allocate_wire_lists(std::uint32_t from, std::uint32_t to);
     void allocate_lists();
+    void allocate_handed_back();
     void mark_crowded_new();
     void make_all_room();
     bool all_have_room() const;
@@ -75,12 +109,21 @@ struct PlanWriter : PlanLinks {
     template <class Record, class List>
     void fill_parents(Record& r, List list, std::uint32_t n) noexcept {
         constexpr unsigned number = parent_list_number(List{});
-        const NewParents& gathered = new_parents[number];
+        const NewParents& g = new_parents[number];
+        if (!g.used()) return;
         auto& entries = r.*list;
-        const std::uint32_t b = gathered.begin[n], e = gathered.end[n];
-        if (e - b > entries.capacity()) entries = std::move(std::get<number>(heap_lists).of(n));
         using H = std::remove_cvref_t<decltype(entries[0])>;
-        for (std::uint32_t i = b; i < e; ++i) entries.push_back(out.handle(PlanRef<H::kind>::planned(gathered.parents[i])));
+        auto put = [&](std::uint32_t parent) { entries.push_back(out.handle(PlanRef<H::kind>::planned(parent))); };
+        const std::uint32_t c = g.count[n];
+        const std::uint32_t* first = g.first.data() + std::size_t(n) * g.room;
+        if (c <= g.room) {
+            for (std::uint32_t i = 0; i < c; ++i) put(first[i]);
+            return;
+        }
+        auto& heap = std::get<number>(heap_lists).of(n);
+        entries = std::move(heap.list);
+        for (std::uint32_t i = 0; i < g.room; ++i) put(first[i]);
+        for (std::uint32_t i = heap.more_from; i < heap.more_from + c - g.room; ++i) put(g.more[i].second);
     }
 
     bool touches_existing = false;  // some record of the plan names an existing record
