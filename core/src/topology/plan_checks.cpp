@@ -31,22 +31,23 @@ VertexRef lower_of(VertexRef a, VertexRef b) noexcept {
 // ---- before the locks ----
 
 void PlanWriter::check_plan() {
-    auto within = [&](const auto& r, std::size_t count) {
-        if (r.made() && r.handle.index >= count) throw KernelError("a write plan names a record it does not make");
-        touches_existing = touches_existing || !r.made();
+    auto within = [&](WritePlan::Code c, std::size_t count) {
+        if (!(c & WritePlan::kExisting) && c >= count) throw KernelError("a write plan names a record it does not make");
     };
     for (const auto& e : p.edges_) within(e.start, planned[0]), within(e.end, planned[0]);
-    for (const EdgeUse& u : p.uses_) within(u.edge, planned[1]);
-    for (const WireRef& w : p.face_wires_) within(w, planned[2]);
-    for (const FaceRef& f : p.shell_faces_) within(f, planned[3]);
-    for (const ShellRef& sh : p.cell_shells_) within(sh, planned[4]);
-    for (const CellRef& c : p.complex_cells_) within(c, planned[5]);
+    for (const auto& u : p.uses_) within(u.edge, planned[1]);
+    for (WritePlan::Code w : p.face_wires_) within(w, planned[2]);
+    for (WritePlan::Code f : p.shell_faces_) within(f, planned[3]);
+    for (WritePlan::Code sh : p.cell_shells_) within(sh, planned[4]);
+    for (WritePlan::Code c : p.complex_cells_) within(c, planned[5]);
     for (const MemberRef& m : p.members_) {
         if (m.made() && m.handle.index >= planned[static_cast<unsigned>(m.handle.kind)])
             throw KernelError("a write plan names a record it does not make");
         touches_existing = touches_existing || !m.made();
     }
-    touches_existing = touches_existing || !p.given_wires_.empty();
+    touches_existing = touches_existing || !p.given_wires_.empty() || !p.existing_vertices_.empty() ||
+                       !p.existing_edges_.empty() || !p.existing_wires_.empty() || !p.existing_faces_.empty() ||
+                       !p.existing_shells_.empty() || !p.existing_cells_.empty();
 }
 
 void PlanWriter::choose_tables() {
@@ -72,39 +73,41 @@ void PlanWriter::mark_crowded_new() {
     std::fill(linked.begin(), linked.end(), 0u);
     crowded_count = 0;
     for (std::uint32_t e = 0; e < planned[1]; ++e) {
-        const auto& pe = p.edges_[e];
+        const auto& pe = p.edges_[e];  // plan numbers: every vertex is new
         if (pe.shared) {
-            crowded[e] = linked[lower_of(pe.start, pe.end).handle.index] >= TopologyStore::kShareScan;
+            crowded[e] = linked[std::min(pe.start, pe.end)] >= TopologyStore::kShareScan;
             crowded_count += crowded[e];
         }
-        ++linked[pe.start.handle.index];
-        if (!(pe.end == pe.start)) ++linked[pe.end.handle.index];
+        ++linked[pe.start];
+        if (pe.end != pe.start) ++linked[pe.end];
     }
 }
 
 // ---- under the locks, before any change ----
 
 void PlanWriter::check_existing() {
-    auto check = [&](auto r) {
-        if (!r.made()) table<decltype(r.handle)::kind>().at(r.handle);
+    auto check = [&](const auto& handles) {
+        for (const auto& h : handles) table<std::remove_cvref_t<decltype(h)>::kind>().at(h);
     };
-    for (const auto& e : p.edges_) check(e.start), check(e.end);
-    for (const EdgeUse& u : p.uses_) check(u.edge);
+    check(p.existing_vertices_);
+    check(p.existing_edges_);
     for (const auto& given : p.given_wires_)
-        for (EdgeHandle e : given.edges) check(EdgeRef::existing(e));
-    for (const WireRef& w : p.face_wires_) check(w);
-    for (const FaceRef& f : p.shell_faces_) check(f);
-    for (const ShellRef& sh : p.cell_shells_) check(sh);
-    for (const CellRef& c : p.complex_cells_) check(c);
+        for (EdgeHandle e : given.edges) table<K::Edge>().at(EdgeRef::existing(e).handle);
+    check(p.existing_wires_);
+    check(p.existing_faces_);
+    check(p.existing_shells_);
+    check(p.existing_cells_);
     for (const MemberRef& m : p.members_)
-        if (!m.made()) with_typed(m.handle, [&](auto h) { check(PlanRef<decltype(h)::kind>::existing(h)); });
+        if (!m.made()) with_typed(m.handle, [&](auto h) { table<decltype(h)::kind>().at(h); });
 }
 
 void PlanWriter::find_existing_edges() {
     for (std::uint32_t e = 0; e < planned[1]; ++e) {
         const auto& pe = p.edges_[e];
-        if (!pe.shared || pe.start.made() || pe.end.made()) continue;
-        if (const std::optional<EdgeHandle> h = find_shared_edge(s, pe.start.handle, pe.end.handle)) found[e] = *h;
+        if (!pe.shared || !(pe.start & WritePlan::kExisting) || !(pe.end & WritePlan::kExisting)) continue;
+        if (const std::optional<EdgeHandle> h =
+                find_shared_edge(s, p.ref<K::Vertex>(pe.start).handle, p.ref<K::Vertex>(pe.end).handle))
+            found[e] = *h;
     }
 }
 
@@ -125,17 +128,18 @@ void PlanWriter::reserve_existing_lists() {
     for (std::uint32_t e = 0; e < planned[1]; ++e) {
         if (is_found(e)) continue;
         const auto& pe = p.edges_[e];
+        const VertexRef start = p.ref<K::Vertex>(pe.start), end = p.ref<K::Vertex>(pe.end);
         if (pe.shared) {
-            const VertexRef lower = lower_of(pe.start, pe.end);
+            const VertexRef lower = lower_of(start, end);
             const std::size_t size =
                 lower.made() ? linked[lower.handle.index] : table<K::Vertex>().records[lower.handle.index].edges.size();
             crowded[e] = size >= TopologyStore::kShareScan;
             crowded_count += crowded[e];
         }
-        reserve(pe.start, &VertexRecord::edges, e, true);
-        reserve(pe.end, &VertexRecord::edges, e, true);
-        if (pe.start.made()) ++linked[pe.start.handle.index];
-        if (pe.end.made() && !(pe.end == pe.start)) ++linked[pe.end.handle.index];
+        reserve(start, &VertexRecord::edges, e, true);
+        reserve(end, &VertexRecord::edges, e, true);
+        if (start.made()) ++linked[start.handle.index];
+        if (end.made() && !(end == start)) ++linked[end.handle.index];
     }
     reserve_crowded();
     for_each_link_above_edges(reserve, true);

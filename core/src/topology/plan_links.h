@@ -100,7 +100,7 @@ struct PlanLinks {
             return;
         }
         const auto [b, end] = wire_range(w);
-        for (std::uint32_t u = b; u < end; ++u) visit(edge_ref(p.uses_[u].edge));
+        for (std::uint32_t u = b; u < end; ++u) visit(edge_ref(p.ref<TopologyKind::Edge>(p.uses_[u].edge)));
     }
 
     // ---- the linking rule ----
@@ -162,8 +162,8 @@ struct PlanLinks {
     void links_of_edge(std::uint32_t e, Link&& link) {
         if (is_found(e)) return;
         const auto& pe = p.edges_[e];
-        link(pe.start, &VertexRecord::edges, e, true);
-        link(pe.end, &VertexRecord::edges, e, true);
+        link(p.ref<TopologyKind::Vertex>(pe.start), &VertexRecord::edges, e, true);
+        link(p.ref<TopologyKind::Vertex>(pe.end), &VertexRecord::edges, e, true);
     }
     template <class Link>
     void links_of_wire(std::uint32_t w, Link&& link) {
@@ -172,9 +172,9 @@ struct PlanLinks {
     template <class Link>
     void links_of_face(std::uint32_t f, Link&& link, bool through_existing) {
         const auto [b, end] = face_range(f);
-        for (std::uint32_t i = b; i < end; ++i) link(p.face_wires_[i], &WireRecord::faces, f, false);
+        for (std::uint32_t i = b; i < end; ++i) link(p.ref<TopologyKind::Wire>(p.face_wires_[i]), &WireRecord::faces, f, false);
         for (std::uint32_t i = b; i < end; ++i) {
-            const WireRef w = p.face_wires_[i];
+            const WireRef w = p.ref<TopologyKind::Wire>(p.face_wires_[i]);
             if (w.made()) {
                 for_each_wire_edge(w.handle.index, [&](EdgeRef e) { link(e, &EdgeRecord::faces, f, true); });
             } else if (through_existing) {
@@ -186,17 +186,17 @@ struct PlanLinks {
     template <class Link>
     void links_of_shell(std::uint32_t sh, Link&& link) {
         const auto [b, end] = shell_range(sh);
-        for (std::uint32_t i = b; i < end; ++i) link(p.shell_faces_[i], &FaceRecord::shells, sh, false);
+        for (std::uint32_t i = b; i < end; ++i) link(p.ref<TopologyKind::Face>(p.shell_faces_[i]), &FaceRecord::shells, sh, false);
     }
     template <class Link>
     void links_of_cell(std::uint32_t c, Link&& link, bool through_existing) {
         const auto [b, end] = cell_range(c);
-        for (std::uint32_t i = b; i < end; ++i) link(p.cell_shells_[i], &ShellRecord::cells, c, false);
+        for (std::uint32_t i = b; i < end; ++i) link(p.ref<TopologyKind::Shell>(p.cell_shells_[i]), &ShellRecord::cells, c, false);
         for (std::uint32_t i = b; i < end; ++i) {
-            const ShellRef sh = p.cell_shells_[i];
+            const ShellRef sh = p.ref<TopologyKind::Shell>(p.cell_shells_[i]);
             if (sh.made()) {
                 const auto [fb, fe] = shell_range(sh.handle.index);
-                for (std::uint32_t k = fb; k < fe; ++k) link(p.shell_faces_[k], &FaceRecord::cells, c, true);
+                for (std::uint32_t k = fb; k < fe; ++k) link(p.ref<TopologyKind::Face>(p.shell_faces_[k]), &FaceRecord::cells, c, true);
             } else if (through_existing) {
                 for (FaceHandle face : table<TopologyKind::Shell>().records[sh.handle.index].faces)
                     link(FaceRef{face}, &FaceRecord::cells, c, true);
@@ -206,7 +206,7 @@ struct PlanLinks {
     template <class Link>
     void links_of_complex(std::uint32_t cc, Link&& link) {
         const auto [b, end] = complex_range(cc);
-        for (std::uint32_t i = b; i < end; ++i) link(p.complex_cells_[i], &CellRecord::cell_complexes, cc, false);
+        for (std::uint32_t i = b; i < end; ++i) link(p.ref<TopologyKind::Cell>(p.complex_cells_[i]), &CellRecord::cell_complexes, cc, false);
     }
 };
 

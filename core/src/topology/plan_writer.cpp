@@ -74,8 +74,8 @@ void PlanWriter::make_edges(std::uint32_t from, std::uint32_t to) noexcept {
         const auto& pe = p.edges_[e];
         EdgeRecord& r = records.make_at(out.edges[e].index);
         r.id = out.edges[e].id;
-        r.start = out.handle(pe.start);
-        r.end = out.handle(pe.end);
+        r.start = handle<K::Vertex>(pe.start);
+        r.end = handle<K::Vertex>(pe.end);
         if (pe.shared) r.share_key = vertex_pair_key(r.start.index, r.end.index);
         fill_parents(r, &EdgeRecord::wires, e);
         fill_parents(r, &EdgeRecord::faces, e);
@@ -92,12 +92,13 @@ void PlanWriter::make_wires(std::uint32_t from, std::uint32_t to) noexcept {
         if (p.wire_given_[w] != WritePlan::kNoGiven) continue;  // its lists go in last (the links read them)
         const auto [b, end] = wire_range(w);
         for (std::uint32_t u = b; u < end; ++u) {
-            const EdgeUse& use = p.uses_[u];
-            const EdgeHandle e = out.handle(use.edge);
+            const auto& use = p.uses_[u];
+            const EdgeRef ref = p.ref<K::Edge>(use.edge);
+            const EdgeHandle e = out.handle(ref);
             bool flag = use.forward;
-            if (use.edge.made() && is_found(use.edge.handle.index)) {
+            if (ref.made() && is_found(ref.handle.index)) {
                 // The found edge keeps the direction it was made with.
-                const VertexHandle planned_start = out.handle(p.edges_[use.edge.handle.index].start);
+                const VertexHandle planned_start = handle<K::Vertex>(p.edges_[ref.handle.index].start);
                 flag = use.forward == (table<K::Edge>().records[e.index].start == planned_start);
             }
             wire_edges[w][u - b] = e;
@@ -114,8 +115,8 @@ void PlanWriter::make_faces(std::uint32_t from, std::uint32_t to) noexcept {
         FaceRecord& r = records.make_at(out.faces[f].index);
         r.id = out.faces[f].id;
         const auto [b, end] = face_range(f);
-        r.outer_wire = out.handle(p.face_wires_[b]);
-        for (std::uint32_t i = b + 1; i < end; ++i) face_inner[f][i - b - 1] = out.handle(p.face_wires_[i]);
+        r.outer_wire = handle<K::Wire>(p.face_wires_[b]);
+        for (std::uint32_t i = b + 1; i < end; ++i) face_inner[f][i - b - 1] = handle<K::Wire>(p.face_wires_[i]);
         r.inner_wires = std::move(face_inner[f]);
         if (f < p.face_dictionaries_.size()) r.dictionary.swap(p.face_dictionaries_[f]);
         fill_parents(r, &FaceRecord::shells, f);
@@ -129,7 +130,7 @@ void PlanWriter::make_shells(std::uint32_t from, std::uint32_t to) noexcept {
         ShellRecord& r = records.make_at(out.shells[sh].index);
         r.id = out.shells[sh].id;
         const auto [b, end] = shell_range(sh);
-        for (std::uint32_t i = b; i < end; ++i) shell_faces[sh][i - b] = out.handle(p.shell_faces_[i]);
+        for (std::uint32_t i = b; i < end; ++i) shell_faces[sh][i - b] = handle<K::Face>(p.shell_faces_[i]);
         r.faces = std::move(shell_faces[sh]);
         r.closed = p.shell_closed_[sh] != 0;
         fill_parents(r, &ShellRecord::cells, sh);
@@ -142,8 +143,8 @@ void PlanWriter::make_cells(std::uint32_t from, std::uint32_t to) noexcept {
         CellRecord& r = records.make_at(out.cells[c].index);
         r.id = out.cells[c].id;
         const auto [b, end] = cell_range(c);
-        r.outer_shell = out.handle(p.cell_shells_[b]);
-        for (std::uint32_t i = b + 1; i < end; ++i) cell_inner[c][i - b - 1] = out.handle(p.cell_shells_[i]);
+        r.outer_shell = handle<K::Shell>(p.cell_shells_[b]);
+        for (std::uint32_t i = b + 1; i < end; ++i) cell_inner[c][i - b - 1] = handle<K::Shell>(p.cell_shells_[i]);
         r.inner_shells = std::move(cell_inner[c]);
         fill_parents(r, &CellRecord::cell_complexes, c);
     }
@@ -155,7 +156,7 @@ void PlanWriter::make_complexes(std::uint32_t from, std::uint32_t to) noexcept {
         CellComplexRecord& r = records.make_at(out.cell_complexes[cc].index);
         r.id = out.cell_complexes[cc].id;
         const auto [b, end] = complex_range(cc);
-        for (std::uint32_t i = b; i < end; ++i) complex_cells[cc][i - b] = out.handle(p.complex_cells_[i]);
+        for (std::uint32_t i = b; i < end; ++i) complex_cells[cc][i - b] = handle<K::Cell>(p.complex_cells_[i]);
         r.cells = std::move(complex_cells[cc]);
     }
 }

@@ -105,6 +105,12 @@ struct PlanWriter : PlanLinks {
     void file_crowded() noexcept;
     void take_given_lists() noexcept;
 
+    // The handle of a record the plan's lists name (identifiers drawn).
+    template <TopologyKind Kind>
+    Handle<Kind> handle(WritePlan::Code c) const noexcept {
+        return out.handle(p.ref<Kind>(c));
+    }
+
     // Record n's parent list `list`, from the parents gathered for it.
     template <class Record, class List>
     void fill_parents(Record& r, List list, std::uint32_t n) noexcept {

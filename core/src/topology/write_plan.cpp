@@ -9,14 +9,11 @@ using K = TopologyKind;
 
 namespace {
 
-template <class T, class Src>
-void append(SmallVector<T, 1>& list, const Src& items) {
-    for (const auto& item : items) list.push_back(item);
-}
-
+// The next plan number of a list: refused once it would reach the codes of
+// existing records.
 template <class L>
 std::uint32_t end_of(const L& list) {
-    if (list.size() >= std::numeric_limits<std::uint32_t>::max()) throw KernelError("a write plan is too large");
+    if (list.size() >= WritePlan::kPlanNumbers) throw KernelError("a write plan is too large");
     return list.size();
 }
 
@@ -31,21 +28,21 @@ VertexRef WritePlan::vertex(Point3 p) {
 
 EdgeRef WritePlan::edge(VertexRef start, VertexRef end) {
     const auto n = end_of(edges_);
-    edges_.push_back({start, end, false});
+    edges_.push_back({code(start), code(end), false});
     order_.push_back(K::Edge);
     return EdgeRef::planned(n);
 }
 
 EdgeRef WritePlan::new_shared_edge(VertexRef start, VertexRef end) {
     const auto n = end_of(edges_);
-    edges_.push_back({start, end, true});
+    edges_.push_back({code(start), code(end), true});
     order_.push_back(K::Edge);
     return EdgeRef::planned(n);
 }
 
 WireRef WritePlan::wire(std::span<const EdgeUse> uses, bool closed) {
     const auto n = end_of(wire_end_);
-    append(uses_, uses);
+    for (const EdgeUse& use : uses) uses_.push_back({code(use.edge), use.forward});
     wire_end_.push_back(end_of(uses_));
     wire_closed_.push_back(closed ? 1 : 0);
     wire_given_.push_back(kNoGiven);
@@ -65,8 +62,8 @@ WireRef WritePlan::wire(std::vector<EdgeHandle> edges, std::vector<bool> orienta
 
 FaceRef WritePlan::face(WireRef outer, std::span<const WireRef> inner, Dictionary dictionary) {
     const auto n = end_of(face_end_);
-    face_wires_.push_back(outer);
-    append(face_wires_, inner);
+    face_wires_.push_back(code(outer));
+    for (WireRef w : inner) face_wires_.push_back(code(w));
     face_end_.push_back(end_of(face_wires_));
     if (dictionary.size() > 0 || !face_dictionaries_.empty()) {
         face_dictionaries_.resize(n + 1);
@@ -78,7 +75,7 @@ FaceRef WritePlan::face(WireRef outer, std::span<const WireRef> inner, Dictionar
 
 ShellRef WritePlan::shell(std::span<const FaceRef> faces, bool closed) {
     const auto n = end_of(shell_end_);
-    append(shell_faces_, faces);
+    for (FaceRef f : faces) shell_faces_.push_back(code(f));
     shell_end_.push_back(end_of(shell_faces_));
     shell_closed_.push_back(closed ? 1 : 0);
     order_.push_back(K::Shell);
@@ -87,8 +84,8 @@ ShellRef WritePlan::shell(std::span<const FaceRef> faces, bool closed) {
 
 CellRef WritePlan::cell(ShellRef outer, std::span<const ShellRef> inner) {
     const auto n = end_of(cell_end_);
-    cell_shells_.push_back(outer);
-    append(cell_shells_, inner);
+    cell_shells_.push_back(code(outer));
+    for (ShellRef sh : inner) cell_shells_.push_back(code(sh));
     cell_end_.push_back(end_of(cell_shells_));
     order_.push_back(K::Cell);
     return CellRef::planned(n);
@@ -96,7 +93,7 @@ CellRef WritePlan::cell(ShellRef outer, std::span<const ShellRef> inner) {
 
 CellComplexRef WritePlan::cell_complex(std::span<const CellRef> cells) {
     const auto n = end_of(complex_end_);
-    append(complex_cells_, cells);
+    for (CellRef c : cells) complex_cells_.push_back(code(c));
     complex_end_.push_back(end_of(complex_cells_));
     order_.push_back(K::CellComplex);
     return CellComplexRef::planned(n);
@@ -104,7 +101,7 @@ CellComplexRef WritePlan::cell_complex(std::span<const CellRef> cells) {
 
 PlanRef<K::Cluster> WritePlan::cluster(std::span<const MemberRef> members) {
     const auto n = end_of(cluster_end_);
-    append(members_, members);
+    for (const MemberRef& m : members) members_.push_back(m);
     cluster_end_.push_back(end_of(members_));
     order_.push_back(K::Cluster);
     return PlanRef<K::Cluster>::planned(n);
