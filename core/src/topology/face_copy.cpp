@@ -1,19 +1,26 @@
 #include "topology/face_copy.h"
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 #include <string>
 
 #include "topology/walks.h"
 #include "topology/write_plan.h"
 #include "utilities/flat_hash.h"
+#include "utilities/parallel.h"
 
 namespace vf::FaceCopy {
 
-Plan read(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
-    Plan p;
-    p.face_end.reserve(faces.size());
-    p.ring_end.reserve(faces.size());
+namespace {
+
+// Faces read per piece of work on the pool, each piece under a view of its own.
+constexpr std::size_t kFacesPerPiece = 1024;
+
+// Appends the rings of faces [from, to).
+void read_faces(const TopologyStore& s, const FaceHandle* from, const FaceHandle* to, Plan& p) {
+    p.face_end.reserve(p.face_end.size() + (to - from));
+    p.ring_end.reserve(p.ring_end.size() + (to - from));
     ReadView<TopologyKind::Face, TopologyKind::Wire, TopologyKind::Edge> view(s);
     auto ring = [&](WireHandle w) {
         const std::size_t begin = p.walk.size();
@@ -22,12 +29,59 @@ Plan read(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
         p.ring_end.push_back(static_cast<std::uint32_t>(p.walk.size()));
         p.ring_closed.push_back(view.at(w).closed);
     };
-    for (FaceHandle f : faces) {
-        Walk::face_wires(view, f, ring);
+    for (const FaceHandle* f = from; f != to; ++f) {
+        Walk::face_wires(view, *f, ring);
         p.face_end.push_back(static_cast<std::uint32_t>(p.ring_end.size()));
     }
-    if (p.walk.size() >= std::numeric_limits<std::uint32_t>::max()) throw KernelError("too many vertices to copy");
+}
+
+// The pieces' plans one after another, their numbers moved on.
+Plan joined(std::vector<Plan>& parts) {
+    Plan p;
+    std::size_t walk = 0, rings = 0, faces = 0;
+    for (const Plan& part : parts) walk += part.walk.size(), rings += part.ring_end.size(), faces += part.face_end.size();
+    if (walk >= std::numeric_limits<std::uint32_t>::max()) throw KernelError("too many vertices to copy");
+    p.walk.reserve(walk);
+    p.ring_end.reserve(rings);
+    p.ring_closed.reserve(rings);
+    p.face_end.reserve(faces);
+    for (Plan& part : parts) {
+        const auto walk_at = static_cast<std::uint32_t>(p.walk.size());
+        const auto ring_at = static_cast<std::uint32_t>(p.ring_end.size());
+        p.walk.insert(p.walk.end(), part.walk.begin(), part.walk.end());
+        for (std::uint32_t end : part.ring_end) p.ring_end.push_back(walk_at + end);
+        p.ring_closed.insert(p.ring_closed.end(), part.ring_closed.begin(), part.ring_closed.end());
+        for (std::uint32_t end : part.face_end) p.face_end.push_back(ring_at + end);
+        part = Plan{};
+    }
     return p;
+}
+
+}  // namespace
+
+Plan read(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
+    const std::size_t pieces = (faces.size() + kFacesPerPiece - 1) / kFacesPerPiece;
+    if (pieces <= 1) {
+        Plan p;
+        read_faces(s, faces.data(), faces.data() + faces.size(), p);
+        if (p.walk.size() >= std::numeric_limits<std::uint32_t>::max()) throw KernelError("too many vertices to copy");
+        return p;
+    }
+    // A large list read in pieces on the pool; a refusal is that of the
+    // first face refused, as when read in order.
+    std::vector<Plan> parts(pieces);
+    std::vector<std::exception_ptr> refusals(pieces);
+    parallel::for_each_in_pieces(pieces, 1, [&](std::size_t k) {
+        const std::size_t from = k * kFacesPerPiece, to = std::min(faces.size(), from + kFacesPerPiece);
+        try {
+            read_faces(s, faces.data() + from, faces.data() + to, parts[k]);
+        } catch (...) {
+            refusals[k] = std::current_exception();
+        }
+    });
+    for (const std::exception_ptr& refusal : refusals)
+        if (refusal) std::rethrow_exception(refusal);
+    return joined(parts);
 }
 
 namespace {

@@ -77,6 +77,11 @@ struct EdgeUse {
     bool forward = true;
 };
 
+namespace detail {
+struct PlanLinks;
+struct PlanWriter;
+}  // namespace detail
+
 class WritePlan {
 public:
     template <class T>
@@ -104,17 +109,64 @@ public:
 
     std::size_t count(TopologyKind k) const noexcept;
 
+    // Records of one kind a plan may make, and entries of one of its lists.
+    static constexpr std::uint32_t kPlanNumbers = std::uint32_t{1} << 31;
+
 private:
-    friend struct PlanWriter;
+    friend struct detail::PlanLinks;
+    friend struct detail::PlanWriter;
+
+    static constexpr std::uint32_t kNoGiven = ~std::uint32_t{0};  // wire_given_ of a wire over uses_
+
+    // A record the plan's lists name, in four bytes: the plan number of a new
+    // record, or kExisting plus its place in the plan's list of the existing
+    // records of its kind that it names.
+    using Code = std::uint32_t;
+    static constexpr Code kExisting = kPlanNumbers;
+
+    template <TopologyKind K>
+    Code code(PlanRef<K> r) {
+        if (r.made()) {
+            // Plan numbers stay below kExisting (end_of); a larger one names no record.
+            if (r.handle.index >= kExisting) throw KernelError("a write plan names a record it does not make");
+            return r.handle.index;
+        }
+        auto& existing = existing_of<K>();
+        if (existing.size() >= kExisting) throw KernelError("a write plan is too large");
+        existing.push_back(r.handle);
+        return kExisting | existing.size() - 1;
+    }
+    template <TopologyKind K>
+    PlanRef<K> ref(Code c) const noexcept {
+        if (c & kExisting) return PlanRef<K>{existing_of<K>()[c & ~kExisting]};
+        return PlanRef<K>::planned(c);
+    }
+    template <TopologyKind K>
+    auto& existing_of() noexcept {
+        if constexpr (K == TopologyKind::Vertex) return existing_vertices_;
+        else if constexpr (K == TopologyKind::Edge) return existing_edges_;
+        else if constexpr (K == TopologyKind::Wire) return existing_wires_;
+        else if constexpr (K == TopologyKind::Face) return existing_faces_;
+        else if constexpr (K == TopologyKind::Shell) return existing_shells_;
+        else return existing_cells_;
+    }
+    template <TopologyKind K>
+    const auto& existing_of() const noexcept {
+        return const_cast<WritePlan*>(this)->existing_of<K>();
+    }
 
     struct PlannedEdge {
-        VertexRef start, end;
+        Code start, end;
         bool shared = false;
+    };
+    struct PlannedUse {
+        Code edge;
+        bool forward;
     };
 
     List<Point3> vertices_;
     List<PlannedEdge> edges_;
-    List<EdgeUse> uses_;              // the wires' edges, wire after wire
+    List<PlannedUse> uses_;           // the wires' edges, wire after wire
     List<std::uint32_t> wire_end_;    // per wire, into uses_
     List<std::uint8_t> wire_closed_;
     struct GivenWire {
@@ -123,16 +175,23 @@ private:
     };
     List<std::uint32_t> wire_given_;  // per wire, into given_wires_, or none
     std::vector<GivenWire> given_wires_;
-    List<WireRef> face_wires_;        // per face its outer wire, then its inner wires
+    List<Code> face_wires_;           // per face its outer wire, then its inner wires
     List<std::uint32_t> face_end_;
     std::vector<Dictionary> face_dictionaries_;  // per face, or none at all
-    List<FaceRef> shell_faces_;
+    List<Code> shell_faces_;
     List<std::uint32_t> shell_end_;
     List<std::uint8_t> shell_closed_;
-    List<ShellRef> cell_shells_;      // per cell its outer shell, then its inner shells
+    List<Code> cell_shells_;          // per cell its outer shell, then its inner shells
     List<std::uint32_t> cell_end_;
-    List<CellRef> complex_cells_;
+    List<Code> complex_cells_;
     List<std::uint32_t> complex_end_;
+    // The existing records the lists name, by kind (clusters name theirs in members_).
+    List<VertexHandle> existing_vertices_;
+    List<EdgeHandle> existing_edges_;
+    List<WireHandle> existing_wires_;
+    List<FaceHandle> existing_faces_;
+    List<ShellHandle> existing_shells_;
+    List<CellHandle> existing_cells_;
     List<MemberRef> members_;
     List<std::uint32_t> cluster_end_;
     List<TopologyKind> order_;        // the kind of each new record, in the order they are made
@@ -153,7 +212,17 @@ struct Written {
     List<ClusterHandle> clusters;
 
     template <TopologyKind K>
-    Handle<K> handle(PlanRef<K> r) const noexcept;
+    Handle<K> handle(PlanRef<K> r) const noexcept {
+        if (!r.made()) return r.handle;
+        if constexpr (K == TopologyKind::Vertex) return vertices[r.handle.index];
+        else if constexpr (K == TopologyKind::Edge) return edges[r.handle.index];
+        else if constexpr (K == TopologyKind::Wire) return wires[r.handle.index];
+        else if constexpr (K == TopologyKind::Face) return faces[r.handle.index];
+        else if constexpr (K == TopologyKind::Shell) return shells[r.handle.index];
+        else if constexpr (K == TopologyKind::Cell) return cells[r.handle.index];
+        else if constexpr (K == TopologyKind::CellComplex) return cell_complexes[r.handle.index];
+        else return clusters[r.handle.index];
+    }
 };
 
 // Appends the plan's records (see the top of this file). Refuses a stale

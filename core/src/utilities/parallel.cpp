@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -10,8 +11,11 @@
 #include <thread>
 #include <utility>
 
+#include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/global_control.h>
+#include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/task_arena.h>
+#include <oneapi/tbb/task_group.h>
 
 namespace vf::parallel {
 namespace {
@@ -157,6 +161,51 @@ void run_for_watched(void (*run)(void*), void* context) {
     Driver& d = driver();
     if (!d.claim()) return run(context);
     d.run(run, context);
+}
+
+void run_pieces_unstoppable(std::size_t pieces, void (*piece)(void*, std::size_t), void* context) noexcept {
+    std::array<std::atomic<bool>, kMaxUnstoppablePieces> done{};
+    auto run = [&](std::size_t k) {
+        piece(context, k);
+        done[k].store(true, std::memory_order_relaxed);
+    };
+    if (pool_available()) {
+        try {
+#ifdef VF_PLAIN_THREAD_POOL
+            // A few plain threads, each taking every fourth piece.
+            constexpr std::size_t kHelpers = 3;
+            std::array<std::thread, kHelpers> helpers;
+            for (std::size_t h = 0; h < kHelpers; ++h) {
+                try {
+                    helpers[h] = std::thread([&run, h, pieces] {
+                        for (std::size_t k = h + 1; k < pieces; k += kHelpers + 1) run(k);
+                    });
+                } catch (...) {
+                    break;  // that helper's pieces run below
+                }
+            }
+            for (std::size_t k = 0; k < pieces; k += kHelpers + 1) run(k);
+            for (std::thread& t : helpers)
+                if (t.joinable()) t.join();
+#else
+            // Its own context: a cancellation of the work around the caller
+            // does not reach it. Isolated: the waiting caller takes no other task.
+            tbb::task_group_context own(tbb::task_group_context::isolated);
+            tbb::this_task_arena::isolate([&] {
+                tbb::parallel_for(
+                    tbb::blocked_range<std::size_t>(0, pieces, 1),
+                    [&](const tbb::blocked_range<std::size_t>& r) {
+                        for (std::size_t k = r.begin(); k < r.end(); ++k) run(k);
+                    },
+                    tbb::simple_partitioner(), own);
+            });
+#endif
+        } catch (...) {
+            // Pieces not handed over run below.
+        }
+    }
+    for (std::size_t k = 0; k < pieces; ++k)
+        if (!done[k].load(std::memory_order_relaxed)) run(k);
 }
 
 }  // namespace detail

@@ -258,6 +258,44 @@ std::vector<T> gather(std::size_t count, std::size_t grain, const Put& put) {
     return out;
 }
 
+namespace detail {
+
+inline constexpr std::size_t kMaxUnstoppablePieces = 64;
+
+// Runs piece(context, k) once for every k in [0, pieces) (pieces at most
+// kMaxUnstoppablePieces), as for_each_piece_unstoppable describes.
+void run_pieces_unstoppable(std::size_t pieces, void (*piece)(void*, std::size_t), void* context) noexcept;
+
+}  // namespace detail
+
+// f(begin, end) over [0, count) cut in pieces of at least `grain` items, for
+// work that must neither fail nor stop half-way (a writer filling its records
+// under its table locks). No piece polls, and the calling thread runs only
+// these pieces while it waits, since other work might wait on locks it holds.
+// A piece that the pool could not be handed (the hand-over itself failed) runs
+// on the calling thread afterwards, so every piece runs exactly once. f must
+// not throw.
+template <class F>
+void for_each_piece_unstoppable(std::size_t count, std::size_t grain, const F& f) noexcept {
+    const std::size_t pieces = std::min({detail::kMaxUnstoppablePieces, count / std::max<std::size_t>(grain, 1),
+                                         4 * worker_count()});
+    if (pieces < 2) {
+        if (count > 0) f(std::size_t{0}, count);
+        return;
+    }
+    struct Context {
+        const F* f;
+        std::size_t count, pieces;
+    } context{&f, count, pieces};
+    detail::run_pieces_unstoppable(
+        pieces,
+        [](void* c, std::size_t k) {
+            const Context& x = *static_cast<const Context*>(c);
+            (*x.f)(k * x.count / x.pieces, (k + 1) * x.count / x.pieces);
+        },
+        &context);
+}
+
 // f() and g() side by side; one after the other where the pool is not available.
 template <class F, class G>
 void both(const F& f, const G& g) {

@@ -18,6 +18,8 @@ class SmallVector {
     static_assert(std::is_trivially_copyable_v<T>, "SmallVector holds plain values only");
 
 public:
+    static constexpr std::uint32_t kInlineRoom = N;
+
     SmallVector() noexcept = default;
     SmallVector(std::initializer_list<T> items) : SmallVector(items.begin(), items.end()) {}
     template <class It>

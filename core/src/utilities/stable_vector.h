@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include <sys/mman.h>
@@ -104,6 +105,17 @@ public:
         size_.store(size + 1, std::memory_order_relaxed);
         return *p;
     }
+
+    // Makes a default record in slot i of the room past size() (reserved
+    // first), for a writer that fills a range of slots in any order, perhaps
+    // on several threads; the records belong to the table once extend_to()
+    // covers them.
+    T& make_at(std::size_t i) noexcept {
+        static_assert(std::is_nothrow_default_constructible_v<T>);
+        return *::new (static_cast<void*>(&slot(i))) T();
+    }
+    // The records made in slots [size(), n) belong to the table.
+    void extend_to(std::size_t n) noexcept { size_.store(n, std::memory_order_relaxed); }
 
     // Destroys every record and keeps the room.
     void clear() noexcept { truncate(0); }
