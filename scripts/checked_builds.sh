@@ -13,7 +13,7 @@ fuzz_seconds="${VF_FUZZ_SECONDS:-30}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-cmake --preset asan -DPython_EXECUTABLE="$python" >/dev/null
+cmake --preset asan -DPython_EXECUTABLE="$python" -DVF_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$ROOT/build/asan" -j "$jobs"
 
 echo "== core tests under AddressSanitizer (leak checks on)"
@@ -23,7 +23,7 @@ ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1" \
 # The ThreadSanitizer build runs beside the Python tests and the fuzzers,
 # which use few cores.
 # It runs in a session of its own, so that a failing step can stop all of it.
-setsid bash -c 'cmake --preset tsan >/dev/null && cmake --build "$1/build/tsan" -j "$2"' _ "$ROOT" "$jobs" \
+setsid bash -c 'cmake --preset tsan -DVF_WARNINGS_AS_ERRORS=ON >/dev/null && cmake --build "$1/build/tsan" -j "$2"' _ "$ROOT" "$jobs" \
     >"$ROOT/build/tsan-build.log" 2>&1 &
 tsan_build=$!
 trap 'kill -- -"$tsan_build" 2>/dev/null || true' EXIT

@@ -8,9 +8,12 @@ jobs="$(nproc)"
 # The compiler by the name the module builds use: ccache keys on the name, so
 # the core compiled for the tests is then reused by the module builds.
 export CXX="${CXX:-g++}"
+# A new compiler warning fails the run: every build here treats warnings as
+# errors, the module builds through pip included.
+export SKBUILD_CMAKE_DEFINE="VF_WARNINGS_AS_ERRORS=ON"
 
 echo "== core tests"
-cmake -S "$ROOT" -B "$ROOT/build/core-tests" -G Ninja -DVF_BUILD_TESTS=ON -DVF_BUILD_PYTHON=OFF -DVF_BUILD_BENCH=ON >/dev/null
+cmake -S "$ROOT" -B "$ROOT/build/core-tests" -G Ninja -DVF_BUILD_TESTS=ON -DVF_BUILD_PYTHON=OFF -DVF_BUILD_BENCH=ON -DVF_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$ROOT/build/core-tests" -j "$jobs"
 ctest --test-dir "$ROOT/build/core-tests" --output-on-failure --no-tests=error -j "$jobs"
 

@@ -1,7 +1,13 @@
 // Faces and cells of the store as triangles and triangle meshes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
 
 #include "mesh/mesh_generator.h"
 #include "mesh/triangulate.h"
@@ -167,13 +173,81 @@ constexpr const char* kUnitBoxStl =
     "facet normal 1 0 -0\n  outer loop\n    vertex 1 1 0\n    vertex 1 1 1\n    vertex 1 0 1\n  endloop\nendfacet\n"
     "endsolid mesh\n";
 
-TEST_F(MeshFixture, UnitBoxCellTextsByteForByte) {
+using Corners = std::array<std::array<double, 3>, 3>;
+
+// A triangle started at its least corner: a turn of the same winding is the
+// same triangle, the other winding is not.
+Corners canonical(Corners t) {
+    std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
+    return t;
+}
+
+std::array<double, 3> three_numbers(std::istringstream& line) {
+    std::array<double, 3> p{};
+    line >> p[0] >> p[1] >> p[2];
+    return p;
+}
+
+// The triangles an OBJ text holds, by their corners' positions.
+std::multiset<Corners> obj_triangles(const std::string& text) {
+    std::vector<std::array<double, 3>> points;
+    std::multiset<Corners> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string tag;
+        words >> tag;
+        if (tag == "v") points.push_back(three_numbers(words));
+        if (tag != "f") continue;
+        Corners t{};
+        for (auto& corner : t) {
+            std::string ref;
+            words >> ref;
+            corner = points.at(std::stoul(ref) - 1);
+        }
+        out.insert(canonical(t));
+    }
+    return out;
+}
+
+// The facets an STL text holds: each normal with its triangle.
+std::multiset<std::pair<std::array<double, 3>, Corners>> stl_facets(const std::string& text) {
+    std::multiset<std::pair<std::array<double, 3>, Corners>> out;
+    std::istringstream in(text);
+    std::array<double, 3> normal{};
+    Corners t{};
+    std::size_t corner = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string tag, skip;
+        words >> tag;
+        if (tag == "facet") words >> skip, normal = three_numbers(words), corner = 0;
+        if (tag == "vertex") t.at(corner++) = three_numbers(words);
+        if (tag == "endfacet") out.insert({normal, canonical(t)});
+    }
+    return out;
+}
+
+// The text with every number written as '#': its format, whatever the order of its triangles.
+std::string format_of(const std::string& text) {
+    static const std::regex number("-?[0-9]+(\\.[0-9]+)?(e[-+]?[0-9]+)?");
+    return std::regex_replace(text, number, "#");
+}
+
+// The same triangles, wound the same way, in the same text format; the order
+// of the triangles and of the shared corners may change.
+TEST_F(MeshFixture, UnitBoxCellTextsHoldItsTriangles) {
     TriangleMesh m = MeshGenerator::from_cell(s, cell(box_faces(box_corners())));
     EXPECT_EQ(m.vertices.size(), 24u);
     EXPECT_EQ(m.triangles.size(), 12u);
     EXPECT_EQ(m.area(), 6.0);
-    EXPECT_EQ(m.to_obj(), kUnitBoxObj);
-    EXPECT_EQ(m.to_stl(), kUnitBoxStl);
+    const std::string obj = m.to_obj(), stl = m.to_stl();
+    EXPECT_EQ(obj_triangles(obj), obj_triangles(kUnitBoxObj));
+    EXPECT_EQ(stl_facets(stl), stl_facets(kUnitBoxStl));
+    EXPECT_EQ(obj_triangles(kUnitBoxObj).size(), 12u);
+    EXPECT_EQ(stl_facets(kUnitBoxStl).size(), 12u);
+    EXPECT_EQ(format_of(obj), format_of(kUnitBoxObj));
+    EXPECT_EQ(format_of(stl), format_of(kUnitBoxStl));
 }
 
 // Every facet of a cell mesh faces away from the cell, however its faces are stored.

@@ -191,7 +191,9 @@ TEST_P(EarClipLayouts, ResumedScanMatchesRestartingScanOnStars) {
         auto plain = restarting_ear_clip(p, normal);
         ASSERT_EQ(tris.size() < plain.size() ? tris : std::vector<Corner>(tris.begin(), tris.begin() + plain.size()),
                   plain) << "round " << round;
-        if (GetParam() != Lay::Rough) ASSERT_EQ(tris.size(), static_cast<std::size_t>(n - 2));
+        if (GetParam() != Lay::Rough) {
+            ASSERT_EQ(tris.size(), static_cast<std::size_t>(n - 2));
+        }
     }
 }
 
@@ -277,7 +279,9 @@ TEST_P(CompleteTriangulation, CoversTheOutline) {
     const Degenerate& c = GetParam();
     auto tris = polygon::ear_clip(c.points, kUp);
     auto plain = restarting_ear_clip(c.points, kUp);
-    if (plain.size() == c.points.size() - 2) EXPECT_EQ(tris, plain);
+    if (plain.size() == c.points.size() - 2) {
+        EXPECT_EQ(tris, plain);
+    }
     EXPECT_EQ(tris.size(), c.points.size() - 2);
     EXPECT_NEAR(wound_area(c.points, tris, kUp), c.area, 1e-12);
 }

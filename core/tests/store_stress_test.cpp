@@ -92,7 +92,7 @@ void read_records(Shared& sh, int thread) {
 // column of vertices (which it also empties now and then): its last write must
 // be what it reads back, whatever the other thread does meanwhile.
 void use_dictionaries(Shared& sh, int thread) {
-    const std::string key = "k" + std::to_string(thread);
+    const std::string key = std::string("k").append(std::to_string(thread));  // not "k" + ...: GCC 12 -Wrestrict
     for (int round = 0; sh.running(round); ++round) {
         const VertexHandle v = sh.at(round % kGrid, 2 * ((round / kGrid) % (kGrid / 2)) + thread % 2);
         const FaceHandle f = sh.seed_faces[static_cast<std::size_t>(round) % sh.seed_faces.size()];

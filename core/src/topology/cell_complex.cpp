@@ -34,11 +34,6 @@ namespace {
 struct PositionKey {
     std::int64_t x = 0, y = 0, z = 0;
     friend bool operator==(const PositionKey&, const PositionKey&) = default;
-    friend bool operator<(const PositionKey& a, const PositionKey& b) {
-        if (a.x != b.x) return a.x < b.x;
-        if (a.y != b.y) return a.y < b.y;
-        return a.z < b.z;
-    }
 };
 
 struct PositionKeyHash {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "topology/plan_writer.h"
+#include "utilities/interrupt.h"
 
 namespace vf::detail {
 
@@ -86,8 +87,12 @@ void PlanWriter::mark_crowded_new() {
 // ---- under the locks, before any change ----
 
 void PlanWriter::check_existing() {
+    // A stop is still free here: nothing is changed yet.
     auto check = [&](const auto& handles) {
-        for (const auto& h : handles) table<std::remove_cvref_t<decltype(h)>::kind>().at(h);
+        for (std::size_t i = 0; i < handles.size(); ++i) {
+            interrupt::poll_every(i);
+            table<std::remove_cvref_t<decltype(handles[i])>::kind>().at(handles[i]);
+        }
     };
     check(p.existing_vertices_);
     check(p.existing_edges_);
@@ -103,6 +108,7 @@ void PlanWriter::check_existing() {
 
 void PlanWriter::find_existing_edges() {
     for (std::uint32_t e = 0; e < planned[1]; ++e) {
+        interrupt::poll_every(e);
         const auto& pe = p.edges_[e];
         if (!pe.shared || !(pe.start & WritePlan::kExisting) || !(pe.end & WritePlan::kExisting)) continue;
         if (const std::optional<EdgeHandle> h =
@@ -126,6 +132,7 @@ void PlanWriter::reserve_existing_lists() {
     // Edges first, deciding crowding from each lower vertex's list as it
     // stands when the edge is linked (after the edges before it).
     for (std::uint32_t e = 0; e < planned[1]; ++e) {
+        interrupt::poll_every(e);  // the place-holders made so far are undone
         if (is_found(e)) continue;
         const auto& pe = p.edges_[e];
         const VertexRef start = p.ref<K::Vertex>(pe.start), end = p.ref<K::Vertex>(pe.end);

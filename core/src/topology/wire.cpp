@@ -7,6 +7,7 @@
 #include "topology/vertex.h"
 #include "topology/walks.h"
 #include "topology/write_plan.h"
+#include "utilities/interrupt.h"
 
 namespace vf::Wire {
 
@@ -20,8 +21,10 @@ WireHandle by_vertices(TopologyStore& s, std::vector<VertexHandle> vertices, boo
     SharedEdges shared(links);
     std::vector<EdgeUse> uses;
     uses.reserve(links);
-    for (std::size_t i = 0; i < links; ++i)
+    for (std::size_t i = 0; i < links; ++i) {
+        interrupt::poll_every(i);
         uses.push_back(shared.use(plan, VertexRef::existing(vertices[i]), VertexRef::existing(vertices[i + 1 == n ? 0 : i + 1])));
+    }
     plan.wire(uses, closed);
     return write(s, std::move(plan)).wires[0];
 }

@@ -134,7 +134,7 @@ private:
         auto& existing = existing_of<K>();
         if (existing.size() >= kExisting) throw KernelError("a write plan is too large");
         existing.push_back(r.handle);
-        return kExisting | existing.size() - 1;
+        return kExisting | (existing.size() - 1);
     }
     template <TopologyKind K>
     PlanRef<K> ref(Code c) const noexcept {

@@ -27,7 +27,7 @@ void missing_required(const MethodInfo& info, const std::vector<std::size_t>& mi
         }
         Py_ssize_t n = 0;
         const char* text = PyUnicode_AsUTF8AndSize(info.names[missing[i]].get(), &n);
-        names += "'" + std::string(text, static_cast<std::size_t>(n)) + "'";
+        names.append("'").append(text, static_cast<std::size_t>(n)).append("'");
     }
     PyErr_Format(PyExc_TypeError, "%s missing %zd required positional %s: %s", info.full_name.c_str(),
                  static_cast<Py_ssize_t>(missing.size()), missing.size() == 1 ? "argument" : "arguments",

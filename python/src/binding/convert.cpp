@@ -5,7 +5,9 @@
 namespace vf::py {
 
 void cannot_convert(PyObject* o, const char* what) {
-    type_error("'" + type_qualname(o) + "' object cannot be converted to '" + what + "'");
+    // Not "'" + type_qualname(o): GCC 12 warns falsely (-Wrestrict) on a
+    // literal prepended to a temporary string.
+    type_error(std::string("'").append(type_qualname(o)) + "' object cannot be converted to '" + what + "'");
 }
 
 std::int64_t index_value(PyObject* o, std::int64_t lo, std::int64_t hi) {

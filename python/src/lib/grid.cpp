@@ -12,26 +12,32 @@ using Range = std::optional<std::vector<double>>;
 const std::vector<double> kDistances{-0.5, -0.25, 0.0, 0.25, 0.5};
 const std::vector<double> kFractions{0.0, 0.25, 0.5, 0.75, 1.0};
 
+// The given range, or the default one, read in place.
+const std::vector<double>& range_or(const Range& range, const std::vector<double>& fallback) {
+    return range ? *range : fallback;
+}
+
 // `clip` and `tolerance` are accepted and have no effect.
 ClusterHandle edges_by_distances(std::optional<FaceHandle> face, std::optional<VertexHandle> u_origin,
-                                 std::optional<VertexHandle> v_origin, Range u_range, Range v_range, bool, double) {
+                                 std::optional<VertexHandle> v_origin, const Range& u_range, const Range& v_range,
+                                 bool, double) {
     return with_store([&](TopologyStore& s) {
-        return GridUtil::edges_by_distances(s, face, u_origin, v_origin, u_range.value_or(kDistances),
-                                            v_range.value_or(kDistances));
+        return GridUtil::edges_by_distances(s, face, u_origin, v_origin, range_or(u_range, kDistances),
+                                            range_or(v_range, kDistances));
     });
 }
 
-ClusterHandle edges_by_parameters(std::optional<FaceHandle> face, Range u_range, Range v_range, bool) {
+ClusterHandle edges_by_parameters(std::optional<FaceHandle> face, const Range& u_range, const Range& v_range, bool) {
     return with_store([&](TopologyStore& s) {
-        return GridUtil::edges_by_parameters(s, face, u_range.value_or(kFractions), v_range.value_or(kFractions));
+        return GridUtil::edges_by_parameters(s, face, range_or(u_range, kFractions), range_or(v_range, kFractions));
     });
 }
 
 ClusterHandle vertices_by_distances(std::optional<FaceHandle> face, std::optional<VertexHandle> origin,
-                                    Range u_range, Range v_range, bool, double) {
+                                    const Range& u_range, const Range& v_range, bool, double) {
     return with_store([&](TopologyStore& s) {
-        return GridUtil::vertices_by_distances(s, face, origin, u_range.value_or(kDistances),
-                                               v_range.value_or(kDistances));
+        return GridUtil::vertices_by_distances(s, face, origin, range_or(u_range, kDistances),
+                                               range_or(v_range, kDistances));
     });
 }
 

@@ -88,7 +88,7 @@ bool initialise(PyObject* module) {
 }  // namespace
 }  // namespace vf::py
 
-extern "C" PyMODINIT_FUNC PyInit_vornalith_fast() {
+PyMODINIT_FUNC PyInit_vornalith_fast() {
     using namespace vf::py;
     PyInterpreterState* interp = PyInterpreterState_Get();
     std::int64_t id = PyInterpreterState_GetID(interp);
