@@ -77,7 +77,7 @@ def main():
                   f"{t_ours / t_theirs:>7.2f} {growth:>7} {nlogn:>8} "
                   f"{r.Volume(mantissa=None):>14.10f} {their_volume:>16.10f}")
     vf.clear_store()
-    print("targets: at most 2.5x manifold3d at every size, growth no faster than n log n")
+    print("targets: at most 2x manifold3d at every size, growth no faster than n log n")
     print(f"load average {os.getloadavg()[0]:.2f}")
 
     default = os.path.join(os.path.dirname(__file__), "..", "build", "bench", "bench", "boolean_clip_bench")

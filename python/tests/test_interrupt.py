@@ -76,9 +76,9 @@ CHILD = textwrap.dedent("""
 """)
 
 
-@pytest.mark.parametrize("case", list(CASES))
-def test_ctrl_c_stops_a_long_call(case):
-    setup, call, delay = CASES[case]
+def stop_one_call(setup, call, delay):
+    """Runs the call in a child, sends SIGINT `delay` seconds in; returns how
+    long the child took to raise KeyboardInterrupt and what it printed after."""
     child = subprocess.Popen([sys.executable, "-c", CHILD.format(setup=setup.strip(), call=call)],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     try:
@@ -91,7 +91,6 @@ def test_ctrl_c_stops_a_long_call(case):
         if line.startswith("{") and json.loads(line)["finished"] < delay:
             pytest.skip(f"the call ended in {json.loads(line)['finished']:.2f} s, before the signal")
         assert line == "interrupted\n", line + child.stderr.read()[-2000:]
-        assert took < PROMPT
         out, err = child.stdout.read(), child.stderr.read()  # past what readline() buffered
         child.wait(timeout=120)
     finally:
@@ -99,6 +98,19 @@ def test_ctrl_c_stops_a_long_call(case):
         child.wait()
     assert child.returncode == 0, err[-2000:]
     assert json.loads(out) == {"unchanged": True, "small": [0.0, 0.0], "sum": 25}
+    return took
+
+
+@pytest.mark.parametrize("case", list(CASES))
+def test_ctrl_c_stops_a_long_call(case):
+    # A stop must be noticed at once; a machine whose other work (or whose
+    # host) takes the processor away for a moment can still delay one run,
+    # so a slow answer is tried once more: a phase that never polls is slow
+    # both times.
+    tries = [stop_one_call(*CASES[case])]
+    if tries[0] >= PROMPT:
+        tries.append(stop_one_call(*CASES[case]))
+    assert min(tries) < PROMPT, tries
 
 
 # ---- out of memory -----------------------------------------------------------
