@@ -22,24 +22,33 @@ public:
 
     // Path counts from s. A neighbour listed twice in a row is met twice and
     // adds the path count twice, as a second shortest path.
+    // Not inlined: a caller's loops around it would take registers that the
+    // search's own loop needs.
     template <class Each>
-    void run(std::uint32_t s, const Each& each) {
+    [[gnu::noinline]] void run(std::uint32_t s, const Each& each) {
         reset();
-        sigma_[s] = 1.0;
-        depth_[s] = 0;
-        order_[count_++] = s;
-        for (std::size_t head = 0; head < count_; ++head) {
-            const std::uint32_t v = order_[head];
-            const std::int32_t next = depth_[v] + 1;
-            const double paths = sigma_[v];
+        // Locals, so that the stores below (a count is a size_t, as row
+        // offsets are) do not make the compiler reload them at every entry.
+        double* const sigma = sigma_.data();
+        std::int32_t* const depth = depth_.data();
+        std::uint32_t* const order = order_.data();
+        std::size_t count = 0;
+        sigma[s] = 1.0;
+        depth[s] = 0;
+        order[count++] = s;
+        for (std::size_t head = 0; head < count; ++head) {
+            const std::uint32_t v = order[head];
+            const std::int32_t next = depth[v] + 1;
+            const double paths = sigma[v];
             each(v, [&](std::uint32_t w, std::size_t) {
-                if (depth_[w] < 0) {
-                    depth_[w] = next;
-                    order_[count_++] = w;
+                if (depth[w] < 0) {
+                    depth[w] = next;
+                    order[count++] = w;
                 }
-                if (depth_[w] == next) sigma_[w] += paths;
+                if (depth[w] == next) sigma[w] += paths;
             });
         }
+        count_ = count;
     }
 
     // Dependencies, the search order taken backwards: for each w and each
@@ -49,16 +58,19 @@ public:
     // entries, so delta_v receives the same sums in the same order as with
     // predecessor lists.
     template <class Each, class OnPair>
-    void accumulate(const Each& each, const OnPair& on_pair) {
+    [[gnu::noinline]] void accumulate(const Each& each, const OnPair& on_pair) {
+        const double* const sigma = sigma_.data();
+        double* const delta = delta_.data();
+        const std::int32_t* const depth = depth_.data();
         for (std::size_t k = count_; k-- > 1;) {
             const std::uint32_t w = order_[k];
-            const std::int32_t up = depth_[w] - 1;
-            const double paths = sigma_[w];
-            const double carried = 1.0 + delta_[w];
+            const std::int32_t up = depth[w] - 1;
+            const double paths = sigma[w];
+            const double carried = 1.0 + delta[w];
             each(w, [&](std::uint32_t v, std::size_t entry) {
-                if (depth_[v] != up) return;
-                const double c = (sigma_[v] / paths) * carried;
-                delta_[v] += c;
+                if (depth[v] != up) return;
+                const double c = (sigma[v] / paths) * carried;
+                delta[v] += c;
                 on_pair(v, w, entry, c);
             });
         }

@@ -70,7 +70,8 @@ std::vector<double> betweenness(const Adjacency& a, bool normalized) {
     if (n == 0) return {};
     if (n == 1) return {0.0};
     auto each = [&](std::uint32_t v, const auto& f) {
-        for (std::size_t k = a.offsets[v]; k < a.offsets[v + 1]; ++k) f(a.targets[k], k);
+        const std::uint32_t* const targets = a.targets.data();
+        for (std::size_t k = a.offsets[v], end = a.offsets[v + 1]; k < end; ++k) f(targets[k], k);
     };
     std::vector<std::uint32_t> sources(n);
     for (std::uint32_t s = 0; s < n; ++s) sources[s] = s;
