@@ -2,6 +2,7 @@
 // rules, edge sharing, stale handles, clear and table growth.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <thread>
 
@@ -115,6 +116,34 @@ TEST_F(StoreTest, CrowdedVerticesShareEveryEdge) {
     for (int i = 0; i < 30; ++i) EXPECT_EQ(batch[29 - i], made[2 * i + (i > 12)]);
     EXPECT_EQ(batch[30], batch[31]);
     EXPECT_EQ(s.stats()[1], edges_made + 1);
+}
+
+// A long batch (sorted for its repeats rather than looked up one by one)
+// shares edges as the same pairs added one at a time do: one edge per
+// unordered pair, made in the order the pairs first come, and an edge that
+// exists already is found.
+TEST_F(StoreTest, LongBatchesShareEdgesAsSingleAddsDo) {
+    TopologyStore one;
+    std::vector<VertexHandle> here, there;
+    for (int i = 0; i < 150; ++i) here.push_back(v(i)), there.push_back(one.add_vertex(i, 0, 0));
+    const EdgeHandle before = s.add_edge(here[3], here[7]);
+    one.add_edge(there[3], there[7]);
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> pick(0, 149);
+    std::vector<std::pair<VertexHandle, VertexHandle>> pairs;
+    std::vector<EdgeHandle> single;
+    for (int i = 0; i < 20000; ++i) {
+        const int a = pick(rng), b = i % 97 == 0 ? a : pick(rng);  // some loops
+        pairs.push_back({here[a], here[b]});
+        single.push_back(one.add_edge(there[a], there[b]));
+    }
+    pairs.push_back({here[7], here[3]});
+    single.push_back(one.add_edge(there[7], there[3]));
+    const std::vector<EdgeHandle> batch = s.add_edges(pairs);
+    ASSERT_EQ(batch.size(), single.size());
+    for (std::size_t i = 0; i < batch.size(); ++i) EXPECT_EQ(batch[i].index, single[i].index) << i;
+    EXPECT_EQ(batch.back(), before);
+    EXPECT_EQ(s.stats()[1], one.stats()[1]);
 }
 
 TEST_F(StoreTest, StaleAndForeignHandlesAreRefusedBeforeAnyAppend) {

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 #include <string>
 
 #include "topology/store_internal.h"
 #include "topology/write_plan.h"
+#include "utilities/hash.h"
+#include "utilities/hash_sort.h"
+#include "utilities/parallel.h"
 
 namespace vf {
 
@@ -152,15 +156,35 @@ EdgeHandle TopologyStore::add_edge(VertexHandle start, VertexHandle end) {
 }
 
 std::vector<EdgeHandle> TopologyStore::add_edges(const std::vector<std::pair<VertexHandle, VertexHandle>>& ends) {
+    const std::size_t n = ends.size();
+    if (n >= std::numeric_limits<std::uint32_t>::max()) throw KernelError("Edge table is full");
+    // The first request for each unordered pair makes its edge, the later
+    // ones use it. Repeats are found by sorting the pairs' keys, whose hash
+    // (a bijection) keeps equal keys together: for the long lists of derived
+    // graphs that is several times cheaper than a hash map's scattered probes.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(n);
+    parallel::for_each_in_pieces(n, 4096, [&](std::size_t i) {
+        const auto [a, b] = ends[i];
+        const std::uint64_t lo = std::min(a.index, b.index), hi = std::max(a.index, b.index);
+        keyed[i] = {mix_hash(lo << 32 | hi), static_cast<std::uint32_t>(i)};
+    });
+    sort_hashed(keyed);
+    std::vector<std::uint32_t> first(n);
+    for (std::size_t i = 0; i < n;) {
+        std::size_t run = i + 1;
+        while (run < n && keyed[run].first == keyed[i].first) ++run;
+        for (std::size_t k = i; k < run; ++k) first[keyed[k].second] = keyed[i].second;  // the run's least index
+        i = run;
+    }
     WritePlan p;
-    p.reserve({0, ends.size(), 0, 0, 0, 0, 0, 0}, 0);
-    SharedEdges shared(ends.size());
-    std::vector<EdgeRef> refs;
-    refs.reserve(ends.size());
-    for (const auto& [a, b] : ends)
-        refs.push_back(shared.use(p, VertexRef::existing(a), VertexRef::existing(b)).edge);
+    p.reserve({0, n, 0, 0, 0, 0, 0, 0}, 0);
+    std::vector<EdgeRef> refs(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const VertexRef a = VertexRef::existing(ends[i].first), b = VertexRef::existing(ends[i].second);
+        refs[i] = first[i] == i ? p.new_shared_edge(a, b) : refs[first[i]];
+    }
     std::vector<EdgeHandle> out;
-    out.reserve(refs.size());  // before the write: nothing may fail after it
+    out.reserve(n);  // before the write: nothing may fail after it
     const Written w = write(*this, std::move(p));
     for (const EdgeRef& r : refs) out.push_back(w.handle(r));
     return out;
