@@ -245,23 +245,20 @@ CellHandle sphere(TopologyStore& s, const Point3& c, double r, std::uint64_t u_s
             }
         }
         points.push_back({c.x, c.y, c.z + r});
-        const std::vector<VertexHandle> p = shape::add_vertices(s, points);
-        const VertexHandle south = p.front(), north = p.back();
-        auto ring = [&](std::size_t i, std::size_t j) { return p[1 + (i - 1) * per_ring + j]; };
+        // Corners by place: the south pole, the rings, the north pole.
+        shape::ClosedFaces faces(shape::add_vertices(s, points), face_count, 4);
+        const auto south = std::uint32_t{0}, north = static_cast<std::uint32_t>(vertex_count - 1);
+        auto ring = [&](std::size_t i, std::size_t j) { return static_cast<std::uint32_t>(1 + (i - 1) * per_ring + j); };
 
         // Every face runs counter-clockwise seen from outside.
-        std::vector<FaceHandle> faces = shape::reserved<FaceHandle>(face_count);
-        for (std::size_t j = 0; j < per_ring; ++j)
-            faces.push_back(shape::closed_face(s, {south, ring(1, (j + 1) % per_ring), ring(1, j)}));
+        for (std::size_t j = 0; j < per_ring; ++j) faces.add({south, ring(1, (j + 1) % per_ring), ring(1, j)});
         for (std::size_t i = 1; i < ring_count; ++i)
             for (std::size_t j = 0; j < per_ring; ++j) {
-                interrupt::poll_every<8>(faces.size());
                 const std::size_t jn = (j + 1) % per_ring;
-                faces.push_back(shape::closed_face(s, {ring(i, j), ring(i, jn), ring(i + 1, jn), ring(i + 1, j)}));
+                faces.add({ring(i, j), ring(i, jn), ring(i + 1, jn), ring(i + 1, j)});
             }
-        for (std::size_t j = 0; j < per_ring; ++j)
-            faces.push_back(shape::closed_face(s, {ring(ring_count, (j + 1) % per_ring), north, ring(ring_count, j)}));
-        return cell_of(s, std::move(faces));
+        for (std::size_t j = 0; j < per_ring; ++j) faces.add({ring(ring_count, (j + 1) % per_ring), north, ring(ring_count, j)});
+        return cell_of(s, faces.write(s));
     });
 }
 
@@ -291,17 +288,16 @@ CellHandle torus(TopologyStore& s, const Point3& c, double major, double minor, 
                 points.push_back(vec::add(round, vec::scale(d, minor * std::sin(phi))));
             }
         }
-        const std::vector<VertexHandle> p = shape::add_vertices(s, points);
-        std::vector<FaceHandle> faces = shape::reserved<FaceHandle>(count);
+        shape::ClosedFaces faces(shape::add_vertices(s, points), count, 4);
+        auto at = [&](std::size_t i, std::size_t j) { return static_cast<std::uint32_t>(i * nv + j); };
         for (std::size_t i = 0; i < nu; ++i) {
             const std::size_t k = (i + 1) % nu;
             for (std::size_t j = 0; j < nv; ++j) {
-                interrupt::poll_every<8>(faces.size());
                 const std::size_t jn = (j + 1) % nv;
-                faces.push_back(shape::closed_face(s, {p[i * nv + j], p[k * nv + j], p[k * nv + jn], p[i * nv + jn]}));
+                faces.add({at(i, j), at(k, j), at(k, jn), at(i, jn)});
             }
         }
-        return cell_of(s, std::move(faces));
+        return cell_of(s, faces.write(s));
     });
 }
 

@@ -53,6 +53,22 @@ FaceHandle closed_face(TopologyStore& s, std::vector<VertexHandle> ring) {
     return s.add_face(Wire::by_vertices(s, std::move(ring), true), {});
 }
 
+ClosedFaces::ClosedFaces(std::vector<VertexHandle> corners, std::size_t faces, std::size_t corners_per_face) {
+    plan_.existing = std::move(corners);
+    plan_.walk.reserve(faces * corners_per_face);
+    plan_.ring_end.reserve(faces);
+    plan_.face_end.reserve(faces);
+}
+
+void ClosedFaces::add(std::initializer_list<std::uint32_t> ring) {
+    interrupt::poll_every<8>(plan_.face_end.size());
+    plan_.walk.insert(plan_.walk.end(), ring);
+    plan_.ring_end.push_back(static_cast<std::uint32_t>(plan_.walk.size()));
+    plan_.face_end.push_back(static_cast<std::uint32_t>(plan_.ring_end.size()));
+}
+
+std::vector<FaceHandle> ClosedFaces::write(TopologyStore& s) { return FaceBatch::write(s, std::move(plan_)); }
+
 Point3 point_of(const TopologyStore& s, VertexHandle v) { return Vertex::point(s, v); }
 
 std::vector<Point3> points_of(const TopologyStore& s, const std::vector<VertexHandle>& vs) {

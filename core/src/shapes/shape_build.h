@@ -5,9 +5,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <new>
 #include <vector>
 
+#include "topology/face_batch.h"
 #include "topology/store.h"
 #include "utilities/interrupt.h"
 
@@ -82,6 +84,19 @@ std::vector<VertexHandle> add_vertices(TopologyStore& s, const std::vector<Point
 WireHandle wire_through(TopologyStore& s, const std::vector<Point3>& points, bool closed);
 // Wire::by_vertices(closed) over the list, then a face on it with no holes.
 FaceHandle closed_face(TopologyStore& s, std::vector<VertexHandle> ring);
+
+// Closed faces over existing corners, each ring given as places in the
+// corner list, written in one plan: the records closed_face would make one
+// face at a time, in the same order, for a few locks rather than several per face.
+class ClosedFaces {
+public:
+    ClosedFaces(std::vector<VertexHandle> corners, std::size_t faces, std::size_t corners_per_face);
+    void add(std::initializer_list<std::uint32_t> ring);
+    std::vector<FaceHandle> write(TopologyStore& s);
+
+private:
+    FaceBatch::Plan plan_;
+};
 
 Point3 point_of(const TopologyStore& s, VertexHandle v);
 std::vector<Point3> points_of(const TopologyStore& s, const std::vector<VertexHandle>& vs);

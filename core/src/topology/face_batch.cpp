@@ -5,6 +5,7 @@
 #include <string>
 
 #include "topology/write_plan.h"
+#include "utilities/interrupt.h"
 
 namespace vf::FaceBatch {
 namespace {
@@ -46,6 +47,7 @@ std::vector<FaceHandle> write(TopologyStore& s, Plan p) {
     std::vector<EdgeUse> uses;
     std::vector<WireRef> wires;
     for (std::size_t f = 0, r = 0, begin = 0; f < faces; ++f) {
+        interrupt::poll_every<8>(f);
         wires.clear();
         for (; r < p.face_end[f]; begin = p.ring_end[r++]) {
             const std::size_t end = p.ring_end[r], n = end - begin;

@@ -227,7 +227,7 @@ struct Written {
 
 // Appends the plan's records (see the top of this file). Refuses a stale
 // existing handle, or a plan number with no record, before anything changes.
-Written write(TopologyStore& s, WritePlan plan);
+Written write(TopologyStore& s, WritePlan&& plan);
 
 // Shared edges of a plan asked for by vertex pair, one per unordered pair.
 class SharedEdges {
