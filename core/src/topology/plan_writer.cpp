@@ -3,8 +3,11 @@
 // place-holders in existing records replaced. Every new record's slot and
 // every entry of its lists are known by then, so the records are made slot by
 // slot, those of a large plan on the pool. Nothing here allocates, throws or
-// polls: the tables are held from the first record to the last.
+// polls: the tables are held from the first record to the last. Also the
+// whole write of a lone vertex (write_vertex), which links nothing.
 #include "topology/plan_writer.h"
+
+#include <limits>
 
 #include "utilities/parallel.h"
 
@@ -296,6 +299,27 @@ Written PlanWriter::run_vertices() {
 }
 
 }  // namespace detail
+
+VertexHandle write_vertex(TopologyStore& s, const Point3& point) {
+    // A lone vertex links nothing: its room, its identifier and the record,
+    // with no plan to read, the cost of one Vertex.ByCoordinates.
+    auto& records = detail::Tables::of<TopologyKind::Vertex>(s).records;
+    for (;;) {
+        records.reserve(records.size() + 1);
+        detail::TableLocks locks(s, kKinds<TopologyKind::Vertex>);
+        const std::size_t index = records.size();
+        if (records.capacity() < index + 1) continue;  // another writer took the room meanwhile
+        if (index + 1 >= std::numeric_limits<std::uint32_t>::max()) throw KernelError("Vertex table is full");
+        const TopologyId id = NEXT_ID.fetch_add(1, std::memory_order_relaxed);
+        VertexRecord& r = records.make_at(index);
+        r.id = id;
+        r.x = point.x;
+        r.y = point.y;
+        r.z = point.z;
+        records.extend_to(index + 1);
+        return {id, static_cast<std::uint32_t>(index)};
+    }
+}
 
 Written write(TopologyStore& s, WritePlan&& plan) {
     detail::PlanWriter w(s, plan);

@@ -117,11 +117,7 @@ std::optional<EdgeHandle> detail::find_shared_edge(const TopologyStore& s, Verte
 
 // ---- one-record writers: plans of one record ----------------------------------
 
-VertexHandle TopologyStore::add_vertex(double x, double y, double z) {
-    WritePlan p;
-    p.vertex({x, y, z});
-    return write(*this, std::move(p)).vertices[0];
-}
+VertexHandle TopologyStore::add_vertex(double x, double y, double z) { return write_vertex(*this, {x, y, z}); }
 
 std::vector<VertexHandle> TopologyStore::add_vertices(const std::vector<Point3>& points) {
     WritePlan p;

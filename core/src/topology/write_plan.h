@@ -228,6 +228,8 @@ struct Written {
 // Appends the plan's records (see the top of this file). Refuses a stale
 // existing handle, or a plan number with no record, before anything changes.
 Written write(TopologyStore& s, WritePlan&& plan);
+// write() of a plan of one vertex, with no plan to build or read.
+VertexHandle write_vertex(TopologyStore& s, const Point3& point);
 
 // Shared edges of a plan asked for by vertex pair, one per unordered pair.
 class SharedEdges {
