@@ -42,12 +42,6 @@ std::vector<Ring> rings_of(const TopologyStore& s, FaceHandle base) {
     return out;
 }
 
-// A closed face over the list, walked backwards (same start) when `reversed`.
-FaceHandle ring_face(TopologyStore& s, std::vector<VertexHandle> list, bool reversed) {
-    if (reversed) std::reverse(list.begin() + 1, list.end());
-    return shape::closed_face(s, std::move(list));
-}
-
 CellHandle cell_of(TopologyStore& s, std::vector<FaceHandle> faces) {
     return s.add_cell(Shell::by_faces(s, std::move(faces)), {});
 }
@@ -76,15 +70,17 @@ CellHandle extrude(TopologyStore& s, FaceHandle base, Lift lift) {
     std::vector<WireHandle> top_holes;
     for (std::size_t k = 1; k < tops.size(); ++k) top_holes.push_back(Wire::by_vertices(s, tops[k], true));
     faces.push_back(s.add_face(top_outer, std::move(top_holes)));
+    shape::ClosedFaces sides({}, 0, 0);
     for (std::size_t k = 0; k < rings.size(); ++k) {
         const std::vector<VertexHandle>& b = rings[k].base;
         const std::vector<VertexHandle>& t = tops[k];
         const std::size_t n = b.size();
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t j = (i + 1) % n;
-            faces.push_back(ring_face(s, {b[i], b[j], t[j], t[i]}, rings[k].reversed));
+            sides.add({b[i], b[j], t[j], t[i]}, rings[k].reversed);
         }
     }
+    for (FaceHandle f : sides.write(s)) faces.push_back(f);
     return cell_of(s, std::move(faces));
 }
 
@@ -95,14 +91,17 @@ template <class Ends>
 CellHandle roof_over(TopologyStore& s, FaceHandle base, const std::vector<Ring>& rings, Ends ends) {
     std::vector<FaceHandle> faces{Face::flip(s, base)};
     for (const Ring& r : rings) {
+        // ends() may make vertices: a ring's faces are written before the next ring's ends.
         const std::vector<VertexHandle> top = ends(r);
         const std::size_t n = r.base.size();
+        shape::ClosedFaces sides({}, n, 4);
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t j = (i + 1) % n;
             std::vector<VertexHandle> list{r.base[i], r.base[j], top[j]};
             if (!(top[i] == top[j])) list.push_back(top[i]);
-            faces.push_back(ring_face(s, std::move(list), r.reversed));
+            sides.add(list, r.reversed);
         }
+        for (FaceHandle f : sides.write(s)) faces.push_back(f);
     }
     return cell_of(s, std::move(faces));
 }

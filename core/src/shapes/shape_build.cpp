@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "topology/face.h"
 #include "topology/vertex.h"
 #include "topology/wire.h"
 #include "topology/write_plan.h"
@@ -75,9 +76,7 @@ WireHandle wire_through(TopologyStore& s, const std::vector<Point3>& points, boo
                   [&] { return wire_of_new_points(s, points, closed); });
 }
 
-FaceHandle closed_face(TopologyStore& s, std::vector<VertexHandle> ring) {
-    return s.add_face(Wire::by_vertices(s, std::move(ring), true), {});
-}
+FaceHandle closed_face(TopologyStore& s, std::vector<VertexHandle> ring) { return Face::by_vertices(s, std::move(ring)); }
 
 ClosedFaces::ClosedFaces(std::vector<VertexHandle> corners, std::size_t faces, std::size_t corners_per_face) {
     plan_.existing = std::move(corners);
@@ -89,6 +88,17 @@ ClosedFaces::ClosedFaces(std::vector<VertexHandle> corners, std::size_t faces, s
 void ClosedFaces::add(std::initializer_list<std::uint32_t> ring) {
     interrupt::poll_every<8>(plan_.face_end.size());
     plan_.walk.insert(plan_.walk.end(), ring);
+    plan_.ring_end.push_back(static_cast<std::uint32_t>(plan_.walk.size()));
+    plan_.face_end.push_back(static_cast<std::uint32_t>(plan_.ring_end.size()));
+}
+
+void ClosedFaces::add(const std::vector<VertexHandle>& ring, bool reversed) {
+    interrupt::poll_every<8>(plan_.face_end.size());
+    const std::size_t n = ring.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        plan_.walk.push_back(static_cast<std::uint32_t>(plan_.existing.size()));
+        plan_.existing.push_back(ring[reversed && i > 0 ? n - i : i]);
+    }
     plan_.ring_end.push_back(static_cast<std::uint32_t>(plan_.walk.size()));
     plan_.face_end.push_back(static_cast<std::uint32_t>(plan_.ring_end.size()));
 }

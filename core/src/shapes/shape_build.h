@@ -91,7 +91,10 @@ FaceHandle closed_face(TopologyStore& s, std::vector<VertexHandle> ring);
 class ClosedFaces {
 public:
     ClosedFaces(std::vector<VertexHandle> corners, std::size_t faces, std::size_t corners_per_face);
+    // A ring by places in the corner list.
     void add(std::initializer_list<std::uint32_t> ring);
+    // A ring by its corners, walked backwards (same start) when `reversed`.
+    void add(const std::vector<VertexHandle>& ring, bool reversed);
     std::vector<FaceHandle> write(TopologyStore& s);
 
 private:

@@ -4,6 +4,7 @@
 
 #include "geometry/ring_geometry.h"
 #include "topology/edge.h"
+#include "topology/face_batch.h"
 #include "topology/face_geometry.h"
 #include "topology/vertex.h"
 #include "topology/walks.h"
@@ -12,7 +13,15 @@
 namespace vf::Face {
 
 FaceHandle by_vertices(TopologyStore& s, std::vector<VertexHandle> vertices) {
-    return s.add_face(Wire::by_vertices(s, std::move(vertices), true), {});
+    // The wire Wire::by_vertices makes and the face over it, in one write.
+    FaceBatch::Plan plan;
+    const auto n = static_cast<std::uint32_t>(vertices.size());
+    plan.existing = std::move(vertices);
+    plan.walk.resize(n);
+    for (std::uint32_t i = 0; i < n; ++i) plan.walk[i] = i;
+    plan.ring_end = {n};
+    plan.face_end = {1};
+    return FaceBatch::write(s, std::move(plan)).front();
 }
 
 FaceHandle flip(TopologyStore& s, FaceHandle f) {
