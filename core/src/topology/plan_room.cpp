@@ -106,6 +106,13 @@ void size_new_parents_of(PlanWriter& w, TopologyKind parent, std::index_sequence
 }  // namespace
 
 void PlanWriter::gather_new_parents(TopologyKind parent) {
+    // Only new children get parents gathered: with none, the links need no walk
+    // (an edge between existing vertices, a face over an existing wire).
+    bool new_children = false;
+    for (unsigned i = 0; i < kParentListCount; ++i)
+        new_children = new_children ||
+                       (kParentListParent[i] == parent && planned[static_cast<unsigned>(kParentListOwner[i])] > 0);
+    if (!new_children) return;
     size_new_parents_of(*this, parent, std::make_index_sequence<kParentListCount>{});
     for_each_link_of(
         parent,
