@@ -277,8 +277,10 @@ void run_pieces_unstoppable(std::size_t pieces, void (*piece)(void*, std::size_t
 // not throw.
 template <class F>
 void for_each_piece_unstoppable(std::size_t count, std::size_t grain, const F& f) noexcept {
-    const std::size_t pieces = std::min({detail::kMaxUnstoppablePieces, count / std::max<std::size_t>(grain, 1),
-                                         4 * worker_count()});
+    const std::size_t by_grain = count / std::max<std::size_t>(grain, 1);
+    // Less than two pieces' worth (a small write): no need to ask the pool its size.
+    const std::size_t pieces =
+        by_grain < 2 ? by_grain : std::min({detail::kMaxUnstoppablePieces, by_grain, 4 * worker_count()});
     if (pieces < 2) {
         if (count > 0) f(std::size_t{0}, count);
         return;
