@@ -6,7 +6,6 @@
 #include "topology/face.h"
 #include "topology/vertex.h"
 #include "topology/wire.h"
-#include "topology/write_plan.h"
 
 namespace vf::shape {
 
@@ -46,34 +45,9 @@ std::vector<VertexHandle> add_vertices(TopologyStore& s, const std::vector<Point
     return s.add_vertices(points);
 }
 
-namespace {
-
-// What Wire::by_vertices makes over new vertices, with the vertices in the
-// same plan: new vertices have no edges yet, so none is looked for.
-WireHandle wire_of_new_points(TopologyStore& s, const std::vector<Point3>& points, bool closed) {
-    const std::size_t n = points.size();
-    if (n < 2) return Wire::by_vertices(s, add_vertices(s, points), closed);  // refused there
-    if (n == 2) closed = false;
-    const std::size_t links = closed ? n : n - 1;
-    WritePlan plan;
-    plan.reserve({n, links, 1, 0, 0, 0, 0, 0}, links);
-    for (const Point3& q : points) plan.vertex(q);
-    std::vector<EdgeUse> uses;
-    uses.reserve(links);
-    for (std::size_t i = 0; i < links; ++i) {
-        interrupt::poll_every(i);
-        const auto a = static_cast<std::uint32_t>(i), b = static_cast<std::uint32_t>(i + 1 == n ? 0 : i + 1);
-        uses.push_back({plan.new_shared_edge(VertexRef::planned(a), VertexRef::planned(b)), true});
-    }
-    plan.wire(uses, closed);
-    return write(s, std::move(plan)).wires[0];
-}
-
-}  // namespace
-
 WireHandle wire_through(TopologyStore& s, const std::vector<Point3>& points, bool closed) {
     return making(s, wire_records(points.size(), closed), points.size(), "vertices",
-                  [&] { return wire_of_new_points(s, points, closed); });
+                  [&] { return Wire::by_new_points(s, points, closed); });
 }
 
 FaceHandle closed_face(TopologyStore& s, std::vector<VertexHandle> ring) { return Face::by_vertices(s, std::move(ring)); }

@@ -251,7 +251,6 @@ void PlanWriter::take_given_lists() noexcept {
 Written PlanWriter::run() {
     check_plan();
     choose_tables();
-    if (only_vertices()) return run_vertices();
     prepare_lists();
     for (;;) {
         make_all_room();
@@ -274,26 +273,6 @@ Written PlanWriter::run() {
         if (touches_existing) replace_placeholders();
         file_crowded();
         take_given_lists();
-        return std::move(out);
-    }
-}
-
-// New vertices link nothing and name no record: room, identifiers and the
-// records, with none of the gathering the other kinds need.
-bool PlanWriter::only_vertices() const noexcept {
-    for (unsigned k = 1; k < kKindCount; ++k)
-        if (planned[k] != 0) return false;
-    return !touches_existing;
-}
-
-Written PlanWriter::run_vertices() {
-    out.vertices.resize(static_cast<std::uint32_t>(planned[0]));
-    for (;;) {
-        make_all_room();
-        TableLocks locks(s, exclusive, shared);
-        if (!all_have_room()) continue;  // another writer took the room meanwhile
-        draw_identifiers();
-        make_records();
         return std::move(out);
     }
 }

@@ -69,8 +69,6 @@ struct PlanWriter : PlanLinks {
     using PlanLinks::PlanLinks;
 
     Written run();
-    bool only_vertices() const noexcept;
-    Written run_vertices();
 
     // ---- before the locks (plan_checks.cpp, plan_room.cpp) ----
     void check_plan();

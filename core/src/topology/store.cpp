@@ -160,9 +160,7 @@ std::vector<EdgeHandle> TopologyStore::add_edges(const std::vector<std::pair<Ver
     // graphs that is several times cheaper than a hash map's scattered probes.
     std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(n);
     parallel::for_each_in_pieces(n, 4096, [&](std::size_t i) {
-        const auto [a, b] = ends[i];
-        const std::uint64_t lo = std::min(a.index, b.index), hi = std::max(a.index, b.index);
-        keyed[i] = {mix_hash(lo << 32 | hi), static_cast<std::uint32_t>(i)};
+        keyed[i] = {mix_hash(vertex_pair_key(ends[i].first.index, ends[i].second.index)), static_cast<std::uint32_t>(i)};
     });
     sort_hashed(keyed);
     std::vector<std::uint32_t> first(n);

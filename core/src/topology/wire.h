@@ -14,6 +14,8 @@ namespace vf::Wire {
 // edge and is recorded open whatever `closed` says: a closed one-edge wire would
 // lose its second vertex in every walk.
 WireHandle by_vertices(TopologyStore& s, std::vector<VertexHandle> vertices, bool closed);
+// by_vertices over new vertices at `points`, made in the same write.
+WireHandle by_new_points(TopologyStore& s, const std::vector<Point3>& points, bool closed);
 WireHandle by_edges(TopologyStore& s, std::vector<EdgeHandle> edges);
 WireHandle reverse(TopologyStore& s, WireHandle w);
 
