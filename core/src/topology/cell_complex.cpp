@@ -9,6 +9,7 @@
 #include "topology/shell.h"
 #include "topology/store_internal.h"
 #include "topology/walks.h"
+#include "topology/write_plan.h"
 #include "utilities/interrupt.h"
 
 namespace vf::CellComplex {
@@ -116,6 +117,7 @@ public:
         if (const std::uint32_t* i = index_.find(f)) return *i;
         const auto i = static_cast<std::uint32_t>(entries_.size());
         Entry& e = entries_.emplace_back();
+        e.face = f;
         read(view, f, e);
         index_.insert_or_assign(f, i);
         return i;
@@ -128,6 +130,7 @@ public:
     }
 
     std::size_t size() const { return entries_.size(); }
+    FaceHandle face(std::uint32_t i) const { return entries_[i].face; }
     std::span<const VertexHandle> vertices(std::uint32_t i) const {
         const Entry& e = entries_[i];
         return {vertices_.data() + e.vertex_begin, vertices_.data() + e.vertex_end};
@@ -142,6 +145,7 @@ public:
 
 private:
     struct Entry {
+        FaceHandle face;
         std::uint32_t vertex_begin = 0, vertex_end = 0, edge_begin = 0, edge_end = 0;
     };
 
@@ -234,7 +238,11 @@ public:
     // position of an earlier, different vertex is mapped to that vertex.
     void number_all(const FaceTable& table, MergeTable& merge, std::size_t& merged) {
         ReadView<TopologyKind::Vertex> view(s_);
-        for (VertexHandle v : table.vertex_uses()) number(view, v, &merge, &merged);
+        std::size_t step = 0;
+        for (VertexHandle v : table.vertex_uses()) {
+            interrupt::poll_every(step++);
+            number(view, v, &merge, &merged);
+        }
     }
 
     // The face's sorted, distinct position numbers (a face read after the
@@ -276,69 +284,12 @@ private:
     std::vector<VertexHandle> canonical_;
 };
 
-// Every edge of the cells now ends at canonical vertices, and each canonical
-// vertex lists the edges rewired onto it so that upward queries find them.
-void rewire_edges(TopologyStore& s, const std::vector<CellShells>& cells, const FaceTable& table,
-                  const MergeTable& merge) {
-    std::vector<EdgeHandle> edges;
-    edges.reserve(table.edge_uses().size() / 2);
-    auto [lowest, highest] = index_range(table.edge_uses());
-    IndexMap<EdgeHandle, bool> seen(lowest, highest, table.edge_uses().size() / 2);
-    for (const CellShells& c : cells)
-        for (const auto& [sh, faces] : c.shells)
-            for (std::uint32_t f : faces)
-                for (EdgeHandle e : table.edges(f))
-                    if (seen.insert_or_assign(e, true)) edges.push_back(e);
-    // How many rewired edge ends each canonical vertex takes, read first, so
-    // that their lists are made room for before any edge changes.
-    std::vector<std::pair<VertexHandle, std::uint32_t>> targets;
-    {
-        ReadView<TopologyKind::Edge> view(s);
-        FlatHashMap<VertexHandle, std::uint32_t> count;
-        for (EdgeHandle e : edges) {
-            const EdgeRecord& r = view.at(e);
-            for (VertexHandle end : {r.start, r.end})
-                if (const VertexHandle* to = merge.find(end)) {
-                    std::uint32_t* n = count.find(*to);
-                    if (n) ++*n;
-                    else count.insert_or_assign(*to, 1);
-                }
-        }
-        count.for_each_key([&](VertexHandle v) { targets.emplace_back(v, *count.find(v)); });
-    }
-    // Later add_edge calls must check a map hit against the edge's current ends.
-    s.edges_rewired.store(true, std::memory_order_release);
-    // Face geometry kept from before, or read while the ends change, is stale.
-    s.geometry_epoch.fetch_add(1, std::memory_order_acq_rel);
-    {
-        detail::EditView<kKinds<TopologyKind::Edge, TopologyKind::Vertex>> edit(s);
-        for (const auto& [v, n] : targets) {
-            auto& list = edit.at(v).edges;
-            list.reserve(list.size() + n);
-        }
-        for (EdgeHandle e : edges) {
-            EdgeRecord& r = edit.at(e);
-            if (const VertexHandle* to = merge.find(r.start)) {
-                r.start = *to;
-                edit.at(*to).edges.push_back_unique(e);
-            }
-            if (const VertexHandle* to = merge.find(r.end)) {
-                r.end = *to;
-                edit.at(*to).edges.push_back_unique(e);
-            }
-        }
-        // Moved on before the locks are let go: whoever reads the new ends
-        // also reads the new epoch, and never takes a copy kept from before.
-        s.geometry_epoch.fetch_add(1, std::memory_order_acq_rel);
-    }
-}
-
 // First face seen per face key. Keyed by a digest of the key; a digest that
 // collides with a different key moves on to the next digest in its chain.
 class FaceKeyTable {
 public:
-    // The face recorded for `key`, or `f` after recording it.
-    FaceHandle first_with(const std::vector<std::uint32_t>& key, FaceHandle f) {
+    // The face (a FaceTable index) recorded for `key`, or `f` after recording it.
+    std::uint32_t first_with(const std::vector<std::uint32_t>& key, std::uint32_t f) {
         std::uint64_t digest = key.size();
         for (std::uint32_t k : key) digest = mix_hash(digest ^ k);
         for (;; digest = mix_hash(digest + 1)) {
@@ -356,76 +307,222 @@ public:
 
 private:
     struct Recorded {
-        std::uint32_t begin, size;
-        FaceHandle face;
+        std::uint32_t begin, size, face;
     };
     FlatHashMap<std::uint64_t, std::uint32_t, PairHash> slots_;
     std::vector<Recorded> faces_;
     std::vector<std::uint32_t> keys_;
 };
 
-// A face over the same rounded positions as an earlier one is replaced by
-// that earlier face in the shell being walked.
-void share_faces(TopologyStore& s, const std::vector<CellShells>& cells, FaceTable& table, Positions& positions) {
-    FaceKeyTable first_face;
-    FlatHashMap<FaceHandle, FaceHandle> replace;
-    std::vector<FaceHandle> survivors;  // in the order their replacements were found
-    std::vector<std::uint32_t> key;
-    for (const CellShells& c : cells) {
-        for (const auto& shell : c.shells) {
-            const ShellHandle sh = shell.first;
-            // The shell's list as it is now: an earlier walk of the same shell
-            // (a cell listed twice) may have replaced faces in it.
-            const std::vector<FaceHandle> faces = Shell::faces(s, sh);
-            if (replace.size() > 0) replace.clear();
-            survivors.clear();
-            for (FaceHandle f : faces) {
-                positions.face_key(table, table.index_of(f), key);
-                if (key.size() < 3) continue;
-                const FaceHandle g = first_face.first_with(key, f);
-                if (!(g == f) && replace.insert_or_assign(f, g)) survivors.push_back(g);
-            }
-            if (survivors.empty()) continue;
-            {
-                detail::EditView<kKinds<TopologyKind::Shell>> edit(s);
-                for (FaceHandle& f : edit.at(sh).faces)
-                    if (const FaceHandle* g = replace.find(f)) f = *g;
-            }
-            detail::EditView<kKinds<TopologyKind::Face>> edit(s);
-            // Room first: each survivor takes at most one more cell and shell.
-            for (FaceHandle g : survivors) {
-                FaceRecord& r = edit.at(g);
-                r.cells.reserve(r.cells.size() + 1);
-                r.shells.reserve(r.shells.size() + 1);
-            }
-            for (FaceHandle g : survivors) {
-                FaceRecord& r = edit.at(g);
-                r.cells.push_back_unique(c.cell);
-                r.shells.push_back_unique(sh);
+// What assembly changes in the listed cells, decided on copies before
+// anything is written, then made in the writer's change together with the
+// complex's record (PlanEdits): all of it, or, when the call fails or is
+// stopped before, none of it.
+class Gluing final : public PlanEdits {
+public:
+    Gluing(TopologyStore& s, const FaceTable& table) : s_(s), table_(table), gains_(table.size(), 0) {}
+
+    // Every edge of the cells is to end at canonical vertices, and each
+    // canonical vertex to list the edges rewired onto it, so that upward
+    // queries find them.
+    void rewire(const std::vector<CellShells>& cells, const MergeTable& merge) {
+        merge_ = &merge;
+        edges_.reserve(table_.edge_uses().size() / 2);
+        auto [lowest, highest] = index_range(table_.edge_uses());
+        IndexMap<EdgeHandle, bool> seen(lowest, highest, table_.edge_uses().size() / 2);
+        for (const CellShells& c : cells) {
+            interrupt::poll();
+            for (const auto& [sh, faces] : c.shells)
+                for (std::uint32_t f : faces)
+                    for (EdgeHandle e : table_.edges(f))
+                        if (seen.insert_or_assign(e, true)) edges_.push_back(e);
+        }
+    }
+
+    // A face over the same rounded positions as an earlier one is to be
+    // replaced by that earlier face in the shell being walked, and the earlier
+    // face to list that shell and its cell. Walked on copies of the shells'
+    // lists: a shell walked again (a cell listed twice) sees the replacements
+    // of its earlier walk.
+    void share_faces(const std::vector<CellShells>& cells, Positions& positions) {
+        FaceKeyTable first_face;
+        FlatHashMap<ShellHandle, std::uint32_t> changed;  // into lists_
+        FlatHashMap<std::uint32_t, std::uint32_t, PairHash> replace;
+        std::vector<std::uint32_t> list, key;
+        for (const CellShells& c : cells) {
+            interrupt::poll();
+            for (const auto& [sh, read] : c.shells) {
+                const std::uint32_t* was = changed.find(sh);
+                if (was) {
+                    const ShellList& l = lists_[*was];
+                    list.assign(faces_.begin() + l.begin, faces_.begin() + l.begin + l.size);
+                } else {
+                    list = read;
+                }
+                if (replace.size() > 0) replace.clear();
+                const auto survivors_begin = static_cast<std::uint32_t>(survivors_.size());
+                for (std::uint32_t f : list) {
+                    positions.face_key(table_, f, key);
+                    if (key.size() < 3) continue;
+                    const std::uint32_t g = first_face.first_with(key, f);
+                    if (g != f && replace.insert_or_assign(f, g)) {
+                        survivors_.push_back(g);
+                        ++gains_[g];
+                    }
+                }
+                if (survivors_.size() == survivors_begin) continue;
+                for (std::uint32_t& f : list)
+                    if (const std::uint32_t* g = replace.find(f)) f = *g;
+                if (was) {
+                    std::copy(list.begin(), list.end(), faces_.begin() + lists_[*was].begin);
+                } else {
+                    changed.insert_or_assign(sh, static_cast<std::uint32_t>(lists_.size()));
+                    lists_.push_back({sh, static_cast<std::uint32_t>(faces_.size()), static_cast<std::uint32_t>(list.size())});
+                    faces_.insert(faces_.end(), list.begin(), list.end());
+                }
+                walks_.push_back({c.cell, sh, static_cast<std::uint32_t>(survivors_.size())});
             }
         }
     }
-}
+
+    bool empty() const noexcept { return merge_ == nullptr && walks_.empty(); }
+
+    KindSet tables() const noexcept override {
+        KindSet kinds = 0;
+        if (merge_) kinds |= kKinds<TopologyKind::Edge, TopologyKind::Vertex>;
+        if (!walks_.empty()) kinds |= kKinds<TopologyKind::Shell, TopologyKind::Face>;
+        return kinds;
+    }
+
+    // Every record the edits change is checked, and every parent list they
+    // extend given room, before any change.
+    void make_room() override {
+        if (merge_) {
+            // How many rewired edge ends each canonical vertex takes, from the
+            // ends as they are under this hold.
+            Table<TopologyKind::Edge>& edges = detail::Tables::of<TopologyKind::Edge>(s_);
+            Table<TopologyKind::Vertex>& vertices = detail::Tables::of<TopologyKind::Vertex>(s_);
+            FlatHashMap<VertexHandle, std::uint32_t> count;
+            std::size_t step = 0;
+            for (EdgeHandle e : edges_) {
+                interrupt::poll_every(step++);
+                const EdgeRecord& r = edges.at(e);
+                for (VertexHandle end : {r.start, r.end})
+                    if (const VertexHandle* to = merge_->find(end)) {
+                        std::uint32_t* n = count.find(*to);
+                        if (n) ++*n;
+                        else count.insert_or_assign(*to, 1);
+                    }
+            }
+            count.for_each_key([&](VertexHandle v) {
+                auto& list = vertices.at(v).edges;
+                list.reserve(list.size() + *count.find(v));
+            });
+        }
+        if (!walks_.empty()) {
+            Table<TopologyKind::Shell>& shells = detail::Tables::of<TopologyKind::Shell>(s_);
+            Table<TopologyKind::Face>& faces = detail::Tables::of<TopologyKind::Face>(s_);
+            for (const ShellList& l : lists_) shells.at(l.shell);
+            // Each walk that keeps a face adds at most one cell and one shell to it.
+            for (std::uint32_t g = 0; g < gains_.size(); ++g) {
+                interrupt::poll_every(g);
+                if (gains_[g] == 0) continue;
+                FaceRecord& r = faces.at(table_.face(g));
+                r.cells.reserve(r.cells.size() + gains_[g]);
+                r.shells.reserve(r.shells.size() + gains_[g]);
+            }
+        }
+        interrupt::poll();  // the last point at which stopping changes nothing
+    }
+
+    void apply() noexcept override {
+        if (merge_) {
+            auto& edges = detail::Tables::of<TopologyKind::Edge>(s_).records;
+            auto& vertices = detail::Tables::of<TopologyKind::Vertex>(s_).records;
+            // Later add_edge calls must check a found edge against its current ends.
+            s_.edges_rewired.store(true, std::memory_order_release);
+            // Face geometry kept from before is stale.
+            s_.geometry_epoch.fetch_add(1, std::memory_order_acq_rel);
+            for (EdgeHandle e : edges_) {
+                EdgeRecord& r = edges[e.index];
+                if (const VertexHandle* to = merge_->find(r.start)) {
+                    r.start = *to;
+                    vertices[to->index].edges.push_back_unique(e);
+                }
+                if (const VertexHandle* to = merge_->find(r.end)) {
+                    r.end = *to;
+                    vertices[to->index].edges.push_back_unique(e);
+                }
+            }
+            // Moved on again before the locks are let go: whoever reads the new
+            // ends also reads the new epoch, and never takes a copy kept from
+            // before.
+            s_.geometry_epoch.fetch_add(1, std::memory_order_acq_rel);
+        }
+        auto& shells = detail::Tables::of<TopologyKind::Shell>(s_).records;
+        auto& faces = detail::Tables::of<TopologyKind::Face>(s_).records;
+        for (const ShellList& l : lists_) {
+            std::vector<FaceHandle>& list = shells[l.shell.index].faces;
+            for (std::uint32_t k = 0; k < l.size; ++k) list[k] = table_.face(faces_[l.begin + k]);
+        }
+        std::uint32_t next = 0;
+        for (const Walked& w : walks_) {
+            for (; next < w.survivors_end; ++next) {
+                FaceRecord& r = faces[table_.face(survivors_[next]).index];
+                r.cells.push_back_unique(w.cell);
+                r.shells.push_back_unique(w.shell);
+            }
+        }
+    }
+
+private:
+    // A shell's face list as it is to be (FaceTable indices in faces_).
+    struct ShellList {
+        ShellHandle shell;
+        std::uint32_t begin, size;
+    };
+    // A walk that replaced faces: its cell and shell, which the faces it kept
+    // (survivors_, up to survivors_end) gain.
+    struct Walked {
+        CellHandle cell;
+        ShellHandle shell;
+        std::uint32_t survivors_end;
+    };
+
+    TopologyStore& s_;
+    const FaceTable& table_;
+    const MergeTable* merge_ = nullptr;
+    std::vector<EdgeHandle> edges_;  // the cells' distinct edges, when vertices merge
+    std::vector<ShellList> lists_;
+    std::vector<std::uint32_t> faces_;
+    std::vector<Walked> walks_;
+    std::vector<std::uint32_t> survivors_;
+    std::vector<std::uint32_t> gains_;  // per FaceTable index: walks that keep the face
+};
 
 }  // namespace
 
 CellComplexHandle by_cells(TopologyStore& s, std::vector<CellHandle> cells) {
-    if (!cells.empty()) {
-        // Read everything first: a stale handle is refused before anything changes.
-        std::optional<FaceTable> slot;
-        const std::vector<CellShells> read = read_cells(s, cells, slot);
-        FaceTable& table = *slot;
-        // Coincident vertices: the first one seen at a rounded position stays.
-        Positions positions(s, table);
-        auto [lowest, highest] = index_range(table.vertex_uses());
-        MergeTable merge(lowest, highest, table.vertex_uses().size() / 3);
-        std::size_t merged = 0;
-        positions.number_all(table, merge, merged);
-        interrupt::poll();  // the last point at which stopping changes nothing
-        if (merged > 0) rewire_edges(s, read, table, merge);
-        share_faces(s, read, table, positions);
-    }
-    return s.add_cell_complex(std::move(cells));
+    WritePlan plan;
+    std::vector<CellRef> refs;
+    refs.reserve(cells.size());
+    for (CellHandle c : cells) refs.push_back(CellRef::existing(c));
+    plan.cell_complex(refs);
+    if (cells.empty()) return write(s, std::move(plan)).cell_complexes[0];
+    // Read everything first: a stale handle is refused before anything changes.
+    std::optional<FaceTable> slot;
+    const std::vector<CellShells> read = read_cells(s, cells, slot);
+    FaceTable& table = *slot;
+    // Coincident vertices: the first one seen at a rounded position stays.
+    Positions positions(s, table);
+    auto [lowest, highest] = index_range(table.vertex_uses());
+    MergeTable merge(lowest, highest, table.vertex_uses().size() / 3);
+    std::size_t merged = 0;
+    positions.number_all(table, merge, merged);
+    Gluing gluing(s, table);
+    if (merged > 0) gluing.rewire(read, merge);
+    gluing.share_faces(read, positions);
+    return write(s, std::move(plan), gluing.empty() ? nullptr : &gluing).cell_complexes[0];
 }
 
 }  // namespace vf::CellComplex
