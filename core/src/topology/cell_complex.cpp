@@ -101,7 +101,9 @@ std::pair<std::uint32_t, std::uint32_t> index_range(const std::vector<H>& handle
     return {lowest, highest};
 }
 
-using MergeTable = IndexMap<VertexHandle, VertexHandle>;
+// Each merged-away vertex and the number of its position (Positions), whose
+// canonical vertex takes its place.
+using MergeTable = IndexMap<VertexHandle, std::uint32_t>;
 
 // What assembly needs of every face of the listed cells, read once before
 // anything is written: its vertex walk (Face::vertices order) and its edges
@@ -245,6 +247,9 @@ public:
         }
     }
 
+    std::uint32_t count() const noexcept { return static_cast<std::uint32_t>(canonical_.size()); }
+    VertexHandle canonical(std::uint32_t n) const noexcept { return canonical_[n]; }
+
     // The face's sorted, distinct position numbers (a face read after the
     // merge sees canonical vertices only, and maps nothing).
     void face_key(const FaceTable& table, std::uint32_t face, std::vector<std::uint32_t>& key) {
@@ -268,7 +273,7 @@ private:
         std::uint32_t n;
         if (const std::uint32_t* known = position_.find(key)) {
             n = *known;
-            if (merge && merge->insert_or_assign(v, canonical_[n])) ++*merged;
+            if (merge && merge->insert_or_assign(v, n)) ++*merged;
         } else {
             n = static_cast<std::uint32_t>(canonical_.size());
             position_.insert_or_assign(key, n);
@@ -314,19 +319,52 @@ private:
     std::vector<std::uint32_t> keys_;
 };
 
+// Items grouped by a key below a bound, each group in the order its items
+// were added (a counting sort): what each canonical vertex and each kept face
+// gains, so that the edit reaches each record once.
+class Groups {
+public:
+    void add(std::uint32_t key, std::uint32_t item) { added_.push_back({key, item}); }
+
+    // Groups what was added; keys below `keys`.
+    void group(std::uint32_t keys) {
+        begin_.assign(std::size_t(keys) + 1, 0);
+        for (const auto& [key, item] : added_) ++begin_[key + 1];
+        for (std::uint32_t k = 0; k < keys; ++k) begin_[k + 1] += begin_[k];
+        items_.resize(added_.size());
+        std::vector<std::uint32_t> next(begin_.begin(), begin_.end() - 1);
+        std::size_t step = 0;
+        for (const auto& [key, item] : added_) {
+            interrupt::poll_every(step++);
+            items_[next[key]++] = item;
+        }
+        std::vector<std::pair<std::uint32_t, std::uint32_t>>().swap(added_);
+    }
+
+    bool empty() const noexcept { return items_.empty(); }
+    std::uint32_t keys() const noexcept { return begin_.empty() ? 0 : static_cast<std::uint32_t>(begin_.size() - 1); }
+    std::span<const std::uint32_t> of(std::uint32_t key) const noexcept {
+        return {items_.data() + begin_[key], items_.data() + begin_[key + 1]};
+    }
+
+private:
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> added_;
+    std::vector<std::uint32_t> begin_, items_;
+};
+
 // What assembly changes in the listed cells, decided on copies before
 // anything is written, then made in the writer's change together with the
 // complex's record (PlanEdits): all of it, or, when the call fails or is
 // stopped before, none of it.
 class Gluing final : public PlanEdits {
 public:
-    Gluing(TopologyStore& s, const FaceTable& table) : s_(s), table_(table), gains_(table.size(), 0) {}
+    Gluing(TopologyStore& s, const FaceTable& table, const Positions& positions)
+        : s_(s), table_(table), positions_(positions) {}
 
     // Every edge of the cells is to end at canonical vertices, and each
-    // canonical vertex to list the edges rewired onto it, so that upward
-    // queries find them.
+    // canonical vertex to list the edges rewired onto it, in the order the
+    // edges are met, so that upward queries find them.
     void rewire(const std::vector<CellShells>& cells, const MergeTable& merge) {
-        merge_ = &merge;
         edges_.reserve(table_.edge_uses().size() / 2);
         auto [lowest, highest] = index_range(table_.edge_uses());
         IndexMap<EdgeHandle, bool> seen(lowest, highest, table_.edge_uses().size() / 2);
@@ -337,6 +375,20 @@ public:
                     for (EdgeHandle e : table_.edges(f))
                         if (seen.insert_or_assign(e, true)) edges_.push_back(e);
         }
+        {
+            ReadView<TopologyKind::Edge> view(s_);
+            for (std::uint32_t i = 0; i < edges_.size(); ++i) {
+                interrupt::poll_every(i);
+                const EdgeRecord& r = view.at(edges_[i]);
+                const std::uint32_t* start = merge.find(r.start);
+                const std::uint32_t* end = merge.find(r.end);
+                if (!start && !end) continue;
+                moves_.push_back({i, start ? *start : kStays, end ? *end : kStays});
+                if (start) vertex_gains_.add(*start, i);
+                if (end) vertex_gains_.add(*end, i);
+            }
+        }
+        vertex_gains_.group(positions_.count());
     }
 
     // A face over the same rounded positions as an earlier one is to be
@@ -355,41 +407,40 @@ public:
                 const std::uint32_t* was = changed.find(sh);
                 if (was) {
                     const ShellList& l = lists_[*was];
-                    list.assign(faces_.begin() + l.begin, faces_.begin() + l.begin + l.size);
+                    list.assign(lists_faces_.begin() + l.begin, lists_faces_.begin() + l.begin + l.size);
                 } else {
                     list = read;
                 }
                 if (replace.size() > 0) replace.clear();
-                const auto survivors_begin = static_cast<std::uint32_t>(survivors_.size());
+                const auto walk = static_cast<std::uint32_t>(walks_.size());
                 for (std::uint32_t f : list) {
                     positions.face_key(table_, f, key);
                     if (key.size() < 3) continue;
                     const std::uint32_t g = first_face.first_with(key, f);
-                    if (g != f && replace.insert_or_assign(f, g)) {
-                        survivors_.push_back(g);
-                        ++gains_[g];
-                    }
+                    if (g != f && replace.insert_or_assign(f, g)) face_gains_.add(g, walk);
                 }
-                if (survivors_.size() == survivors_begin) continue;
+                if (replace.size() == 0) continue;
                 for (std::uint32_t& f : list)
                     if (const std::uint32_t* g = replace.find(f)) f = *g;
                 if (was) {
-                    std::copy(list.begin(), list.end(), faces_.begin() + lists_[*was].begin);
+                    std::copy(list.begin(), list.end(), lists_faces_.begin() + lists_[*was].begin);
                 } else {
                     changed.insert_or_assign(sh, static_cast<std::uint32_t>(lists_.size()));
-                    lists_.push_back({sh, static_cast<std::uint32_t>(faces_.size()), static_cast<std::uint32_t>(list.size())});
-                    faces_.insert(faces_.end(), list.begin(), list.end());
+                    lists_.push_back({sh, static_cast<std::uint32_t>(lists_faces_.size()),
+                                      static_cast<std::uint32_t>(list.size())});
+                    lists_faces_.insert(lists_faces_.end(), list.begin(), list.end());
                 }
-                walks_.push_back({c.cell, sh, static_cast<std::uint32_t>(survivors_.size())});
+                walks_.push_back({c.cell, sh});
             }
         }
+        face_gains_.group(static_cast<std::uint32_t>(table_.size()));
     }
 
-    bool empty() const noexcept { return merge_ == nullptr && walks_.empty(); }
+    bool empty() const noexcept { return moves_.empty() && walks_.empty(); }
 
     KindSet tables() const noexcept override {
         KindSet kinds = 0;
-        if (merge_) kinds |= kKinds<TopologyKind::Edge, TopologyKind::Vertex>;
+        if (!moves_.empty()) kinds |= kKinds<TopologyKind::Edge, TopologyKind::Vertex>;
         if (!walks_.empty()) kinds |= kKinds<TopologyKind::Shell, TopologyKind::Face>;
         return kinds;
     }
@@ -397,107 +448,105 @@ public:
     // Every record the edits change is checked, and every parent list they
     // extend given room, before any change.
     void make_room() override {
-        if (merge_) {
-            // How many rewired edge ends each canonical vertex takes, from the
-            // ends as they are under this hold.
-            Table<TopologyKind::Edge>& edges = detail::Tables::of<TopologyKind::Edge>(s_);
-            Table<TopologyKind::Vertex>& vertices = detail::Tables::of<TopologyKind::Vertex>(s_);
-            FlatHashMap<VertexHandle, std::uint32_t> count;
-            std::size_t step = 0;
-            for (EdgeHandle e : edges_) {
-                interrupt::poll_every(step++);
-                const EdgeRecord& r = edges.at(e);
-                for (VertexHandle end : {r.start, r.end})
-                    if (const VertexHandle* to = merge_->find(end)) {
-                        std::uint32_t* n = count.find(*to);
-                        if (n) ++*n;
-                        else count.insert_or_assign(*to, 1);
-                    }
-            }
-            count.for_each_key([&](VertexHandle v) {
-                auto& list = vertices.at(v).edges;
-                list.reserve(list.size() + *count.find(v));
-            });
+        Table<TopologyKind::Edge>& edges = detail::Tables::of<TopologyKind::Edge>(s_);
+        Table<TopologyKind::Vertex>& vertices = detail::Tables::of<TopologyKind::Vertex>(s_);
+        Table<TopologyKind::Shell>& shells = detail::Tables::of<TopologyKind::Shell>(s_);
+        Table<TopologyKind::Face>& faces = detail::Tables::of<TopologyKind::Face>(s_);
+        std::size_t step = 0;
+        for (const Move& m : moves_) {
+            interrupt::poll_every(step++);
+            edges.at(edges_[m.edge]);
         }
-        if (!walks_.empty()) {
-            Table<TopologyKind::Shell>& shells = detail::Tables::of<TopologyKind::Shell>(s_);
-            Table<TopologyKind::Face>& faces = detail::Tables::of<TopologyKind::Face>(s_);
-            for (const ShellList& l : lists_) shells.at(l.shell);
-            // Each walk that keeps a face adds at most one cell and one shell to it.
-            for (std::uint32_t g = 0; g < gains_.size(); ++g) {
-                interrupt::poll_every(g);
-                if (gains_[g] == 0) continue;
-                FaceRecord& r = faces.at(table_.face(g));
-                r.cells.reserve(r.cells.size() + gains_[g]);
-                r.shells.reserve(r.shells.size() + gains_[g]);
-            }
+        for (std::uint32_t n = 0; n < vertex_gains_.keys(); ++n) {
+            interrupt::poll_every(n);
+            const std::size_t gains = vertex_gains_.of(n).size();
+            if (gains == 0) continue;
+            auto& list = vertices.at(positions_.canonical(n)).edges;
+            list.reserve(static_cast<std::uint32_t>(list.size() + gains));
+        }
+        for (const ShellList& l : lists_) shells.at(l.shell);
+        // Each walk that keeps a face adds at most one cell and one shell to it.
+        for (std::uint32_t g = 0; g < face_gains_.keys(); ++g) {
+            interrupt::poll_every(g);
+            const std::size_t gains = face_gains_.of(g).size();
+            if (gains == 0) continue;
+            FaceRecord& r = faces.at(table_.face(g));
+            r.cells.reserve(static_cast<std::uint32_t>(r.cells.size() + gains));
+            r.shells.reserve(static_cast<std::uint32_t>(r.shells.size() + gains));
         }
         interrupt::poll();  // the last point at which stopping changes nothing
     }
 
     void apply() noexcept override {
-        if (merge_) {
-            auto& edges = detail::Tables::of<TopologyKind::Edge>(s_).records;
-            auto& vertices = detail::Tables::of<TopologyKind::Vertex>(s_).records;
+        auto& edges = detail::Tables::of<TopologyKind::Edge>(s_).records;
+        auto& vertices = detail::Tables::of<TopologyKind::Vertex>(s_).records;
+        auto& shells = detail::Tables::of<TopologyKind::Shell>(s_).records;
+        auto& faces = detail::Tables::of<TopologyKind::Face>(s_).records;
+        if (!moves_.empty()) {
             // Later add_edge calls must check a found edge against its current ends.
             s_.edges_rewired.store(true, std::memory_order_release);
             // Face geometry kept from before is stale.
             s_.geometry_epoch.fetch_add(1, std::memory_order_acq_rel);
-            for (EdgeHandle e : edges_) {
-                EdgeRecord& r = edges[e.index];
-                if (const VertexHandle* to = merge_->find(r.start)) {
-                    r.start = *to;
-                    vertices[to->index].edges.push_back_unique(e);
-                }
-                if (const VertexHandle* to = merge_->find(r.end)) {
-                    r.end = *to;
-                    vertices[to->index].edges.push_back_unique(e);
-                }
+            for (const Move& m : moves_) {
+                EdgeRecord& r = edges[edges_[m.edge].index];
+                if (m.start != kStays) r.start = positions_.canonical(m.start);
+                if (m.end != kStays) r.end = positions_.canonical(m.end);
+            }
+            for (std::uint32_t n = 0; n < vertex_gains_.keys(); ++n) {
+                const std::span<const std::uint32_t> gains = vertex_gains_.of(n);
+                if (gains.empty()) continue;
+                auto& list = vertices[positions_.canonical(n).index].edges;
+                for (std::uint32_t i : gains) list.push_back_unique(edges_[i]);
             }
             // Moved on again before the locks are let go: whoever reads the new
             // ends also reads the new epoch, and never takes a copy kept from
             // before.
             s_.geometry_epoch.fetch_add(1, std::memory_order_acq_rel);
         }
-        auto& shells = detail::Tables::of<TopologyKind::Shell>(s_).records;
-        auto& faces = detail::Tables::of<TopologyKind::Face>(s_).records;
         for (const ShellList& l : lists_) {
             std::vector<FaceHandle>& list = shells[l.shell.index].faces;
-            for (std::uint32_t k = 0; k < l.size; ++k) list[k] = table_.face(faces_[l.begin + k]);
+            for (std::uint32_t k = 0; k < l.size; ++k) list[k] = table_.face(lists_faces_[l.begin + k]);
         }
-        std::uint32_t next = 0;
-        for (const Walked& w : walks_) {
-            for (; next < w.survivors_end; ++next) {
-                FaceRecord& r = faces[table_.face(survivors_[next]).index];
-                r.cells.push_back_unique(w.cell);
-                r.shells.push_back_unique(w.shell);
+        for (std::uint32_t g = 0; g < face_gains_.keys(); ++g) {
+            const std::span<const std::uint32_t> gains = face_gains_.of(g);
+            if (gains.empty()) continue;
+            FaceRecord& r = faces[table_.face(g).index];
+            for (std::uint32_t w : gains) {
+                r.cells.push_back_unique(walks_[w].cell);
+                r.shells.push_back_unique(walks_[w].shell);
             }
         }
     }
 
 private:
-    // A shell's face list as it is to be (FaceTable indices in faces_).
+    // An edge whose ends move: its place in edges_, and the position number
+    // of each end's new vertex (kStays: the end stays).
+    struct Move {
+        std::uint32_t edge, start, end;
+    };
+    static constexpr std::uint32_t kStays = ~std::uint32_t{0};
+    // A shell's face list as it is to be (FaceTable indices in lists_faces_).
     struct ShellList {
         ShellHandle shell;
         std::uint32_t begin, size;
     };
-    // A walk that replaced faces: its cell and shell, which the faces it kept
-    // (survivors_, up to survivors_end) gain.
+    // A walk that replaced faces: the cell and shell walked, which the faces
+    // it kept gain.
     struct Walked {
         CellHandle cell;
         ShellHandle shell;
-        std::uint32_t survivors_end;
     };
 
     TopologyStore& s_;
     const FaceTable& table_;
-    const MergeTable* merge_ = nullptr;
+    const Positions& positions_;
     std::vector<EdgeHandle> edges_;  // the cells' distinct edges, when vertices merge
+    std::vector<Move> moves_;
+    Groups vertex_gains_;            // per position number: places in edges_
     std::vector<ShellList> lists_;
-    std::vector<std::uint32_t> faces_;
+    std::vector<std::uint32_t> lists_faces_;
     std::vector<Walked> walks_;
-    std::vector<std::uint32_t> survivors_;
-    std::vector<std::uint32_t> gains_;  // per FaceTable index: walks that keep the face
+    Groups face_gains_;              // per FaceTable index: walks that keep the face
 };
 
 }  // namespace
@@ -519,7 +568,7 @@ CellComplexHandle by_cells(TopologyStore& s, std::vector<CellHandle> cells) {
     MergeTable merge(lowest, highest, table.vertex_uses().size() / 3);
     std::size_t merged = 0;
     positions.number_all(table, merge, merged);
-    Gluing gluing(s, table);
+    Gluing gluing(s, table, positions);
     if (merged > 0) gluing.rewire(read, merge);
     gluing.share_faces(read, positions);
     return write(s, std::move(plan), gluing.empty() ? nullptr : &gluing).cell_complexes[0];
