@@ -194,7 +194,28 @@ struct Existing {
     std::vector<VertexHandle> corners;
     ShellHandle shell;
     CellHandle cell;
+    std::vector<VertexHandle> grid;  // kGridSide + 1 rows of kGridSide + 1 corners, the box's first four among them
+    ShellHandle grid_shell;          // over the grid's first quads
 };
+
+constexpr std::uint32_t kGridSide = 12;
+
+// The side x side grid of quads over the grid's corners as one FaceBatch: a
+// plan of several hundred records, so that the plan writer (not a direct
+// write) makes them.
+FaceBatch::Plan grid_plan(const Existing& m, std::uint32_t side = kGridSide) {
+    FaceBatch::Plan p;
+    p.existing = m.grid;
+    const std::uint32_t row = kGridSide + 1;
+    for (std::uint32_t i = 0; i < side; ++i)
+        for (std::uint32_t j = 0; j < side; ++j) {
+            const std::uint32_t a = i * row + j;
+            p.walk.insert(p.walk.end(), {a, a + row, a + row + 1, a + 1});
+            p.ring_end.push_back(static_cast<std::uint32_t>(p.walk.size()));
+            p.face_end.push_back(static_cast<std::uint32_t>(p.ring_end.size()));
+        }
+    return p;
+}
 
 Existing existing(TopologyStore& s) {
     Existing out;
@@ -202,6 +223,10 @@ Existing existing(TopologyStore& s) {
     out.shell = Cell::outer_shell(s, out.cell);
     out.box = Shell::faces(s, out.shell);
     out.corners = Cell::vertices(s, out.cell);
+    for (std::uint32_t i = 0; i <= kGridSide; ++i)
+        for (std::uint32_t j = 0; j <= kGridSide; ++j)
+            out.grid.push_back(i < 2 && j < 2 ? out.corners[i * 2 + j] : s.add_vertex(i, j, 9));
+    out.grid_shell = Shell::by_faces(s, FaceBatch::write(s, grid_plan(out, 9)));
     return out;
 }
 
@@ -263,6 +288,21 @@ INSTANTIATE_TEST_SUITE_P(
                  p.ring_end = {3, 7, 10};
                  p.face_end = {1, 2, 3};
                  FaceBatch::write(s, std::move(p));
+             }},
+        Case{"LargeFaceBatchOverExistingCorners",
+             [](TopologyStore& s, const Existing& m) { FaceBatch::write(s, grid_plan(m)); }},
+        Case{"LargeClusterOfNewVerticesAndExistingRecords",
+             [](TopologyStore& s, const Existing& m) {
+                 WritePlan p;
+                 std::vector<MemberRef> members{MemberRef::existing(AnyHandle(m.cell)), MemberRef::existing(AnyHandle(m.box[2]))};
+                 for (int i = 0; i < 300; ++i)
+                     members.push_back(MemberRef::planned(TopologyKind::Vertex, p.vertex({double(i), 0, 0}).handle.index));
+                 p.cluster(members);
+                 write(s, std::move(p));
+             }},
+        Case{"LargeShellCopy",
+             [](TopologyStore& s, const Existing& m) {
+                 TopologyTransform::transform_shell(s, m.grid_shell, MatrixUtil::identity());
              }},
         Case{"ShellCopy",
              [](TopologyStore& s, const Existing& m) {
@@ -326,6 +366,35 @@ TEST(WritePlan, ASharedEdgeThatExistsIsUsedInItsOwnDirection) {
     // No identifier is drawn for the edge found: b-c, c-a, then the wire.
     EXPECT_EQ(Wire::edges(s, w)[1].id, first);
     EXPECT_EQ(w.id, first + 2);
+}
+
+// The identifiers of a store's records counted from its first, with its
+// records: two stores written the same way compare equal.
+std::vector<std::vector<std::uint64_t>> relative_records(const TopologyStore& s) {
+    auto rows = records_of(s);
+    TopologyId first = ~TopologyId{0};
+    for (const auto& row : rows) first = std::min<TopologyId>(first, row[1]);
+    for (auto& row : rows)
+        for (std::size_t i = 1; i < row.size(); ++i)
+            if (row[i] != ~std::uint64_t{0}) row[i] -= first;
+    return rows;
+}
+
+TEST(WritePlan, ALargePlanMakesWhatDirectWritesMakeOneFaceAtATime) {
+    // Each store made whole before the other, so that its identifiers run on.
+    TopologyStore batched, one_by_one;
+    const Existing a = existing(batched);
+    const std::vector<FaceHandle> faces = FaceBatch::write(batched, grid_plan(a));
+    ASSERT_EQ(faces.size(), kGridSide * kGridSide);
+    const Existing b = existing(one_by_one);
+    const FaceBatch::Plan plan = grid_plan(b);
+    for (std::size_t f = 0, begin = 0; f < plan.ring_end.size(); begin = plan.ring_end[f++]) {
+        std::vector<VertexHandle> ring;
+        for (std::size_t i = begin; i < plan.ring_end[f]; ++i) ring.push_back(plan.existing[plan.walk[i]]);
+        Face::by_vertices(one_by_one, ring);
+    }
+    EXPECT_EQ(relative_records(batched), relative_records(one_by_one));
+    expect_whole(batched);
 }
 
 TEST(WritePlan, RefusalsComeBeforeAnyChange) {
