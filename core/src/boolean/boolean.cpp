@@ -8,6 +8,7 @@
 #include "boolean/far_polygons.h"
 #include "boolean/near_boxes.h"
 #include "boolean/result_assembly.h"
+#include "boolean/result_checks.h"
 #include "topology/cell.h"
 #include "shapes/cell_shapes.h"
 #include "topology/face.h"
@@ -113,6 +114,7 @@ BooleanResult clip_cells(TopologyStore& s, const std::vector<FaceHandle>& fa, co
     BspTree ta, tb;
     parallel::both([&] { tb = Bsp::build(pb.polygons, questions_of(pa.polygons, place_a)); },
                    [&] { ta = Bsp::build(pa.polygons, questions_of(pb.polygons, place_b)); });
+    ta.grain = tb.grain = frame.grain;
     const Plan plan = plan_of(op);
     // Both cells' faces are clipped in one go on the pool.
     std::vector<ClipPolygon> kept, from_b;
@@ -268,9 +270,11 @@ BooleanResult perform_operation(TopologyStore& s, CellHandle a, CellHandle b, Bo
     if (far && extent > 0.0 && extent < kMinimumSpan * frame.unit) return BooleanResult::fail(kUnresolvable);
     const Closed closed{shells_closed(s, a), shells_closed(s, b)};
     BooleanResult r = clip_cells(s, fa, fb, ba, bb, closed, frame, op);
-    // Closed cells give closed results; where the spacing of doubles made
-    // one open, the inputs were not resolved after all.
-    if (far && r.success && closed.a && closed.b && !shells_closed(s, r.result->as<TopologyKind::Cell>()))
+    // Closed cells give closed results, right to the rounding of their
+    // corners; where the spacing of doubles spoilt one, the inputs were not
+    // resolved after all.
+    if (far && r.success && closed.a && closed.b &&
+        !trustworthy(s, r.result->as<TopologyKind::Cell>(), {a, b, op, true}))
         return BooleanResult::fail(kUnresolvable);
     return r;
 }

@@ -131,7 +131,7 @@ ClusterHandle DirectWrite::cluster(std::vector<AnyHandle> members) {
 
 // ---- small plans -----------------------------------------------------------
 
-Written write_directly(TopologyStore& s, WritePlan& p) {
+Written write_directly(TopologyStore& s, WritePlan& p, PlanEdits* edits) {
     const PlanLinks plan(s, p);
     KindSet made = 0;
     for (unsigned k = 0; k < kKindCount; ++k)
@@ -146,7 +146,8 @@ Written write_directly(TopologyStore& s, WritePlan& p) {
     out.cell_complexes.reserve(static_cast<std::uint32_t>(plan.planned[6]));
     out.clusters.reserve(static_cast<std::uint32_t>(plan.planned[7]));
 
-    DirectWrite w(s, made, plan.member_kinds());
+    DirectWrite w(s, made, plan.member_kinds(), edits ? edits->tables() : 0);
+    if (edits) edits->make_room();  // before any record: it may throw or stop
     // The handle of a record the plan's lists name; a plan number is that of
     // a record made before (children come before their parents).
     auto handle = [&](auto ref) {
@@ -236,6 +237,7 @@ Written write_directly(TopologyStore& s, WritePlan& p) {
             }
         }
     }
+    if (edits) edits->apply();
     w.commit();
     return out;
 }

@@ -21,12 +21,12 @@ namespace vf::detail {
 class DirectWrite {
 public:
     // Holds, exclusively, the tables that records of the kinds in `made`
-    // change (plan_links.h, tables_changed), and the tables of `read` shared
-    // (the kinds of the members of new clusters).
-    DirectWrite(TopologyStore& s, KindSet made, KindSet read = 0)
+    // change (plan_links.h, tables_changed) and those of `edited`, and the
+    // tables of `read` shared (the kinds of the members of new clusters).
+    DirectWrite(TopologyStore& s, KindSet made, KindSet read = 0, KindSet edited = 0)
         : s_(s),
           changed_(tables_changed(made)),
-          locks_(s, changed_, static_cast<KindSet>(read & ~changed_)),
+          locks_(s, static_cast<KindSet>(changed_ | edited), static_cast<KindSet>(read & ~(changed_ | edited))),
           // Read under the locks: the records of the held tables from this
           // identifier on are this write's.
           first_(NEXT_ID.load(std::memory_order_relaxed)),
@@ -81,7 +81,8 @@ private:
     bool committed_ = false;
 };
 
-// write() of a plan, its records made in plan order by a DirectWrite.
-Written write_directly(TopologyStore& s, WritePlan& plan);
+// write() of a plan, its records made in plan order by a DirectWrite, and
+// `edits` made with them.
+Written write_directly(TopologyStore& s, WritePlan& plan, PlanEdits* edits);
 
 }  // namespace vf::detail

@@ -37,10 +37,11 @@ KindSet changed_by(const RecordCounts& planned) noexcept {
 
 }  // namespace
 
-PlanWriter::PlanWriter(TopologyStore& s, WritePlan& plan)
+PlanWriter::PlanWriter(TopologyStore& s, WritePlan& plan, PlanEdits* edits)
     : plan_(s, plan),
+      edits_(edits),
       touches_existing_(plan_.names_existing()),
-      exclusive_(changed_by(plan_.planned)),
+      exclusive_(static_cast<KindSet>(changed_by(plan_.planned) | (edits ? edits->tables() : 0))),
       shared_(static_cast<KindSet>(plan_.member_kinds() & ~exclusive_)) {}
 
 TopologyId PlanWriter::draw_identifiers(Written& out) noexcept {
@@ -279,12 +280,14 @@ Written PlanWriter::run() {
         try {
             if (touches_existing_) link_into_existing(prepared);
             reserve_crowded(prepared);
+            if (edits_) edits_->make_room();
         } catch (...) {
             if (touches_existing_) unlink_from_existing(first);
             give_back_identifiers(first, first + plan_.records_made());
             throw;
         }
         make_records(prepared);
+        if (edits_) edits_->apply();
         file_crowded(prepared);
         return std::move(prepared.out);
     }
@@ -292,9 +295,9 @@ Written PlanWriter::run() {
 
 }  // namespace detail
 
-Written write(TopologyStore& s, WritePlan&& plan) {
-    if (plan.records() < detail::kDirectBelow) return detail::write_directly(s, plan);
-    detail::PlanWriter w(s, plan);
+Written write(TopologyStore& s, WritePlan&& plan, PlanEdits* edits) {
+    if (plan.records() < detail::kDirectBelow) return detail::write_directly(s, plan, edits);
+    detail::PlanWriter w(s, plan, edits);
     return w.run();
 }
 

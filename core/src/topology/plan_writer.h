@@ -108,7 +108,8 @@ struct Prepared {
 
 class PlanWriter {
 public:
-    PlanWriter(TopologyStore& s, WritePlan& plan);
+    // With `edits`, made with the plan's records (write_plan.h).
+    PlanWriter(TopologyStore& s, WritePlan& plan, PlanEdits* edits);
     Written run();
 
 private:
@@ -175,6 +176,7 @@ private:
     }
 
     PlanLinks plan_;               // the plan, and the linking rule over it
+    PlanEdits* const edits_;
     const bool touches_existing_;  // some record of the plan names an existing record
     const KindSet exclusive_, shared_;  // the tables held
 };

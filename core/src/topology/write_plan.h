@@ -75,10 +75,11 @@ struct EdgeUse {
 
 struct Written;
 class WritePlan;
+class PlanEdits;
 namespace detail {
 struct PlanLinks;
 class PlanWriter;
-Written write_directly(TopologyStore& s, WritePlan& plan);
+Written write_directly(TopologyStore& s, WritePlan& plan, PlanEdits* edits);
 }  // namespace detail
 
 class WritePlan {
@@ -113,7 +114,7 @@ public:
 private:
     friend struct detail::PlanLinks;
     friend class detail::PlanWriter;
-    friend Written detail::write_directly(TopologyStore& s, WritePlan& plan);
+    friend Written detail::write_directly(TopologyStore& s, WritePlan& plan, PlanEdits* edits);
 
     // A record the plan's lists name, in four bytes: the plan number of a new
     // record, or kExisting plus its place in the plan's list of the existing
@@ -219,9 +220,25 @@ struct Written {
     }
 };
 
-// Appends the plan's records (see the top of this file). Refuses a stale
-// existing handle, or a plan number with no record, leaving the store as it was.
-Written write(TopologyStore& s, WritePlan&& plan);
+// Changes to existing records that are made together with a plan's records
+// or not at all (cell complex assembly glues the cells it lists). The writer
+// holds tables() exclusively from make_room() to apply(): make_room() runs
+// with its own checks, before the plan's records are made, and may throw or
+// poll; apply() runs in the writer's change and cannot fail.
+class PlanEdits {
+public:
+    virtual KindSet tables() const noexcept = 0;
+    virtual void make_room() = 0;
+    virtual void apply() noexcept = 0;
+
+protected:
+    ~PlanEdits() = default;
+};
+
+// Appends the plan's records (see the top of this file), and makes `edits`
+// with them. Refuses a stale existing handle, or a plan number with no
+// record, leaving the store as it was.
+Written write(TopologyStore& s, WritePlan&& plan, PlanEdits* edits = nullptr);
 
 // Shared edges of a plan asked for by vertex pair, one per unordered pair.
 class SharedEdges {
