@@ -174,8 +174,9 @@ def test_no_python_protocols_beyond_repr():
     for use in (len, lambda d: d["a"], lambda d: "a" in d, iter):
         with pytest.raises(TypeError):
             use(d)
-    assert d != d.Copy()
-    assert hash(d) == hash(d)
+    # Equality and hashing are by identity: a copy is another member of a set.
+    assert d == d and d != d.Copy()
+    assert len({d, d, d.Copy()}) == 2
 
 
 # ---- the borrow rule -------------------------------------------------------------

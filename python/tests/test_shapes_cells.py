@@ -189,8 +189,6 @@ def test_shed_roof_over_the_unit_square():
 
 def test_clockwise_base_puts_a_flat_roof_below_while_others_rise():
     corners = [(0, 0, 0), (0, 1, 0), (1, 1, 0), (1, 0, 0)]
-    if not hasattr(Face, "ByVertices"):
-        pytest.skip("needs Face.ByVertices")
     base = Face.ByVertices([Vertex.ByCoordinates(*c) for c in corners])
     assert bounds(Cell.Roof(base, 1.0, "flat"))[0][2] == -1.0
     for kind in ("hip", "shed", "gable"):
@@ -322,21 +320,31 @@ def test_degenerate_sizes_build_cells():
 NAN, INF = float("nan"), float("inf")
 
 
-@pytest.mark.parametrize("make, faces", [
-    (lambda: Cell.Box(width=NAN), 6),
-    (lambda: Cell.Box(height=INF), 6),
-    (lambda: Cell.Cylinder(radius=NAN), 34),
-    (lambda: Cell.Cone(height=-INF), 17),
-    (lambda: Cell.Sphere(radius=NAN), 128),
-    (lambda: Cell.Torus(major_radius=NAN, minor_radius=INF), 288),
-    (lambda: Cell.Roof(Face.Rectangle(width=0), 1.0), 5),
-    (lambda: Cell.Roof(Face.Rectangle(width=NAN), NAN, "hip"), 5),
-    (lambda: Cell.Roof(Face.Circle(radius=0), 1.0, "shed"), 18),
-    (lambda: Cell.Prism(Face.Circle(radius=0), -2.0), 18),
+# Each shape beside the same shape of a finite size, and where that one's
+# corners go: a non-finite size reaches only the coordinates it sets. A
+# cylinder's top follows its base's normal, which a ring of NaNs makes NaN.
+@pytest.mark.parametrize("make, faces, like, move", [
+    (lambda: Cell.Box(width=NAN), 6, Cell.Box, lambda x, y, z: (NAN if x else x, y, z)),
+    (lambda: Cell.Box(height=INF), 6, Cell.Box, lambda x, y, z: (x, y, INF if z else z)),
+    (lambda: Cell.Cylinder(radius=NAN), 34, Cell.Cylinder, lambda x, y, z: (NAN, NAN, NAN if z else z)),
+    (lambda: Cell.Cone(height=-INF), 17, Cell.Cone, lambda x, y, z: (x, y, -INF if z else z)),
+    (lambda: Cell.Sphere(radius=NAN), 128, Cell.Sphere,
+     lambda x, y, z: (x, y, NAN) if (x, y) == (0, 0) else (NAN, NAN, NAN)),
+    (lambda: Cell.Torus(major_radius=NAN, minor_radius=INF), 288, Cell.Torus, lambda x, y, z: (NAN, NAN, NAN)),
+    (lambda: Cell.Roof(Face.Rectangle(width=0), 1.0), 5, lambda: Cell.Roof(Face.Rectangle(width=0.5), 1.0),
+     lambda x, y, z: (0.0, y, z)),
+    (lambda: Cell.Roof(Face.Rectangle(width=NAN), NAN, "hip"), 5, lambda: Cell.Roof(Face.Rectangle(), 1.0, "hip"),
+     lambda x, y, z: (NAN, y, NAN if z else z)),
+    (lambda: Cell.Roof(Face.Circle(radius=0), 1.0, "shed"), 18, lambda: Cell.Roof(Face.Circle(), 1.0, "shed"),
+     lambda x, y, z: (0.0, 0.0, z)),
+    (lambda: Cell.Prism(Face.Circle(radius=0), -2.0), 18, lambda: Cell.Prism(Face.Circle(), -2.0),
+     lambda x, y, z: (0.0, 0.0, z)),
 ])
-def test_non_finite_and_degenerate_sizes_still_build_every_face(make, faces):
+def test_non_finite_and_degenerate_sizes_still_build_every_face(make, faces, like, move):
     cell = make()
     assert len(cell.Faces()) == faces
+    # Compared as text, so that NaN matches NaN and 0.0 does not match -0.0.
+    assert [repr(p) for p in coords(cell)] == [repr(move(*p)) for p in coords(like())]
     repr(cell)  # measures of such cells never raise
 
 

@@ -9,7 +9,6 @@ from vornalith_fast import Cell, CellComplex, Dictionary, Edge, Face, Grid, Shel
 
 from conftest import stale
 
-needs_cell_complex = pytest.mark.skipif(not hasattr(CellComplex, "ByCells"), reason="CellComplex.ByCells missing")
 
 
 def coords(v):
@@ -234,7 +233,6 @@ def test_matrix_refusals_append_nothing(fresh, matrix, error, text, method, make
         getattr(Topology, method)(Vertex.Origin(), IDENTITY)
 
 
-@needs_cell_complex
 @pytest.mark.parametrize("family, args, moved", FAMILIES, ids=[f[0] for f in FAMILIES])
 def test_cell_complex_copied_cell_by_cell(fresh, family, args, moved):
     cc = CellComplex.ByCells([Cell.Box(0, 0, 0, 1, 1, 1), Cell.Box(1, 0, 0, 1, 1, 1)])

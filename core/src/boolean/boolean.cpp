@@ -114,6 +114,7 @@ BooleanResult clip_cells(TopologyStore& s, const std::vector<FaceHandle>& fa, co
     BspTree ta, tb;
     parallel::both([&] { tb = Bsp::build(pb.polygons, questions_of(pa.polygons, place_a)); },
                    [&] { ta = Bsp::build(pa.polygons, questions_of(pb.polygons, place_b)); });
+    ta.grain = tb.grain = frame.grain;
     const Plan plan = plan_of(op);
     // Both cells' faces are clipped in one go on the pool.
     std::vector<ClipPolygon> kept, from_b;
