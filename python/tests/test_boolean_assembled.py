@@ -10,67 +10,28 @@ Seeded and cheap by default; VF_BOOLEAN_ASSEMBLED=N draws N solids per cell.
 import os
 import random
 
-import numpy as np
 import pytest
 
-from vornalith_fast import Cell, CellComplex, Face, Mesh, Shell, Topology, Vertex
+from vornalith_fast import Cell, CellComplex, Face, Shell, Topology, Vertex
+
+from reuse_cases import KINDS, Oracle, all_closed, attempt, judge, manifold_of, solid, volume
 
 manifold3d = pytest.importorskip("manifold3d")
 
 pytestmark = pytest.mark.usefixtures("fresh")
 
 DRAWS = int(os.environ.get("VF_BOOLEAN_ASSEMBLED", "1"))
-EMPTY = {"No intersection - cells do not overlap", "No intersection",
-         "Boolean operation resulted in empty geometry"}
 
 
-def volume(cell):
-    return cell.Volume(mantissa=None)
-
-
-def all_closed(cell):
-    return all(Shell.IsClosed(s) for s in Topology.Shells(cell))
-
-
-def manifold_of(cell):
-    """The cell's mesh, welded by position, as a manifold3d solid."""
-    points, triangles = [], []
-    for line in Mesh.ByCell(cell).ToOBJ().splitlines():
-        word, *rest = line.split()
-        if word == "v":
-            points.append([float(x) for x in rest])
-        elif word == "f":
-            triangles.append([int(c.split("/")[0]) - 1 for c in rest])
-    unique, index = np.unique(np.array(points).reshape(-1, 3), axis=0, return_inverse=True)
-    tris = index.reshape(-1)[np.array(triangles, dtype=np.int64).reshape(-1, 3)]
-    solid = manifold3d.Manifold(manifold3d.Mesh64(vert_properties=unique, tri_verts=tris.astype(np.uint64)))
-    assert solid.status() == manifold3d.Error.NoError
-    return solid
-
-
-def attempt(method, a, b):
-    try:
-        return getattr(Topology, method)(a, b)
-    except ValueError as err:
-        if str(err) not in EMPTY:
-            raise
-        return None
-
-
-def solid_near(rng, at):
-    """A box, sphere or cylinder near `at`, mostly turned."""
-    cx, cy, cz = (c + rng.uniform(-0.6, 0.6) for c in at)
-    kind = rng.randrange(3)
-    if kind == 0:
-        cell = Cell.Box(cx, cy, cz, rng.uniform(0.3, 1.0), rng.uniform(0.3, 1.0), rng.uniform(0.3, 1.0))
-    elif kind == 1:
-        cell = Cell.Sphere(cx, cy, cz, rng.uniform(0.25, 0.6), rng.randrange(6, 13), rng.randrange(4, 8))
-    else:
-        cell = Cell.Cylinder(cx, cy, cz, rng.uniform(0.2, 0.5), rng.uniform(0.3, 1.0), rng.randrange(6, 17))
-    if rng.random() < 0.7:
-        cell = Topology.Rotate(cell, Vertex.ByCoordinates(cx, cy, cz), [rng.uniform(-1, 1) for _ in range(3)],
-                               rng.uniform(0, 180))
-    return cell
+def outcome(method, a, b, oracle, expected):
+    """What the Boolean gives beside the volume manifold3d gives: ok, open,
+    wrong, leaky (its welded mesh not watertight), or the failure's kind."""
+    kind, result = attempt(method, a, b)
+    if kind == "empty":
+        return ("ok" if expected <= 1e-9 else "wrong"), 0.0
+    if kind != "ok":
+        return kind, None
+    return judge(result, expected, 1e-9, oracle.centre), volume(result)
 
 
 def glued(layout, rng):
@@ -112,30 +73,30 @@ LAYOUTS = ["row", "block", "glued_on_a_shared_face", "assembled_twice", "neighbo
 @pytest.mark.parametrize("layout", LAYOUTS)
 def test_every_operation_on_cells_of_a_complex(layout):
     rng = random.Random(LAYOUTS.index(layout) + 3300)
+    oracle = Oracle(manifold3d, (0.0, 0.0, 0.0))
     for n, cell in enumerate(glued(layout, rng)):
         where = f"{layout} cell {n}"
         assert volume(cell) == pytest.approx(1.0, abs=1e-12), where
         assert Shell.ByFaces(cell.Faces()).IsClosed(), where
-        mine = manifold_of(cell)
+        mine = oracle.solid(cell)
+        assert oracle.sound(mine), where
         for draw in range(DRAWS):
-            other = solid_near(rng, Topology.CenterOfMass(cell).Coordinates(mantissa=None))
-            theirs = manifold_of(other)
-            common = attempt("Intersection", cell, other)
-            vi = 0.0 if common is None else volume(common)
+            other = solid(rng, rng.choice(KINDS), Topology.CenterOfMass(cell).Coordinates(mantissa=None))
+            theirs = oracle.solid(other)
+            if not oracle.sound(theirs):
+                continue
+            _, common = attempt("Intersection", cell, other)
+            vi = volume(common) if not isinstance(common, str) else 0.0
             for method, a, b, ma, mb in [("Union", cell, other, mine, theirs), ("Union", other, cell, theirs, mine),
                                          ("Difference", cell, other, mine, theirs),
                                          ("Difference", other, cell, theirs, mine),
                                          ("Intersection", cell, other, mine, theirs)]:
-                result = attempt(method, a, b)
                 at = f"{where} draw {draw}: {method}"
-                expected = {"Union": ma + mb, "Difference": ma - mb, "Intersection": ma ^ mb}[method].volume()
-                got = 0.0 if result is None else volume(result)
-                assert got == pytest.approx(expected, abs=1e-9), at
-                if result is not None:
-                    assert all_closed(result), at
+                got, v = outcome(method, a, b, oracle, manifold_of(method, ma, mb).volume())
+                assert got == "ok", f"{at}: {got}"
                 identity = {"Union": volume(a) + volume(b) - vi, "Difference": volume(a) - vi,
                             "Intersection": vi}[method]
-                assert got == pytest.approx(identity, abs=1e-9), at
+                assert v == pytest.approx(identity, abs=1e-9), at
 
 
 def test_cells_apart_unite_into_both():
@@ -171,14 +132,14 @@ def test_a_face_folded_flat_keeps_its_part_oriented(box_at):
 
 def test_booleans_of_a_roof_with_a_folded_face():
     roof = shed_roof()
-    mine = manifold_of(roof)
+    oracle = Oracle(manifold3d, (0.0, 0.0, 0.0))
+    mine = oracle.solid(roof)
     rng = random.Random(3301)
     for _ in range(4 * DRAWS):
-        other = solid_near(rng, (1.0, 2.0, 1.3))
-        theirs = manifold_of(other)
-        for method, expected in [("Union", mine + theirs), ("Difference", mine - theirs),
-                                 ("Intersection", mine ^ theirs)]:
-            result = attempt(method, roof, other)
-            got = 0.0 if result is None else volume(result)
-            assert got == pytest.approx(expected.volume(), abs=1e-9), method
-            assert result is None or all_closed(result), method
+        other = solid(rng, rng.choice(KINDS), (1.0, 2.0, 1.3))
+        theirs = oracle.solid(other)
+        if not oracle.sound(theirs):
+            continue
+        for method in ("Union", "Difference", "Intersection"):
+            got, _ = outcome(method, roof, other, oracle, manifold_of(method, mine, theirs).volume())
+            assert got == "ok", method
