@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "python", "test
 
 import reuse_cases as rc  # noqa: E402
 
-BAD = ("open", "wrong", "leaky", "error", "unlike-fresh", "first-open", "first-wrong", "first-error")
+BAD = ("open", "wrong", "leaky", "remade", "error", "unlike-fresh", "first-open", "first-wrong", "first-error")
 
 
 def pair_work(job):
@@ -87,7 +87,7 @@ def main():
                     bad_at = step if bad_at is None else bad_at
             if rows:
                 first_bad.append((rows[0][0], rows[0][1], bad_at))
-    kinds = ["ok", "open", "wrong", "leaky", "refused", "error", "unlike-fresh",
+    kinds = ["ok", "open", "wrong", "leaky", "remade", "refused", "error", "unlike-fresh",
              "first-open", "first-wrong", "first-refused", "first-error", "skip"]
     print(f"{'pattern':10} {'offset':>7} " + " ".join(f"{k:>13}" for k in kinds))
     for (pattern, offset), counts in table.items():

@@ -131,6 +131,12 @@ def welded(cell, centre, cavities=False):
     return unique - np.array(centre), index.reshape(-1)[triangles]
 
 
+def mesh_volume(points, triangles):
+    """The signed volume a mesh of outward triangles encloses."""
+    a, b, c = (points[triangles[:, k]] for k in range(3))
+    return float(np.einsum("ij,ij->i", a, np.cross(b, c)).sum() / 6.0)
+
+
 def watertight(triangles):
     """Every edge used by exactly two triangles, once each way."""
     if len(triangles) == 0:
@@ -177,9 +183,36 @@ def slack_of(offset, *cells):
     return 1e-9 * size + 64 * math.ulp(offset) * area
 
 
-def judge(result, expected, slack, centre, check_mesh=True):
+def ring_key(face):
+    """A face's corners as positions, from its least one on: faces walking the
+    same positions the same way round have the same key."""
+    ring = [tuple(v.Coordinates(mantissa=None)) for v in Topology.Vertices(face)]
+    k = ring.index(min(ring))
+    return tuple(ring[k:] + ring[:k])
+
+
+def axis_aligned_box(cell):
+    faces = cell.Faces()
+    return len(faces) == 6 and all(max(abs(x) for x in f.Normal()) > 1 - 1e-10 for f in faces)
+
+
+def remade_faces(result, operands):
+    """Faces of the result that walk the very corners of an operand's face the
+    same way round, but are not that face's record. (Two axis-aligned boxes
+    whose result is a box give a new box.)"""
+    if all(axis_aligned_box(c) for c in operands):
+        return []
+    own = {}
+    for cell in operands:
+        for f in cell.Faces():
+            own.setdefault(ring_key(f), set()).add(Topology.UUID(f))
+    return [f for f in result.Faces() if ring_key(f) in own and Topology.UUID(f) not in own[ring_key(f)]]
+
+
+def judge(result, expected, slack, centre, check_mesh=True, operands=()):
     """The kind of a result cell: open, wrong, leaky (closed and right, its
-    mesh not watertight) or ok."""
+    mesh not watertight), remade (a face of an operand kept whole comes back
+    as a new record) or ok."""
     if not all_closed(result):
         return "open"
     if abs(volume(result) - expected) > slack:
@@ -188,6 +221,12 @@ def judge(result, expected, slack, centre, check_mesh=True):
         _, triangles = welded(result, centre)
         if not watertight(triangles):
             return "leaky"
+        # The cell's volume is that of its own mesh.
+        points, triangles = welded(result, centre, cavities=True)
+        if abs(mesh_volume(points, triangles) - volume(result)) > slack:
+            return "wrong"
+    if operands and remade_faces(result, operands):
+        return "remade"
     return "ok"
 
 
@@ -224,7 +263,7 @@ def reuse_case(manifold3d, pattern, kinds, seed, offset):
         return ("ok" if expected <= slack else "wrong"), f"empty, want {expected:.10g}"
     if kind != "ok":
         return kind, result
-    outcome = judge(result, expected, slack, centre)
+    outcome = judge(result, expected, slack, centre, operands=(ours_of[x2], ours_of[y2]))
     detail = f"{volume(result):.10g} want {expected:.10g}"
     if outcome == "ok":
         # The same set on the fresh pair, where ours answers it.
@@ -268,7 +307,7 @@ def chain_steps(manifold3d, seed, offset, steps=60, kinds=KINDS):
         if kind != "ok":
             yield step, text, kind, value
             continue
-        outcome = judge(value, expected, slack, at)
+        outcome = judge(value, expected, slack, at, operands=(a, b))
         yield step, text, outcome, f"{volume(value):.10g} want {expected:.10g}"
         if outcome == "ok":
             made_of[Topology.UUID(value)] = [a, b]

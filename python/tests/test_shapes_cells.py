@@ -1,5 +1,6 @@
 """Cell constructors, roofs, spheres and tori, and the cell measures, queries and repr."""
 import math
+import os
 import pathlib
 import subprocess
 import sys
@@ -366,8 +367,15 @@ def test_huge_counts_are_refused_quickly_in_a_child_process():
     refused_in_child(HUGE_COUNTS)
 
 
-def test_demo_builds_the_house():
+def test_demo_builds_the_house_and_leaves_nothing_behind(tmp_path):
     demo = pathlib.Path(__file__).resolve().parents[2] / "examples" / "demo.py"
-    done = subprocess.run([sys.executable, str(demo)], capture_output=True, text=True, timeout=120)
+    # Without a file name the demo writes nothing: not in its folder, not in a temporary one.
+    work, temporary = tmp_path / "work", tmp_path / "tmp"
+    work.mkdir()
+    temporary.mkdir()
+    env = dict(os.environ, TMPDIR=str(temporary), PYTHONPATH=os.pathsep.join(sys.path))
+    done = subprocess.run([sys.executable, str(demo)], capture_output=True, text=True, timeout=120, cwd=work,
+                          env=env)
     assert done.returncode == 0, done.stderr
     assert "house volume: 96.0" in done.stdout
+    assert list(work.iterdir()) == [] and list(temporary.iterdir()) == []

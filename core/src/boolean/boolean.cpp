@@ -9,6 +9,7 @@
 #include "boolean/input_orientation.h"
 #include "boolean/near_boxes.h"
 #include "boolean/result_assembly.h"
+#include "boolean/result_checks.h"
 #include "topology/cell.h"
 #include "shapes/cell_shapes.h"
 #include "topology/face.h"
@@ -278,9 +279,11 @@ BooleanResult perform_operation(TopologyStore& s, CellHandle a, CellHandle b, Bo
     if (far && extent > 0.0 && extent < kMinimumSpan * frame.unit) return BooleanResult::fail(kUnresolvable);
     const Closed closed{shells_closed(s, a), shells_closed(s, b)};
     BooleanResult r = clip_cells(s, fa, fb, ba, bb, closed, frame, op);
-    // Closed cells give closed results; where the spacing of doubles made
-    // one open, the inputs were not resolved after all.
-    if (far && r.success && closed.a && closed.b && !shells_closed(s, r.result->as<TopologyKind::Cell>()))
+    // Closed cells give closed results, right to the rounding of their
+    // corners; where the spacing of doubles spoilt one, the inputs were not
+    // resolved after all.
+    if (far && r.success && closed.a && closed.b &&
+        !trustworthy(s, r.result->as<TopologyKind::Cell>(), {a, b, op, true}))
         return BooleanResult::fail(kUnresolvable);
     return r;
 }

@@ -106,26 +106,33 @@ private:
     // The pieces of every face not given back are joined again; then the
     // corners the cuts left on joined outlines go, and with them the ones
     // put into a neighbour kept whole: such a face is given back as itself.
+    // The polygons of a face that came through whole are joined only once
+    // that is settled, so that each can be held against its original.
     void join_the_pieces_of_cut_faces() {
         decide_reuse();
         std::vector<std::uint8_t> join(sources_, 0);
-        for (std::size_t k = 0; k < sources_; ++k) join[k] = !reuse_[k];
-        {
-            const std::vector<std::uint32_t> kept = join_pieces(w_.faces, w_.source, join);
-            keep_only(w_.source, kept);
-            keep_only(w_.original, kept);
-            keep_only(w_.unchanged, kept);
-            keep_only(w_.all_kept, kept);
-            keep_only(w_.normal, kept);
-            keep_only(w_.polygon, kept);
-        }
+        for (std::size_t k = 0; k < sources_; ++k) join[k] = !reuse_[k] && !whole_[k];
+        join_pieces_of(join);
         drop_straight_corners(w_);
         for (std::size_t f = 0; f < w_.faces.size(); ++f)
             if (!w_.unchanged[f] && w_.all_kept[f] && w_.original[f] != kNoPolygon &&
                 w_.faces[f].size() == polygons_[w_.polygon[f]].points.size())
                 w_.unchanged[f] = 1;
         decide_reuse();
+        bool more = false;
+        for (std::size_t k = 0; k < sources_; ++k) more = more || (join[k] = whole_[k] && !reuse_[k]);
+        if (more) join_pieces_of(join);
         links_.emplace(link_faces(w_));
+    }
+
+    void join_pieces_of(const std::vector<std::uint8_t>& join) {
+        const std::vector<std::uint32_t> kept = join_pieces(w_.faces, w_.source, join);
+        keep_only(w_.source, kept);
+        keep_only(w_.original, kept);
+        keep_only(w_.unchanged, kept);
+        keep_only(w_.all_kept, kept);
+        keep_only(w_.normal, kept);
+        keep_only(w_.polygon, kept);
     }
 
     // One vertex per group of joined corners: the input vertex of a face
