@@ -64,24 +64,28 @@ DictionaryValue* Dictionary::find(std::string_view key) noexcept {
 
 void Dictionary::grow() {
     // Rehashing walks the old slots in order, so the new layout depends only on
-    // the old one: the order stays a function of the operations alone.
+    // the old one: the order stays a function of the operations alone. The new
+    // slots are allocated before anything moves, so running out of memory
+    // leaves the map as it was.
     Table& t = *table_;
-    std::vector<std::uint64_t> old_hashes = std::move(t.hashes);
-    std::vector<Entry> old_entries = std::move(t.entries);
-    const std::size_t capacity = old_hashes.empty() ? kFirstCapacity : old_hashes.size() * 2;
-    t.hashes.assign(capacity, 0);
-    t.entries = std::vector<Entry>(capacity);
+    const std::size_t capacity = t.hashes.empty() ? kFirstCapacity : t.hashes.size() * 2;
+    std::vector<std::uint64_t> hashes(capacity, 0);
+    std::vector<Entry> entries(capacity);
     const std::size_t mask = capacity - 1;
-    for (std::size_t k = 0; k < old_hashes.size(); ++k) {
-        const std::uint64_t h = old_hashes[k];
+    for (std::size_t k = 0; k < t.hashes.size(); ++k) {
+        const std::uint64_t h = t.hashes[k];
         if (!h) continue;
         std::size_t i = h & mask;
-        while (t.hashes[i]) i = (i + 1) & mask;
-        t.hashes[i] = h;
-        t.entries[i] = std::move(old_entries[k]);
+        while (hashes[i]) i = (i + 1) & mask;
+        hashes[i] = h;
+        entries[i] = std::move(t.entries[k]);
     }
+    t.hashes.swap(hashes);
+    t.entries.swap(entries);
 }
 
+// Whatever may fail (the table, its growth, the key's copy) comes before the
+// first change: a set that runs out of memory leaves the map as it was.
 template <class K>
 void Dictionary::insert(K&& key, DictionaryValue&& value) {
     const std::uint64_t hash = dictionary_key_hash(key);
@@ -95,11 +99,12 @@ void Dictionary::insert(K&& key, DictionaryValue&& value) {
             return;
         }
     }
+    std::string owned(std::forward<K>(key));
     if ((t.size + 1) * 4 > t.hashes.size() * 3) {
         grow();
-        i = t.find_slot(key, hash);
+        i = t.find_slot(owned, hash);
     }
-    t.entries[i].key = std::string(std::forward<K>(key));
+    t.entries[i].key = std::move(owned);
     t.entries[i].value = std::move(value);
     t.hashes[i] = hash;
     ++t.size;

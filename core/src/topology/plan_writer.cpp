@@ -248,9 +248,13 @@ void PlanWriter::take_given_lists() noexcept {
     }
 }
 
-Written PlanWriter::run() {
+Written PlanWriter::run(PlanEdits* edits) {
     check_plan();
     choose_tables();
+    if (edits) {
+        exclusive |= edits->tables();
+        shared &= static_cast<KindSet>(~exclusive);
+    }
     prepare_lists();
     for (;;) {
         make_all_room();
@@ -261,16 +265,19 @@ Written PlanWriter::run() {
             find_existing_edges();
             try {
                 reserve_existing_lists();
+                if (edits) edits->make_room();
             } catch (...) {
                 undo_placeholders();
                 throw;
             }
         } else {
             reserve_crowded();
+            if (edits) edits->make_room();
         }
         draw_identifiers();
         make_records();
         if (touches_existing) replace_placeholders();
+        if (edits) edits->apply();
         file_crowded();
         take_given_lists();
         return std::move(out);
@@ -300,9 +307,9 @@ VertexHandle write_vertex(TopologyStore& s, const Point3& point) {
     }
 }
 
-Written write(TopologyStore& s, WritePlan&& plan) {
+Written write(TopologyStore& s, WritePlan&& plan, PlanEdits* edits) {
     detail::PlanWriter w(s, plan);
-    return w.run();
+    return w.run(edits);
 }
 
 }  // namespace vf

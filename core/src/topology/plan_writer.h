@@ -68,7 +68,7 @@ struct HeapLists {
 struct PlanWriter : PlanLinks {
     using PlanLinks::PlanLinks;
 
-    Written run();
+    Written run(PlanEdits* edits);
 
     // ---- before the locks (plan_checks.cpp, plan_room.cpp) ----
     void check_plan();

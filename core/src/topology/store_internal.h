@@ -54,23 +54,6 @@ private:
     KindSet exclusive_, shared_;
 };
 
-// Records of the kinds in M, writable while the caller holds their tables
-// exclusively (edits of existing records in place: cell complex assembly).
-template <KindSet M>
-class EditView {
-public:
-    explicit EditView(TopologyStore& s) : s_(&s), locks_(s, M) {}
-    template <TopologyKind K>
-    Record<K>& at(Handle<K> h) const {
-        static_assert((M & kind_bit(K)) != 0, "the edit does not hold this kind's table");
-        return Tables::of<K>(*s_).at(h);
-    }
-
-private:
-    TopologyStore* s_;
-    TableLocks locks_;
-};
-
 // The caller holds the edges and vertices tables, at least shared, and has
 // checked both vertices: the edge made for sharing between a and b, in
 // either direction, if any (the latest one made for the pair).

@@ -225,9 +225,25 @@ struct Written {
     }
 };
 
-// Appends the plan's records (see the top of this file). Refuses a stale
-// existing handle, or a plan number with no record, before anything changes.
-Written write(TopologyStore& s, WritePlan&& plan);
+// Changes to existing records that are made together with a plan's records
+// or not at all (cell complex assembly glues the cells it lists). The writer
+// holds tables() exclusively from make_room() to apply(): make_room() runs
+// with its own checks, before any change, and may throw or poll; apply() runs
+// in its change and cannot fail.
+class PlanEdits {
+public:
+    virtual KindSet tables() const noexcept = 0;
+    virtual void make_room() = 0;
+    virtual void apply() noexcept = 0;
+
+protected:
+    ~PlanEdits() = default;
+};
+
+// Appends the plan's records (see the top of this file), and makes `edits`
+// with them. Refuses a stale existing handle, or a plan number with no
+// record, before anything changes.
+Written write(TopologyStore& s, WritePlan&& plan, PlanEdits* edits = nullptr);
 // write() of a plan of one vertex, with no plan to build or read.
 VertexHandle write_vertex(TopologyStore& s, const Point3& point);
 

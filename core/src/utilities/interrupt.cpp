@@ -15,6 +15,9 @@ namespace {
 
 std::atomic<Hook> g_hook{nullptr};
 
+// Set by stop_at_poll: the next tick on this thread stops.
+thread_local bool t_stop_due = false;
+
 // Clock reads aim at one per kClockAim: the stride of polls between them
 // doubles while reads come faster and halves while they come slower.
 constexpr std::int64_t kClockAim = 250'000;  // nanoseconds
@@ -47,6 +50,13 @@ namespace detail {
 
 void tick() {
     ThreadState& t = t_state;
+    if (t_stop_due) [[unlikely]] {
+        t_stop_due = false;
+        t.countdown = t.stride;
+        t.stop_depth = t.depth;
+        g_stop.store(true, std::memory_order_relaxed);
+        throw_interrupted();
+    }
     const std::int64_t before = t.last_clock;
     const bool stop = check(t);
     const std::int64_t gap = t.last_clock - before;
@@ -66,6 +76,12 @@ void end_stop() noexcept {
 }
 
 }  // namespace detail
+
+void stop_at_poll(std::uint32_t k) noexcept {
+    detail::ThreadState& t = detail::t_state;
+    t_stop_due = k > 0;
+    t.countdown = k > 0 ? k : t.stride;
+}
 
 bool check_while_waiting() noexcept {
     if (!watched()) return stop_requested();
