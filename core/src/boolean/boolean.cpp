@@ -282,9 +282,13 @@ BooleanResult perform_operation(TopologyStore& s, CellHandle a, CellHandle b, Bo
     // Closed cells give closed results, right to the rounding of their
     // corners; where the spacing of doubles spoilt one, the inputs were not
     // resolved after all.
-    if (far && r.success && closed.a && closed.b &&
-        !trustworthy(s, r.result->as<TopologyKind::Cell>(), {a, b, op, true}))
-        return BooleanResult::fail(kUnresolvable);
+    if (far && r.success && closed.a && closed.b) {
+        Operands operands{a, b, op, true, {}};
+        for (const auto& [faces, rings] : {std::pair{&fa, &ba}, std::pair{&fb, &bb}})
+            for (std::size_t i = 0; i < rings->reversed.size(); ++i)
+                if (rings->reversed[i]) operands.read_reversed.push_back((*faces)[i]);
+        if (!trustworthy(s, r.result->as<TopologyKind::Cell>(), operands)) return BooleanResult::fail(kUnresolvable);
+    }
     return r;
 }
 
