@@ -6,8 +6,10 @@ outcomes per pattern and offset, and the failures with their seeds.
     python scripts/boolean_reuse_sweep.py [--cases N] [--chains N] [--offsets 0,1e4,1e7,1e9]
         [--patterns "(A+B)-B,..."] [--workers N] [--list]
 
-Outcomes: ok; open (a shell not closed); wrong (closed, volume off);
-leaky (right, its mesh welded by position not watertight); refused; error;
+Outcomes: ok; open (a shell not closed); wrong (closed, its volume off
+manifold3d's or its own mesh's); leaky (right, its mesh welded by position
+not watertight); remade (a face of an operand walked by the result corner for
+corner in a new record); refused; error;
 unlike-fresh (right by manifold3d, unlike the fresh pair); first-* (the first
 operation of the pattern failed); skip.
 """

@@ -88,32 +88,39 @@ TEST(SplitFace, APieceInAPlaneFollowsTheFaceItLiesOn) {
 }
 
 // A thin polygon's plane, taken from its corners, leans by their rounding
-// over its width. A piece of the face it was cut from lies in that plane all
-// the same: placed by the polygon where it lies on it and as a point there
-// elsewhere, it is not cut in two by the leaning plane.
+// (and an earlier welding) over its width. A piece of the face it was cut
+// from lies in that plane all the same: placed by the polygon where it lies
+// on it and as a point there elsewhere, it is not cut in two by the leaning
+// plane. A plane that leans by more than that is a plane of its own.
 TEST(SplitFace, APieceLiesInTheLeaningPlaneOfAThinPolygonCutFromItsFace) {
-    // A sliver 2 long and 1e-6 wide in z = 0, one corner 1e-13 high: its
-    // plane leans by 1e-7, which moves it by 1e-7 a unit away.
-    const PointList corners{{-1, 0, 0}, {1, 0, 0}, {0, 1e-6, 1e-13}};
-    const Point3 n = vec::normalize_or_zero(vec::cross(vec::sub(corners[1], corners[0]), vec::sub(corners[2], corners[0])));
-    const std::vector<ClipPolygon> sliver{{corners, {0, 1e-6 / 3, 1e-13 / 3}, n, 0}};
-    BspTree tree = Bsp::build(sliver);
-    const ClipPolygon square{{{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {0, 0, 0}, kUp, 0};
-    auto sides = [&](CoplanarRule rule) {
-        auto [out, in] = Boolean::split_face_by_bsp(square, tree, rule);
-        return std::pair{out.size(), in.size()};
+    // A sliver 2 long and 1e-4 wide in z = 0, one corner `high` above it: its
+    // plane leans by high / 1e-4, which moves it by that a unit away.
+    auto sliver = [](double high) {
+        const PointList corners{{-1, 0, 0}, {1, 0, 0}, {0, 1e-4, high}};
+        const Point3 n = vec::normalize_or_zero(vec::cross(vec::sub(corners[1], corners[0]), vec::sub(corners[2], corners[0])));
+        return std::vector<ClipPolygon>{{corners, {0, 1e-4 / 3, high / 3}, n, 0}};
     };
+    const ClipPolygon square{{{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {0, 0, 0}, kUp, 0};
     using Sides = std::pair<std::size_t, std::size_t>;
-    // Corners known to a unit of 1e-13: the square lies in the sliver's plane.
-    tree.grain = 1e-13;
-    EXPECT_EQ(sides({true, false}), (Sides{1, 0}));  // whole: on the sliver or beside it, outside
-    const auto [out, in] = Boolean::split_face_by_bsp(square, tree, {false, false});
+    auto sides = [&](const BspTree& tree, CoplanarRule rule) {
+        auto [out, in] = Boolean::split_face_by_bsp(square, tree, rule);
+        return Sides{out.size(), in.size()};
+    };
+    // Rounded corners: the square lies in the sliver's plane.
+    const std::vector<ClipPolygon> rounded = sliver(1e-13);
+    const BspTree near = Bsp::build(rounded);
+    EXPECT_EQ(sides(near, {true, false}), (Sides{1, 0}));  // whole: on the sliver or beside it, outside
+    const auto [out, in] = Boolean::split_face_by_bsp(square, near, {false, false});
     ASSERT_EQ(in.size(), 1u);  // the part on the sliver
     EXPECT_EQ(in[0].points.size(), 3u);
     EXPECT_FALSE(out.empty());
-    // Corners known exactly: the leaning plane is the sliver's, and cuts.
-    tree.grain = 0.0;
-    EXPECT_EQ(sides({true, false}), (Sides{1, 1}));
+    // A corner 5e-8 off: a plane of its own, which cuts; unless the stored
+    // coordinates are known only to about that.
+    const std::vector<ClipPolygon> leaning = sliver(5e-8);
+    BspTree far = Bsp::build(leaning);
+    EXPECT_EQ(sides(far, {true, false}), (Sides{1, 1}));
+    far.grain = 2e-8;
+    EXPECT_EQ(sides(far, {true, false}), (Sides{1, 0}));
 }
 
 TEST(ClipFaces, ResultsFollowTheInputOrderWhateverTheWorkers) {

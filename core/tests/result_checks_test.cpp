@@ -64,5 +64,19 @@ TEST(FarResultChecks, TwoVertexRecordsAtOnePlaceAreNotTrusted) {
     EXPECT_FALSE(Boolean::trustworthy(s, both, {a, b, Op::Union}));
 }
 
+// A box with one corner pushed out of its three faces' planes, by far more
+// than the welding moves a corner: closed, but folded.
+TEST(FarResultChecks, AFoldedFaceIsNotTrusted) {
+    TopologyStore s;
+    Corners c;
+    for (int i = 0; i < 8; ++i) c[i] = far({i & 1 ? 1.0 : 0.0, i & 2 ? 1.0 : 0.0, i & 4 ? 1.0 : 0.0});
+    const CellHandle box = hexahedron(s, c);
+    EXPECT_TRUE(Boolean::trustworthy(s, box, {box, box, Op::Union}));
+    c[7] = far({1.0, 1.0, 1.01});
+    const CellHandle bent = hexahedron(s, c);
+    ASSERT_TRUE(Shell::is_closed(s, Cell::outer_shell(s, bent)));
+    EXPECT_FALSE(Boolean::trustworthy(s, bent, {bent, bent, Op::Union, false}));
+}
+
 }  // namespace
 }  // namespace vf

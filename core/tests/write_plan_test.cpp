@@ -320,7 +320,28 @@ struct Existing {
     CellHandle twin;
     std::vector<VertexHandle> more_corners;
     GraphClusters graph;
+    std::vector<VertexHandle> grid;  // kGridSide + 1 rows of kGridSide + 1 corners, the box's first four among them
+    ShellHandle grid_shell;          // over the grid's first quads
 };
+
+constexpr std::uint32_t kGridSide = 8;
+
+// The side x side grid of quads over the grid's corners as one FaceBatch: a
+// plan of several hundred records, so that the plan writer (not a direct
+// write) makes them.
+FaceBatch::Plan grid_plan(const Existing& m, std::uint32_t side = kGridSide) {
+    FaceBatch::Plan p;
+    p.existing = m.grid;
+    const std::uint32_t row = kGridSide + 1;
+    for (std::uint32_t i = 0; i < side; ++i)
+        for (std::uint32_t j = 0; j < side; ++j) {
+            const std::uint32_t a = i * row + j;
+            p.walk.insert(p.walk.end(), {a, a + row, a + row + 1, a + 1});
+            p.ring_end.push_back(static_cast<std::uint32_t>(p.walk.size()));
+            p.face_end.push_back(static_cast<std::uint32_t>(p.ring_end.size()));
+        }
+    return p;
+}
 
 Existing existing(TopologyStore& s) {
     Existing out;
@@ -335,6 +356,10 @@ Existing existing(TopologyStore& s) {
     out.more_corners = Cell::vertices(s, out.row[0]);
     out.graph = GraphUtil::by_vertices_edges(s, out.corners, Cell::edges(s, out.cell));
     for (const char* key : {"a", "b", "c", "d", "e", "f"}) set_dictionary_value(s, out.corners[0], key, DictionaryValue(key));
+    for (std::uint32_t i = 0; i <= kGridSide; ++i)
+        for (std::uint32_t j = 0; j <= kGridSide; ++j)
+            out.grid.push_back(i < 2 && j < 2 ? out.corners[i * 2 + j] : s.add_vertex(i, j, 9));
+    out.grid_shell = Shell::by_faces(s, FaceBatch::write(s, grid_plan(out, 7)));
     return out;
 }
 
@@ -426,6 +451,21 @@ INSTANTIATE_TEST_SUITE_P(
                  p.ring_end = {3, 7, 10};
                  p.face_end = {1, 2, 3};
                  FaceBatch::write(s, std::move(p));
+             }},
+        Case{"LargeFaceBatchOverExistingCorners",
+             [](TopologyStore& s, const Existing& m) { FaceBatch::write(s, grid_plan(m)); }},
+        Case{"LargeClusterOfNewVerticesAndExistingRecords",
+             [](TopologyStore& s, const Existing& m) {
+                 WritePlan p;
+                 std::vector<MemberRef> members{MemberRef::existing(AnyHandle(m.cell)), MemberRef::existing(AnyHandle(m.box[2]))};
+                 for (int i = 0; i < 300; ++i)
+                     members.push_back(MemberRef::planned(TopologyKind::Vertex, p.vertex({double(i), 0, 0}).handle.index));
+                 p.cluster(members);
+                 write(s, std::move(p));
+             }},
+        Case{"LargeShellCopy",
+             [](TopologyStore& s, const Existing& m) {
+                 TopologyTransform::transform_shell(s, m.grid_shell, MatrixUtil::identity());
              }},
         Case{"ShellCopy",
              [](TopologyStore& s, const Existing& m) {
@@ -528,6 +568,40 @@ TEST(WritePlan, ASharedEdgeThatExistsIsUsedInItsOwnDirection) {
     // No identifier is drawn for the edge found: b-c, c-a, then the wire.
     EXPECT_EQ(Wire::edges(s, w)[1].id, first);
     EXPECT_EQ(w.id, first + 2);
+}
+
+// records_of with every identifier counted from the store's first: two
+// stores written the same way compare equal.
+std::vector<std::vector<std::uint64_t>> relative_records(const TopologyStore& s) {
+    auto rows = records_of(s);
+    std::vector<std::uint64_t> ids;
+    for (const auto& row : rows) ids.push_back(row[1]);
+    std::sort(ids.begin(), ids.end());
+    for (auto& row : rows)
+        for (std::uint64_t& v : row)
+            if (std::binary_search(ids.begin(), ids.end(), v)) v -= ids.front();
+    return rows;
+}
+
+TEST(WritePlan, ALargePlanMakesWhatDirectWritesMakeOneFaceAtATime) {
+    // Each store made whole before the other, so that its identifiers run on,
+    // and from far above any small number the rows also hold (kinds, flags).
+    TopologyStore batched, one_by_one;
+    NEXT_ID.fetch_add(TopologyId{1} << 40);
+    const Existing a = existing(batched);
+    const std::vector<FaceHandle> faces = FaceBatch::write(batched, grid_plan(a));
+    ASSERT_EQ(faces.size(), kGridSide * kGridSide);
+    NEXT_ID.fetch_add(TopologyId{1} << 40);
+    const Existing b = existing(one_by_one);
+    const FaceBatch::Plan plan = grid_plan(b);
+    for (std::size_t f = 0, begin = 0; f < plan.ring_end.size(); begin = plan.ring_end[f++]) {
+        std::vector<VertexHandle> ring;
+        for (std::size_t i = begin; i < plan.ring_end[f]; ++i) ring.push_back(plan.existing[plan.walk[i]]);
+        Face::by_vertices(one_by_one, ring);
+    }
+    const auto a_rows = relative_records(batched), b_rows = relative_records(one_by_one);
+    EXPECT_TRUE(a_rows == b_rows) << difference(a_rows, b_rows);
+    expect_whole(batched);
 }
 
 TEST(WritePlan, RefusalsComeBeforeAnyChange) {

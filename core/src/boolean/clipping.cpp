@@ -32,18 +32,21 @@ bool nudged_front(Point3 n) {
 }
 
 // Whether a piece lies in the plane of a face node although some of its
-// corners are off that plane: the node's plane is that of its first polygon,
-// and a thin polygon's plane is only known to within the rounding of its
-// corners over its width, while the piece's own plane (its source face's)
-// can be known better. The piece lies in the node's plane when the
-// polygon's corners lie in the piece's plane and the two planes differ by
-// no more than that uncertainty.
+// corners are off that plane. The node's plane is that of its first polygon,
+// and a small polygon's corners may stand off the plane of the face it was
+// cut from by the rounding of stored coordinates and by the welding of an
+// earlier operation, which tilts its plane by that over its width; the
+// piece's own plane (its source face's) can be known better. The piece lies
+// in the node's plane when the polygon's corners lie that close to the
+// piece's plane and the two planes differ by no more than that tilt.
 bool lies_in_thin_plane(const BspNode& node, const BspTree& tree, const ClipPolygon& piece) {
     const double cosine = std::fabs(vec::dot(node.plane_normal, piece.plane_normal));
     constexpr double kLoose = 1e-3;  // far more than any rounding tilts a plane that separates anything
     if (!(cosine > 1.0 - kLoose * kLoose)) return false;
     const ClipPolygon& q = (*tree.polygons)[node.coplanar_polygons.front()];
-    if (classify(q.points, piece.plane_point, piece.plane_normal) != PlaneSide::Coplanar) return false;
+    const double off = Boolean::kWeldDistance + 4.0 * tree.grain;
+    for (const Point3& p : q.points)
+        if (!(std::fabs(distance(p, piece.plane_point, piece.plane_normal)) <= off)) return false;
     // The polygon's width: twice its area over its longest extent.
     Point3 twice{};
     double longest = 0.0;
@@ -53,7 +56,7 @@ bool lies_in_thin_plane(const BspNode& node, const BspTree& tree, const ClipPoly
     for (std::size_t i = 0; i < m; ++i)
         for (std::size_t j = i + 1; j < m; ++j) longest = std::max(longest, vec::distance(q.points[i], q.points[j]));
     const double width = longest > 0.0 ? vec::length(twice) / longest : 0.0;
-    const double tilt = width > 0.0 ? 4.0 * tree.grain / width + 1e-12 : kLoose;
+    const double tilt = width > 0.0 ? 2.0 * off / width + 1e-12 : kLoose;
     const double sine2 = std::max(0.0, 1.0 - cosine * cosine);
     return sine2 <= tilt * tilt;
 }

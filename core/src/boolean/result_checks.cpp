@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "boolean/face_polygons.h"
+#include "boolean/local_frame.h"
 #include "geometry/ring_geometry.h"
 #include "topology/cell.h"
 #include "topology/shell.h"
@@ -73,6 +74,29 @@ bool shared_places(const FaceRings& faces) {
     return false;
 }
 
+// Whether some face's corners stand off its plane by more than `off`: a
+// face the welding folded is meshed along a diagonal its neighbours may
+// share, and its volume is not that of its mesh.
+bool folded(const FaceRings& faces, double off) {
+    std::vector<Point3> ring;
+    for (const FaceRings::Run& run : faces.runs)
+        for (std::uint32_t r = 0, corner = 0; r < run.ring_end.size(); corner = run.ring_end[r++]) {
+            if (run.ring_end[r] - corner < 4) continue;
+            ring.assign(run.points.begin() + corner, run.points.begin() + run.ring_end[r]);
+            const Point3 origin = ring[0];
+            for (Point3& p : ring) p = vec::sub(p, origin);
+            const std::optional<Point3> n = Ring::newell_normal(ring);
+            if (!n) continue;
+            double lo = 0.0, hi = 0.0;
+            for (const Point3& p : ring) {
+                const double d = vec::dot(p, *n);
+                lo = std::min(lo, d), hi = std::max(hi, d);
+            }
+            if (hi - lo > 2.0 * off) return true;
+        }
+    return false;
+}
+
 }  // namespace
 
 bool trustworthy(const TopologyStore& s, CellHandle result, const Operands& operands) {
@@ -80,7 +104,11 @@ bool trustworthy(const TopologyStore& s, CellHandle result, const Operands& oper
         if (!Shell::is_closed(s, sh)) return false;
     const std::vector<FaceHandle> list = Cell::faces(s, result);
     const FaceRings faces = read_faces(s, list);
-    if (shared_places(faces)) return false;
+    // Corners the welding moved stand off their face's plane by up to its
+    // distance in the frame the operation worked in; a fold a few times that
+    // is more than the rounding made.
+    const double unit = LocalFrame::of(faces.lo, faces.hi).unit;
+    if (shared_places(faces) || folded(faces, 4.0 * kWeldDistance * unit)) return false;
     FlatHashSet<FaceHandle> reversed(operands.read_reversed.size());
     for (FaceHandle f : operands.read_reversed) reversed.insert(f);
     const Enclosed e = enclosed(faces, list, reversed);

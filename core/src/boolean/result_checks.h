@@ -2,9 +2,9 @@
 // of doubles is a sizeable part of the cells, and an answer the rounding
 // spoilt must be refused rather than returned: a result is trusted when
 // every shell is closed, no two of its vertex records stand at one place
-// (its mesh, welded by position, then closes as the records do), the
-// volume its own faces enclose as written is its cell volume, and that
-// volume lies where the operands' volumes allow.
+// and no face is folded (its mesh, welded by position, then closes as the
+// records do), the volume its own faces enclose as written is its cell
+// volume, and that volume lies where the operands' volumes allow.
 #pragma once
 
 #include <vector>

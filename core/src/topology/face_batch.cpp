@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "topology/wire.h"
 #include "topology/write_plan.h"
 #include "utilities/interrupt.h"
 
@@ -40,9 +41,8 @@ std::vector<FaceHandle> write(TopologyStore& s, Plan p) {
     auto vertex = [&](std::uint32_t v) {
         return v < existing ? VertexRef::existing(p.existing[v]) : VertexRef::planned(made_as[v - existing]);
     };
-    // Each ring as Wire::by_vertices makes it: an edge per consecutive pair
-    // and a closing edge (a ring of two is an open wire of one edge), shared
-    // with every edge made for sharing between the same two vertices.
+    // Each ring as Wire::by_vertices makes it (the ring rule), over edges
+    // shared with every edge made for sharing between the same two vertices.
     SharedEdges shared(p.walk.size());
     std::vector<EdgeUse> uses;
     std::vector<WireRef> wires;
@@ -50,13 +50,12 @@ std::vector<FaceHandle> write(TopologyStore& s, Plan p) {
         interrupt::poll_every<8>(f);
         wires.clear();
         for (; r < p.face_end[f]; begin = p.ring_end[r++]) {
-            const std::size_t end = p.ring_end[r], n = end - begin;
-            const std::size_t links = n == 2 ? 1 : n;
+            const std::size_t n = p.ring_end[r] - begin;
             uses.clear();
-            for (std::size_t i = 0; i < links; ++i)
-                uses.push_back(shared.use(plan, vertex(p.walk[begin + i]),
-                                          vertex(p.walk[i + 1 == n ? begin : begin + i + 1])));
-            wires.push_back(plan.wire(uses, n > 2));
+            Wire::for_each_ring_edge(n, true, [&](std::size_t i, std::size_t j) {
+                uses.push_back(shared.use(plan, vertex(p.walk[begin + i]), vertex(p.walk[begin + j])));
+            });
+            wires.push_back(plan.wire(uses, Wire::ring_edges(n, true).closed));
         }
         Dictionary dictionary;
         if (f < p.dictionaries.size()) dictionary.swap(p.dictionaries[f]);
