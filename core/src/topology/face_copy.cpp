@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "topology/shell_sides.h"
 #include "topology/walks.h"
 #include "topology/write_plan.h"
 #include "utilities/flat_hash.h"
@@ -146,16 +147,22 @@ Copies write(TopologyStore& s, const Plan& p, const Matrix4& m, bool as_shell) {
         ReadView<TopologyKind::Vertex> view(s);
         for (VertexHandle v : l.sources) plan.vertex(MatrixUtil::apply(m, view.point(v)));
     }
+    std::vector<WireRef> rings;
+    std::vector<FaceRef> faces;
+    faces.reserve(nf);
     // Wire::by_vertices per ring: an edge per consecutive pair and a closing
     // edge (a ring of two is open), shared between the same two vertices.
     // The edges met so far at each vertex, as a list through the edges (the
     // lower-numbered end keeps the pair): a few entries each, scanned in place.
-    std::vector<std::uint32_t> first_edge(nv, kNone), next_edge, edge_start, edge_end, uses;
+    std::vector<std::uint32_t> first_edge(nv, kNone), next_edge, edge_start, edge_end;
     next_edge.reserve(p.walk.size());
     edge_start.reserve(p.walk.size());
     edge_end.reserve(p.walk.size());
-    uses.reserve(p.walk.size());
     std::vector<EdgeUse> ring_uses;
+    // The copy's sides, for a shell's closed test.
+    ShellSides::Passes passes;
+    if (as_shell) passes.reserve(p.walk.size());
+    const auto face = [&] { return static_cast<std::uint32_t>(faces.size()); };
     auto link = [&](std::uint32_t a, std::uint32_t b) {
         const std::uint32_t lo = std::min(a, b), hi = std::max(a, b);
         std::uint32_t e = first_edge[lo];
@@ -166,15 +173,11 @@ Copies write(TopologyStore& s, const Plan& p, const Matrix4& m, bool as_shell) {
             first_edge[lo] = e;
             edge_start.push_back(a);
             edge_end.push_back(b);
-            uses.push_back(0);
             plan.new_shared_edge(VertexRef::planned(a), VertexRef::planned(b));
         }
         ring_uses.push_back({EdgeRef::planned(e), edge_start[e] == a});
-        ++uses[e];
+        if (as_shell) passes.add(face(), a, b, e);
     };
-    std::vector<WireRef> rings;
-    std::vector<FaceRef> faces;
-    faces.reserve(nf);
     std::uint32_t ring = 0, begin = 0;
     for (std::uint32_t face_end : p.face_end) {
         rings.clear();
@@ -188,9 +191,7 @@ Copies write(TopologyStore& s, const Plan& p, const Matrix4& m, bool as_shell) {
         }
         faces.push_back(plan.face(rings.front(), std::span(rings).subspan(1)));
     }
-    bool shell_closed = true;
-    for (std::uint32_t n : uses) shell_closed = shell_closed && n == 2;
-    if (as_shell) plan.shell(faces, shell_closed);
+    if (as_shell) plan.shell(faces, ShellSides::closed(std::span(&passes, 1)));
 
     Copies out;
     out.faces.reserve(nf);  // before the write: nothing may fail after it

@@ -37,8 +37,8 @@ struct Copies {
 
 // New vertices (each source vertex once, in walk order) through the matrix,
 // one wire per ring over shared new edges, the faces, and with `as_shell` a
-// shell over them (closed when every edge is used by exactly two of its
-// faces). Refuses a stale vertex before anything is appended.
+// shell over them (closed by ShellSides::closed over the copy's edges).
+// Refuses a stale vertex before anything is appended.
 Copies write(TopologyStore& s, const Plan& plan, const Matrix4& m, bool as_shell);
 
 }  // namespace vf::FaceCopy
