@@ -344,6 +344,78 @@ def test_faces_with_holes_triangulate_to_their_area(fresh, off):
         assert Mesh.ByFace(f).Area() == pytest.approx(expected, rel=1e-9 + 1e-15 * off)
 
 
+def exact_area(rings):
+    """The area of an outline less its holes, exactly, from (x, y) corners as given."""
+    from fractions import Fraction
+
+    def shoelace(ring):
+        return abs(sum(Fraction(x1) * Fraction(y2) - Fraction(x2) * Fraction(y1)
+                       for (x1, y1), (x2, y2) in zip(ring, ring[1:] + ring[:1]))) / 2
+    return shoelace(rings[0]) - sum(shoelace(h) for h in rings[1:])
+
+
+def assert_meshes_to_its_area(f, rings, size, off):
+    """n + 2h - 2 triangles whose areas add up to the face's, up to what the
+    coordinates resolve: a few dozen units of rounding of the largest
+    coordinate across the face (a corner that close to a line is straight)."""
+    corners = sum(len(r) for r in rings)
+    m = Mesh.ByFace(f)
+    assert m.NumTriangles() == corners + 2 * (len(rings) - 1) - 2
+    assert len(f.Triangulate()) == m.NumTriangles()
+    resolved = 64 * 2.0 ** -52 * max(size, abs(off)) * size
+    assert abs(m.Area() - exact_area(rings)) <= resolved + 1e-12 * exact_area(rings)
+
+
+# A hole that small beside the face's long bridges once made every ear look
+# blocked (a fixed fraction of each triangle counted as its side) and its
+# ring's winding was read from products about a far point: the face then
+# meshed to a few slivers.
+@pytest.mark.parametrize("size", [1e-3, 1.0, 10.0, 1e6])
+@pytest.mark.parametrize("off", [0.0, 1e4, 1e8])
+def test_a_tiny_hole_leaves_the_rest_of_its_face(fresh, size, off):
+    for k, (where, shape) in enumerate(
+            [(w, s) for w in [(0.5, 0.5), (1e-3, 0.3), (0.9, 0.999)] for s in ("tri", "square", "cw")]):
+        for rel in [10.0 ** -e for e in range(4, 18)]:
+            h, (cx, cy) = size * rel, (where[0] * size, where[1] * size)
+            hole = {"tri": [(cx, cy), (cx + h, cy), (cx, cy + h)],
+                    "square": [(cx, cy), (cx + h, cy), (cx + h, cy + h), (cx, cy + h)],
+                    "cw": [(cx, cy), (cx, cy + h), (cx + h, cy)]}[shape]
+            rings = [[(off + x, off + y) for x, y in r]
+                     for r in ([(0, 0), (size, 0), (size, size), (0, size)], hole)]
+            wires = [Wire.ByVertices([Vertex.ByCoordinates(x, y, 0.3 * off) for x, y in r]) for r in rings]
+            assert_meshes_to_its_area(Face.ByWires(wires), rings, size, off)
+
+
+@pytest.mark.parametrize("off", [0.0, 1e4, 1e8])
+def test_random_faces_with_tiny_holes_against_shapely(fresh, off):
+    from shapely.geometry import Polygon
+    rng = random.Random(33 + int(off))
+    for _ in range(60 * SWEEP):
+        size = 10.0 ** rng.uniform(-3, 6)
+        outer = random_star(rng, 0.0, 0.0, size, rng.randint(3, 10))
+        outline = Polygon(outer)
+        if not outline.is_valid:
+            continue
+        holes = []
+        for _ in range(rng.randint(1, 3)):
+            spot = outline.representative_point() if not holes else None
+            x, y = (spot.x, spot.y) if spot else (rng.uniform(-size, size), rng.uniform(-size, size))
+            h = size * 10.0 ** rng.uniform(-16, -3)
+            ring = random_star(rng, x, y, h, rng.randint(3, 5))
+            hole = Polygon(ring)
+            if hole.is_valid and outline.contains(hole.buffer(h)) and \
+                    not any(Polygon(o).buffer(h).intersects(hole) for o in holes):
+                holes.append(ring[::-1] if rng.random() < 0.5 else ring)
+        if not holes:
+            continue
+        rings = [[(off + x, off + y) for x, y in r] for r in (outer, *holes)]
+        wires = [Wire.ByVertices([Vertex.ByCoordinates(x, y, -off) for x, y in r]) for r in rings]
+        f = Face.ByWires(wires)
+        assert_meshes_to_its_area(f, rings, 2 * size, off)
+        assert Mesh.ByFace(f).Area() == pytest.approx(Polygon(outer, holes).area,
+                                                      rel=1e-9 + 64 * 2.0 ** -52 * abs(off) / size)
+
+
 def test_a_bridge_may_start_where_an_earlier_bridge_ends(fresh):
     # The second hole's bridge reaches the first hole's bridge end, which the
     # ring passes twice: only one of the two passes opens towards it.

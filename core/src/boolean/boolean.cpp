@@ -6,6 +6,7 @@
 #include "boolean/clipping.h"
 #include "boolean/face_polygons.h"
 #include "boolean/far_polygons.h"
+#include "boolean/input_orientation.h"
 #include "boolean/near_boxes.h"
 #include "boolean/result_assembly.h"
 #include "boolean/result_checks.h"
@@ -145,6 +146,10 @@ BooleanResult clip_cells(TopologyStore& s, const std::vector<FaceHandle>& fa, co
     inputs.corners = std::move(pa.corners);
     inputs.corners.insert(inputs.corners.end(), pb.corners.begin(), pb.corners.end());
     if (plan.flip_b) inputs.reversed_from = faces_a;
+    inputs.chained.reserve(inputs.faces.size());
+    for (const FaceRings* rings : {&ra, &rb})
+        for (const FaceRings::Run& run : rings->runs)
+            inputs.chained.insert(inputs.chained.end(), run.chained.begin(), run.chained.end());
     inputs.close.resize(near.a.size() + near.b.size());
     for (std::size_t i = 0; i < near.a.size(); ++i) inputs.close[i] = near.a[i] || near.beside_a[i];
     for (std::size_t i = 0; i < near.b.size(); ++i) inputs.close[polygons_a + i] = near.b[i] || near.beside_b[i];
@@ -260,6 +265,10 @@ BooleanResult perform_operation(TopologyStore& s, CellHandle a, CellHandle b, Bo
         if (auto r = boolean_axis_aligned_boxes(s, ba.lo, ba.hi, bb.lo, bb.hi, op)) return std::move(*r);
     const Point3 lo{std::min(ba.lo.x, bb.lo.x), std::min(ba.lo.y, bb.lo.y), std::min(ba.lo.z, bb.lo.z)};
     const Point3 hi{std::max(ba.hi.x, bb.hi.x), std::max(ba.hi.y, bb.hi.y), std::max(ba.hi.z, bb.hi.z)};
+    // Each face as its shell holds it (a cell of a complex holds its
+    // neighbour's face, wound the neighbour's way).
+    parallel::both([&] { ba.reversed = faces_to_reverse(s, a, fa, ba); },
+                   [&] { bb.reversed = faces_to_reverse(s, b, fb, bb); });
     const LocalFrame frame = LocalFrame::of(lo, hi);
     // Far from the origin the frame's unit follows the distance rather than
     // the cells' size (the spacing of doubles there): once the cells span
@@ -273,9 +282,13 @@ BooleanResult perform_operation(TopologyStore& s, CellHandle a, CellHandle b, Bo
     // Closed cells give closed results, right to the rounding of their
     // corners; where the spacing of doubles spoilt one, the inputs were not
     // resolved after all.
-    if (far && r.success && closed.a && closed.b &&
-        !trustworthy(s, r.result->as<TopologyKind::Cell>(), {a, b, op, true}))
-        return BooleanResult::fail(kUnresolvable);
+    if (far && r.success && closed.a && closed.b) {
+        Operands operands{a, b, op, true, {}};
+        for (const auto& [faces, rings] : {std::pair{&fa, &ba}, std::pair{&fb, &bb}})
+            for (std::size_t i = 0; i < rings->reversed.size(); ++i)
+                if (rings->reversed[i]) operands.read_reversed.push_back((*faces)[i]);
+        if (!trustworthy(s, r.result->as<TopologyKind::Cell>(), operands)) return BooleanResult::fail(kUnresolvable);
+    }
     return r;
 }
 

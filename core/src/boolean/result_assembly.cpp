@@ -8,9 +8,7 @@
 #include "boolean/slit_rings.h"
 #include "boolean/welding.h"
 #include "topology/face_batch.h"
-#include "topology/walks.h"
-#include "utilities/hash.h"
-#include "utilities/hash_sort.h"
+#include "topology/shell_sides.h"
 #include "utilities/parallel.h"
 
 namespace vf::Boolean {
@@ -32,34 +30,6 @@ std::vector<Dictionary> dictionaries_of(const TopologyStore& s, const std::vecto
     for (std::size_t i = 0; i < faces.size(); ++i) out[i] = view.at(faces[i]).dictionary.clone();
     return out;
 }
-
-// Shell::by_faces's test: every edge of the faces used by exactly two of
-// them. The edges are read on the pool, each task under one view of the
-// faces and wires, and counted from their list sorted by a hash of
-// their index (one to one, so equal hashes are one index).
-bool closes(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
-    using Use = std::pair<std::uint64_t, TopologyId>;
-    constexpr std::size_t kFacesPerTask = 1024;
-    const std::size_t runs = (faces.size() + kFacesPerTask - 1) / kFacesPerTask;
-    std::vector<Use> uses = parallel::gather<Use>(runs, 1, [&](std::size_t run, std::vector<Use>& out) {
-        ReadView<TopologyKind::Face, TopologyKind::Wire> view(s);
-        for (std::size_t i = run * kFacesPerTask, end = std::min(faces.size(), i + kFacesPerTask); i < end; ++i)
-            Walk::below<TopologyKind::Edge>(view, faces[i],
-                                            [&](EdgeHandle e) { out.push_back({mix_hash(e.index), e.id}); });
-    });
-    sort_hashed(uses);
-    for (std::size_t i = 0; i < uses.size();) {
-        std::size_t end = i + 1;
-        while (end < uses.size() && uses[end] == uses[i]) ++end;
-        if (end - i != 2) return false;
-        i = end;
-    }
-    return true;
-}
-
-}  // namespace
-
-namespace {
 
 // The phases of assemble_cell, in the order they run, over what they share.
 class Assembly {
@@ -95,7 +65,7 @@ private:
         reusable_.assign(sources_, 0);
         for (std::size_t k = 0; k < sources_; ++k) {
             whole_[k] = inputs_.per_face[k] > 0 && whole_count[k] == inputs_.per_face[k];
-            reusable_[k] = whole_[k] && k < inputs_.reversed_from;
+            reusable_[k] = whole_[k] && k < inputs_.reversed_from && (inputs_.chained.empty() || inputs_.chained[k]);
         }
     }
 
@@ -333,12 +303,12 @@ private:
             if (any_outward && part_volume_[part] < 0.0) cavities[part].push_back(faces_[f]);
             else outer.push_back(faces_[f]);
         }
-        const bool outer_closed = closes(s_, outer);
+        const bool outer_closed = ShellSides::closed(s_, outer);
         const ShellHandle outer_shell = s_.add_shell(std::move(outer), outer_closed);
         std::vector<ShellHandle> inner;
         for (auto& cavity : cavities) {
             if (cavity.empty()) continue;
-            const bool closed = closes(s_, cavity);
+            const bool closed = ShellSides::closed(s_, cavity);
             inner.push_back(s_.add_shell(std::move(cavity), closed));
         }
         return s_.add_cell(outer_shell, std::move(inner));

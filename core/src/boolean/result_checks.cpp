@@ -8,6 +8,7 @@
 #include "geometry/ring_geometry.h"
 #include "topology/cell.h"
 #include "topology/shell.h"
+#include "utilities/flat_hash.h"
 
 namespace vf::Boolean {
 namespace {
@@ -16,19 +17,21 @@ namespace {
 // from its first corner, relative to the centre of their box, where a face
 // turned the wrong way round counts (a face through the reference point
 // would add nothing either way); holes walked the outline's way are counted
-// backwards. And the faces' area.
+// backwards, and so are the faces of `list` in `reversed`. And the faces' area.
 struct Enclosed {
     double volume = 0.0, area = 0.0;
 };
 
-Enclosed enclosed(const FaceRings& faces) {
+Enclosed enclosed(const FaceRings& faces, const std::vector<FaceHandle>& list, const FlatHashSet<FaceHandle>& reversed) {
     Enclosed out;
     const Point3 reference{0.5 * faces.lo.x + 0.5 * faces.hi.x, 0.5 * faces.lo.y + 0.5 * faces.hi.y,
                            0.5 * faces.lo.z + 0.5 * faces.hi.z};
     std::vector<Point3> ring;
+    std::size_t face = 0;
     for (const FaceRings::Run& run : faces.runs) {
         std::uint32_t ring_at = 0, corner = 0;
         for (std::uint32_t face_end : run.face_end) {
+            const double turned = reversed.contains(list[face++]) ? -1.0 : 1.0;
             Point3 outline{};
             for (std::uint32_t r = ring_at; r < face_end; corner = run.ring_end[r++]) {
                 ring.assign(run.points.begin() + corner, run.points.begin() + run.ring_end[r]);
@@ -44,7 +47,7 @@ Enclosed enclosed(const FaceRings& faces) {
                 }
                 double v = 0.0;
                 for (std::size_t i = 1; i + 1 < ring.size(); ++i) v += vec::dot(ring[0], vec::cross(ring[i], ring[i + 1]));
-                out.volume += sign * v / 6.0;
+                out.volume += turned * sign * v / 6.0;
             }
             ring_at = face_end;
         }
@@ -99,13 +102,16 @@ bool folded(const FaceRings& faces, double off) {
 bool trustworthy(const TopologyStore& s, CellHandle result, const Operands& operands) {
     for (ShellHandle sh : Cell::shells(s, result))
         if (!Shell::is_closed(s, sh)) return false;
-    const FaceRings faces = read_faces(s, Cell::faces(s, result));
+    const std::vector<FaceHandle> list = Cell::faces(s, result);
+    const FaceRings faces = read_faces(s, list);
     // Corners the welding moved stand off their face's plane by up to its
     // distance in the frame the operation worked in; a fold a few times that
     // is more than the rounding made.
     const double unit = LocalFrame::of(faces.lo, faces.hi).unit;
     if (shared_places(faces) || folded(faces, 4.0 * kWeldDistance * unit)) return false;
-    const Enclosed e = enclosed(faces);
+    FlatHashSet<FaceHandle> reversed(operands.read_reversed.size());
+    for (FaceHandle f : operands.read_reversed) reversed.insert(f);
+    const Enclosed e = enclosed(faces, list, reversed);
     const double reach = std::max({std::fabs(faces.lo.x), std::fabs(faces.lo.y), std::fabs(faces.lo.z),
                                    std::fabs(faces.hi.x), std::fabs(faces.hi.y), std::fabs(faces.hi.z)});
     // The rounding of every corner, over the surface.

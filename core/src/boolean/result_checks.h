@@ -7,6 +7,8 @@
 // volume, and that volume lies where the operands' volumes allow.
 #pragma once
 
+#include <vector>
+
 #include "boolean/boolean.h"
 
 namespace vf::Boolean {
@@ -15,6 +17,9 @@ struct Operands {
     CellHandle a, b;
     BooleanOperation op;
     bool closed = true;  // both operands' shells all closed: their volumes bound the result's
+    // Input faces read against their own winding (a cell of a complex holds
+    // its neighbour's face): given back whole, they count as they were read.
+    std::vector<FaceHandle> read_reversed = {};
 };
 
 bool trustworthy(const TopologyStore& s, CellHandle result, const Operands& operands);
