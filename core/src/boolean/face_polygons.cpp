@@ -202,6 +202,7 @@ void polygons_of_face(const FaceRings::Run& run, std::size_t face, std::uint32_t
     std::vector<std::uint32_t> outer;
     std::vector<std::vector<std::uint32_t>> holes;
     for (std::uint32_t r = 0, begin = 0; r < ends.size(); begin = ends[r++]) {
+        if (r > 0 && ends[r] - begin < 3) continue;  // a hole folded to a line or a point encloses nothing
         auto& ring = r == 0 ? outer : holes.emplace_back();
         for (std::uint32_t c = begin; c < ends[r]; ++c) ring.push_back(c);
     }
