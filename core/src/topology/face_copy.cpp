@@ -6,6 +6,7 @@
 #include <string>
 
 #include "topology/shell.h"
+#include "topology/views.h"
 #include "topology/walks.h"
 #include "topology/write_plan.h"
 #include "utilities/flat_hash.h"
