@@ -519,6 +519,34 @@ INSTANTIATE_TEST_SUITE_P(
              }}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// A dictionary that runs out of memory while a key is set or another map is
+// merged in keeps its entries and their order.
+TEST(DictionaryOutOfMemory, SetAndMergeLeaveTheMapAsItWas) {
+    Dictionary other;
+    for (const char* key : {"b", "x", "y", "z", "w", "v", "u"}) other.set(key, DictionaryValue(std::string(30, *key)));
+    const std::function<void(Dictionary&)> calls[] = {
+        [](Dictionary& d) { d.set("grows", DictionaryValue(std::string(40, 'g'))); },
+        [&](Dictionary& d) { d.merge(other); },
+    };
+    for (const auto& call : calls) {
+        bool done = false;
+        for (long k = 1; !done && k < 1000; ++k) {
+            Dictionary d;
+            for (const char* key : {"a", "b", "c", "d", "e", "f"}) d.set(key, DictionaryValue(std::string(30, *key)));
+            const std::string before = write_json(d);
+            t_fail_in = k;
+            try {
+                call(d);
+                done = true;
+            } catch (const std::bad_alloc&) {
+                EXPECT_EQ(write_json(d), before) << "after failing at " << k;
+            }
+            t_fail_in = 0;
+        }
+        EXPECT_TRUE(done);
+    }
+}
+
 // ---- plans --------------------------------------------------------------------
 
 TEST(WritePlan, RecordsOfEveryKindInPlanOrder) {

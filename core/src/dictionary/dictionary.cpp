@@ -138,7 +138,12 @@ bool Dictionary::remove(std::string_view key) {
 
 void Dictionary::merge(const Dictionary& other) {
     if (&other == this) return;
-    for (const Entry& e : other) set(std::string_view(e.key), e.value);
+    // Merged into a copy and swapped in whole, so that running out of memory
+    // half way leaves the map as it was; the copy keeps the slot layout, so
+    // the order is what merging in place gives.
+    Dictionary merged(*this);
+    for (const Entry& e : other) merged.set(std::string_view(e.key), e.value);
+    swap(merged);
 }
 
 bool operator==(const Dictionary& a, const Dictionary& b) {

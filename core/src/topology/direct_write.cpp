@@ -147,7 +147,6 @@ Written write_directly(TopologyStore& s, WritePlan& p, PlanEdits* edits) {
     out.clusters.reserve(static_cast<std::uint32_t>(plan.planned[7]));
 
     DirectWrite w(s, made, plan.member_kinds(), edits ? edits->tables() : 0);
-    if (edits) edits->make_room();  // before any record: it may throw or stop
     // The handle of a record the plan's lists name; a plan number is that of
     // a record made before (children come before their parents).
     auto handle = [&](auto ref) {
@@ -237,6 +236,9 @@ Written write_directly(TopologyStore& s, WritePlan& p, PlanEdits* edits) {
             }
         }
     }
+    // The edits' room is made once the records are, which may have taken
+    // room in the same lists; it may throw or stop, and the records go again.
+    if (edits) edits->make_room();
     if (edits) edits->apply();
     w.commit();
     return out;

@@ -223,8 +223,9 @@ struct Written {
 // Changes to existing records that are made together with a plan's records
 // or not at all (cell complex assembly glues the cells it lists). The writer
 // holds tables() exclusively from make_room() to apply(): make_room() runs
-// with its own checks, before the plan's records are made, and may throw or
-// poll; apply() runs in the writer's change and cannot fail.
+// once the plan's own links have their room in the lists (so that it may
+// count on the room it makes) and may throw or poll, and then nothing of the
+// plan is left; apply() runs in the writer's change and cannot fail.
 class PlanEdits {
 public:
     virtual KindSet tables() const noexcept = 0;
