@@ -28,6 +28,7 @@
 #include "topology/record_dictionary.h"
 #include "topology/transform.h"
 #include "topology/vertex.h"
+#include "topology/views.h"
 #include "topology/walks.h"
 #include "topology/wire_edits.h"
 #include "topology/write_plan.h"
@@ -313,11 +314,11 @@ struct Existing {
     CellHandle cell;
     // Three boxes in a row beside the first, not assembled.
     std::vector<CellHandle> row;
-    // Two boxes assembled, sharing a face, and a box where the first of
-    // them is, not assembled.
+    // Two boxes assembled, sharing a face, and a box where each of them is,
+    // not assembled.
     CellComplexHandle pair;
     std::vector<CellHandle> paired;
-    CellHandle twin;
+    CellHandle twin, twin_of_second;
     std::vector<VertexHandle> more_corners;
     GraphClusters graph;
     std::vector<VertexHandle> grid;  // kGridSide + 1 rows of kGridSide + 1 corners, the box's first four among them
@@ -353,6 +354,7 @@ Existing existing(TopologyStore& s) {
     out.paired = {box(s, {7, 2, 3}), box(s, {8, 2, 3})};
     out.pair = CellComplex::by_cells(s, out.paired);
     out.twin = box(s, {7, 2, 3});
+    out.twin_of_second = box(s, {8, 2, 3});
     out.more_corners = Cell::vertices(s, out.row[0]);
     out.graph = GraphUtil::by_vertices_edges(s, out.corners, Cell::edges(s, out.cell));
     for (const char* key : {"a", "b", "c", "d", "e", "f"}) set_dictionary_value(s, out.corners[0], key, DictionaryValue(key));
@@ -508,6 +510,12 @@ INSTANTIATE_TEST_SUITE_P(
              [](TopologyStore& s, const Existing& m) { CellComplex::by_cells(s, m.row); }},
         Case{"CellComplexOntoASharedFace",
              [](TopologyStore& s, const Existing& m) { CellComplex::by_cells(s, {m.paired[1], m.twin}); }},
+        // A twin listed first takes the corners the pair shares: the edges of
+        // the partner left out of the list, which end there, move too.
+        Case{"CellComplexOfATwinBeforeTheFirstOfAPair",
+             [](TopologyStore& s, const Existing& m) { CellComplex::by_cells(s, {m.twin_of_second, m.paired[0]}); }},
+        Case{"CellComplexOfATwinBeforeTheSecondOfAPair",
+             [](TopologyStore& s, const Existing& m) { CellComplex::by_cells(s, {m.twin, m.paired[1]}); }},
         Case{"CellComplexNamingACellTwice",
              [](TopologyStore& s, const Existing& m) {
                  CellComplex::by_cells(s, {m.row[1], m.row[0], m.row[1], m.row[2]});

@@ -159,6 +159,117 @@ def test_booleans_of_a_roof_with_a_folded_face():
             assert got == "ok", method
 
 
+# Successive assemblies over overlapping sets of unit boxes, each a list of
+# least corners and the lists of boxes assembled in turn. A box twice at one
+# place takes corners (and a wall) from whichever holds them when it comes
+# first, so earlier partners of that box must follow.
+BLOCK = [(i, j, k) for i in range(2) for j in range(2) for k in range(2)]
+SEQUENCES = {
+    # b holds a's wall; c, in b's place, then takes a's corners.
+    "twin_of_the_second_then_the_first": ([(0, 0, 0), (1, 0, 0), (1, 0, 0)], [[0, 1], [2, 0]]),
+    # a's corners on the wall are b's since the first; c, in a's place, takes them.
+    "twin_of_the_first_then_the_second": ([(0, 0, 0), (1, 0, 0), (0, 0, 0)], [[0, 1], [2, 1]]),
+    "second_then_twin_of_the_first": ([(0, 0, 0), (1, 0, 0), (0, 0, 0)], [[0, 1], [1, 2]]),
+    "twins_of_the_second_in_turn": ([(0, 0, 0), (1, 0, 0), (1, 0, 0), (1, 0, 0)], [[0, 1], [2, 0], [3, 0]]),
+    "twin_between_two_glued_pairs": ([(0, 0, 0), (1, 0, 0), (2, 0, 0), (1, 0, 0)], [[0, 1], [1, 2], [3, 0, 2]]),
+    "row_backwards_then_whole": ([(0, 0, 0), (1, 0, 0), (2, 0, 0)], [[2, 1], [1, 0], [0, 1, 2]]),
+    "row_overlapping_pairs_then_twin": ([(0, 0, 0), (1, 0, 0), (2, 0, 0), (1, 0, 0)], [[1, 2], [0, 1], [3, 2, 0]]),
+    # a is glued again to b after b was glued to a twin of a and to d.
+    "reglued_after_its_neighbour_moved": ([(0, 0, 0), (1, 0, 0), (0, 0, 0), (2, 0, 0)],
+                                          [[0, 1], [2, 1], [3, 1], [0, 1]]),
+    "touching_along_an_edge": ([(0, 0, 0), (1, 1, 0), (1, 1, 0)], [[0, 1], [2, 0]]),
+    "touching_at_a_corner": ([(0, 0, 0), (1, 1, 1), (1, 1, 1)], [[0, 1], [2, 0]]),
+    "block_in_halves_then_whole": (BLOCK, [[0, 1, 2, 3], [4, 5, 6, 7], list(range(8))]),
+    "block_in_halves_then_whole_backwards": (BLOCK, [[4, 5, 6, 7], [0, 1, 2, 3], list(range(7, -1, -1))]),
+    "block_in_halves_across_then_whole_mixed": (BLOCK, [[1, 3, 5, 7], [0, 2, 4, 6], [5, 0, 3, 6, 1, 4, 7, 2]]),
+}
+
+
+def assembled(corners, assemblies, at):
+    cells = [Cell.Box(at[0] + x, at[1] + y, at[2] + z) for x, y, z in corners]
+    for listed in assemblies:
+        CellComplex.ByCells([cells[i] for i in listed])
+    return cells
+
+
+def structure(cell):
+    """What a glued unit box must still be: its faces closed as a shell, one
+    vertex record per corner, four corners per face, and its volume."""
+    positions = [tuple(v.Coordinates(mantissa=None)) for v in Topology.Vertices(cell)]
+    return (Shell.ByFaces(cell.Faces()).IsClosed(), len(positions), len(set(positions)),
+            sorted({len(Topology.Vertices(f)) for f in cell.Faces()}), volume(cell))
+
+
+def turned_box(rng, centre):
+    """A box about the cell's size through its centre, turned about a random axis."""
+    w, l, h = (rng.uniform(0.6, 1.2) for _ in range(3))
+    x, y, z = (c + rng.uniform(-0.3, 0.3) for c in centre)
+    box = Cell.Box(x - w / 2, y - l / 2, z - h / 2, w, l, h)
+    axis = [rng.uniform(-1, 1) for _ in range(3)]
+    return Topology.Rotate(box, Vertex.ByCoordinates(x, y, z), axis, rng.uniform(10, 80))
+
+
+def booleans_of(cell, rng, oracle, offset):
+    """The outcomes of the Booleans of a glued unit box with a box far apart
+    (every one right) and with an overlapping turned box (against manifold3d)."""
+    centre = Topology.CenterOfMass(cell).Coordinates(mantissa=None)
+    far = Cell.Box(centre[0] + 5, centre[1], centre[2], 2, 1, 1)
+    slack = slack_of(offset, cell, far)
+    for a, b in ((cell, far), (far, cell)):
+        kind, union = attempt("Union", a, b)
+        assert kind == "ok" and all_closed(union), kind
+        assert volume(union) == pytest.approx(3.0, abs=slack)
+    kind, rest = attempt("Difference", cell, far)
+    assert kind == "ok" and all_closed(rest) and volume(rest) == pytest.approx(1.0, abs=slack)
+    mine = oracle.solid(cell)
+    assert oracle.sound(mine)
+    other = turned_box(rng, centre)
+    theirs = oracle.solid(other)
+    slack = slack_of(offset, cell, other)
+    got = []
+    for method, a, b, ma, mb in [("Union", cell, other, mine, theirs), ("Difference", cell, other, mine, theirs),
+                                 ("Difference", other, cell, theirs, mine),
+                                 ("Intersection", cell, other, mine, theirs)]:
+        got.append((method, outcome(method, a, b, oracle, manifold_of(method, ma, mb).volume(), slack)[0]))
+    return got
+
+
+@pytest.mark.parametrize("offset", [0.0, 1e7])
+@pytest.mark.parametrize("name", SEQUENCES)
+def test_every_cell_of_successive_assemblies_stays_a_solid(name, offset):
+    corners, assemblies = SEQUENCES[name]
+    rng = random.Random(sorted(SEQUENCES).index(name) + 3400)
+    at = place(offset)
+    oracle = Oracle(manifold3d, at)
+    cells = assembled(corners, assemblies, at)
+    outcomes = []
+    for n, cell in enumerate(cells):
+        assert structure(cell) == (True, 8, 8, [4], pytest.approx(1.0, abs=slack_of(offset, cell))), f"cell {n}"
+        for method, got in booleans_of(cell, rng, oracle, offset):
+            assert got in (("ok",) if offset == 0.0 else ("ok", "refused")), f"cell {n}: {method}: {got}"
+            outcomes.append(got)
+    assert outcomes.count("refused") <= 0.1 * len(outcomes)
+
+
+# Random assemblies over random sets of boxes on a small grid, twins among
+# them, each box checked after every assembly.
+@pytest.mark.parametrize("seed", range(12))
+def test_random_successive_assemblies(seed):
+    rng = random.Random(3500 + seed)
+    spots = [(i, j, 0) for i in range(3) for j in range(2)]
+    corners = [rng.choice(spots) for _ in range(rng.randrange(4, 8))]
+    cells = assembled(corners, [], (0.0, 0.0, 0.0))
+    oracle = Oracle(manifold3d, (0.0, 0.0, 0.0))
+    for step in range(rng.randrange(2, 5)):
+        listed = rng.sample(range(len(cells)), rng.randrange(2, len(cells) + 1))
+        CellComplex.ByCells([cells[i] for i in listed])
+        for n, cell in enumerate(cells):
+            assert structure(cell) == (True, 8, 8, [4], pytest.approx(1.0, abs=1e-12)), f"step {step} cell {n}"
+    for n, cell in enumerate(cells):
+        for method, got in booleans_of(cell, rng, oracle, 0.0):
+            assert got == "ok", f"cell {n}: {method}"
+
+
 # A cavity's shell made a cell of its own: its faces agree with each other and
 # all face into the hole, and the cell is the solid the hole was.
 @pytest.mark.parametrize("method, first, second, want", [

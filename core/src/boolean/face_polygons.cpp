@@ -7,6 +7,7 @@
 #include "geometry/polygon_triangulation.h"
 #include "geometry/ring_geometry.h"
 #include "topology/shell_sides.h"
+#include "topology/views.h"
 #include "topology/walks.h"
 #include "utilities/flat_hash.h"
 

@@ -9,6 +9,7 @@
 #include "boolean/welding.h"
 #include "topology/face_batch.h"
 #include "topology/shell_sides.h"
+#include "topology/views.h"
 #include "utilities/parallel.h"
 
 namespace vf::Boolean {

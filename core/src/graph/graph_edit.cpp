@@ -7,6 +7,7 @@
 #include "topology/cluster.h"
 #include "topology/edge.h"
 #include "topology/vertex.h"
+#include "topology/views.h"
 
 namespace vf::GraphUtil {
 

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "topology/store_internal.h"
+#include "topology/views.h"
 #include "topology/walks.h"
 #include "topology/write_plan.h"
 #include "utilities/interrupt.h"
@@ -223,8 +224,9 @@ public:
     // Numbers every vertex of the faces read so far, in the order of the face
     // table, which is the order of the cells and of their vertex walks (a face
     // shared by two cells adds nothing new the second time). A vertex at the
-    // position of an earlier, different vertex goes into `merge`.
-    void number_all(const FaceTable& table, MergeTable& merge, std::size_t& merged) {
+    // position of an earlier, different vertex goes into `merge`, and into
+    // `merged` in the order met.
+    void number_all(const FaceTable& table, MergeTable& merge, std::vector<VertexHandle>& merged) {
         ReadView<TopologyKind::Vertex> view(s_);
         std::size_t step = 0;
         for (VertexHandle v : table.vertex_uses()) {
@@ -253,13 +255,14 @@ public:
     }
 
 private:
-    std::uint32_t number(Below<TopologyKind::Vertex> view, VertexHandle v, MergeTable* merge, std::size_t* merged) {
+    std::uint32_t number(Below<TopologyKind::Vertex> view, VertexHandle v, MergeTable* merge,
+                         std::vector<VertexHandle>* merged) {
         if (const std::uint32_t* n = number_.find(v)) return *n;
         const PositionKey key = position_key(view.point(v));
         std::uint32_t n;
         if (const std::uint32_t* known = position_.find(key)) {
             n = *known;
-            if (merge && merge->insert_or_assign(v, n)) ++*merged;
+            if (merge && merge->insert_or_assign(v, n)) merged->push_back(v);
         } else {
             n = static_cast<std::uint32_t>(canonical_.size());
             position_.insert_or_assign(key, n);
@@ -347,10 +350,15 @@ public:
     Gluing(TopologyStore& s, const FaceTable& table, const Positions& positions)
         : s_(s), table_(table), positions_(positions) {}
 
-    // Every edge of the cells is to end at canonical vertices, and each
-    // canonical vertex to list the edges rewired onto it, in the order the
-    // edges are met, so that upward queries find them.
-    void rewire(const std::vector<CellShells>& cells, const MergeTable& merge) {
+    // No edge is to end at a merged-away vertex any more, and each canonical
+    // vertex to list the edges rewired onto it, so that upward queries find
+    // them: the cells' edges in the order met, then any other edge listed on
+    // a merged-away vertex. Those others belong to records glued to the cells
+    // before (a neighbour whose edges an earlier assembly rewired onto these
+    // cells' vertices, the other edges of a cell whose face these cells
+    // share) or built on them since; left behind, such a record would reach
+    // one position through two vertex records and stop being closed.
+    void rewire(const std::vector<CellShells>& cells, const MergeTable& merge, const std::vector<VertexHandle>& merged) {
         edges_.reserve(table_.edge_uses().size() / 2);
         auto [lowest, highest] = index_range(table_.edge_uses());
         IndexMap<EdgeHandle, bool> seen(lowest, highest, table_.edge_uses().size() / 2);
@@ -360,6 +368,16 @@ public:
                 for (std::uint32_t f : faces)
                     for (EdgeHandle e : table_.edges(f))
                         if (seen.insert_or_assign(e, true)) edges_.push_back(e);
+        }
+        {
+            // A vertex lists every edge that ends at it (and keeps those
+            // rewired off it, which the ends read below leave alone).
+            ReadView<TopologyKind::Vertex> view(s_);
+            for (std::size_t i = 0; i < merged.size(); ++i) {
+                interrupt::poll_every(i);
+                for (EdgeHandle e : view.at(merged[i]).edges)
+                    if (seen.insert_or_assign(e, true)) edges_.push_back(e);
+            }
         }
         {
             ReadView<TopologyKind::Edge> view(s_);
@@ -552,10 +570,10 @@ CellComplexHandle by_cells(TopologyStore& s, std::vector<CellHandle> cells) {
     Positions positions(s, table);
     auto [lowest, highest] = index_range(table.vertex_uses());
     MergeTable merge(lowest, highest, table.vertex_uses().size() / 3);
-    std::size_t merged = 0;
+    std::vector<VertexHandle> merged;
     positions.number_all(table, merge, merged);
     Gluing gluing(s, table, positions);
-    if (merged > 0) gluing.rewire(read, merge);
+    if (!merged.empty()) gluing.rewire(read, merge, merged);
     gluing.share_faces(read, positions);
     return write(s, std::move(plan), gluing.empty() ? nullptr : &gluing).cell_complexes[0];
 }

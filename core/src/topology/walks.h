@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "topology/store.h"
+#include "topology/views.h"
 #include "utilities/flat_hash.h"
 
 namespace vf::Walk {
