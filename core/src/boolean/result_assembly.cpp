@@ -10,7 +10,6 @@
 #include "boolean/welding.h"
 #include "topology/face.h"
 #include "topology/face_batch.h"
-#include "topology/shell_sides.h"
 #include "topology/views.h"
 #include "utilities/parallel.h"
 
@@ -49,10 +48,7 @@ public:
         measure_the_parts();
         join_the_pieces_of_remade_faces();
         plan_the_faces();
-        const std::vector<FaceHandle> written = FaceBatch::write(s_, std::move(plan_));
-        for (std::size_t i = 0, j = 0; i < faces_.size(); ++i)
-            if (faces_[i] == kNewFace) faces_[i] = written[j++];
-        return make_shells_and_cell();
+        return write_faces_shells_and_cell();
     }
 
 private:
@@ -387,27 +383,34 @@ private:
         for (std::size_t i = 0; i < at.size(); ++i) plan_.dictionaries[at[i]].swap(copies[i]);
     }
 
-    // The outward parts form the outer shell in face order, each cavity part
-    // an inner shell.
-    CellHandle make_shells_and_cell() {
+    // The new faces, the shells and the cell in one write: the outward
+    // parts form the outer shell in face order, each cavity part an inner
+    // shell.
+    CellHandle write_faces_shells_and_cell() {
         const bool any_outward =
             std::any_of(part_volume_.begin(), part_volume_.end(), [](double v) { return v > 0.0; });
-        std::vector<FaceHandle> outer;
-        std::vector<std::vector<FaceHandle>> cavities(part_volume_.size());
+        FaceBatch::CellShells cell;
+        std::vector<std::uint32_t> place(faces_.size());  // in the batch's numbering
+        for (std::size_t f = 0; f < faces_.size(); ++f) {
+            if (faces_[f] == kNewFace) continue;
+            place[f] = static_cast<std::uint32_t>(cell.kept.size());
+            cell.kept.push_back(faces_[f]);
+        }
+        for (std::size_t f = 0, made = cell.kept.size(); f < faces_.size(); ++f)
+            if (faces_[f] == kNewFace) place[f] = static_cast<std::uint32_t>(made++);
+        std::vector<std::vector<std::uint32_t>> cavities(part_volume_.size());
         for (std::size_t f = 0; f < faces_.size(); ++f) {
             const std::uint32_t part = face_part_[f];
-            if (any_outward && part_volume_[part] < 0.0) cavities[part].push_back(faces_[f]);
-            else outer.push_back(faces_[f]);
+            if (any_outward && part_volume_[part] < 0.0) cavities[part].push_back(place[f]);
+            else cell.faces.push_back(place[f]);
         }
-        const bool outer_closed = ShellSides::closed(s_, outer);
-        const ShellHandle outer_shell = s_.add_shell(std::move(outer), outer_closed);
-        std::vector<ShellHandle> inner;
-        for (auto& cavity : cavities) {
+        cell.shell_end.push_back(static_cast<std::uint32_t>(cell.faces.size()));
+        for (const auto& cavity : cavities) {
             if (cavity.empty()) continue;
-            const bool closed = ShellSides::closed(s_, cavity);
-            inner.push_back(s_.add_shell(std::move(cavity), closed));
+            cell.faces.insert(cell.faces.end(), cavity.begin(), cavity.end());
+            cell.shell_end.push_back(static_cast<std::uint32_t>(cell.faces.size()));
         }
-        return s_.add_cell(outer_shell, std::move(inner));
+        return FaceBatch::write_cell(s_, std::move(plan_), cell);
     }
 
     struct Vertex {
