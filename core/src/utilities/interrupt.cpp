@@ -9,6 +9,9 @@ constinit thread_local ThreadState t_state VF_FAST_TLS{};
 
 void throw_interrupted() { throw Interrupted(); }
 
+// The count is read only to make the runtime allocate the state it lives in.
+void take_thread_state() noexcept { t_state.ready = std::uncaught_exceptions() >= 0; }
+
 }  // namespace detail
 
 namespace {

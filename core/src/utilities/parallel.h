@@ -61,7 +61,9 @@ namespace vf::parallel {
 // forked child of a process that had started the pool.
 std::size_t worker_count();
 
-// True when work may be handed to the pool; marks the pool as started.
+// True when work may be handed to the pool. The first call starts it, with
+// all its threads at once (parallel.cpp); false while the address space has
+// no room for their stacks, and in a forked child of a started pool.
 bool pool_available();
 
 // Caps the pool's workers while the object lives (for benchmarks and tests).
@@ -122,8 +124,8 @@ void invoke_both(const F& f, const G& g) {
 template <class F, class G>
 void invoke_both(const F& f, const G& g) {
     bool ran_f = false, ran_g = false;
-    tbb::parallel_invoke([&] { interrupt::poll(), f(), ran_f = true; },
-                         [&] { interrupt::poll(), g(), ran_g = true; });
+    tbb::parallel_invoke([&] { interrupt::prepare_thread(), interrupt::poll(), f(), ran_f = true; },
+                         [&] { interrupt::prepare_thread(), interrupt::poll(), g(), ran_g = true; });
     if (!ran_f || !ran_g) {
         if (interrupt::stop_requested()) throw interrupt::Interrupted();
         throw std::runtime_error("parallel work cancelled after a failure elsewhere");
