@@ -7,6 +7,7 @@
 #include "topology/cluster.h"
 #include "topology/edge.h"
 #include "topology/vertex.h"
+#include <string>
 
 namespace vf::GraphUtil {
 
@@ -37,7 +38,9 @@ ClusterHandle topology(TopologyStore& s, GraphClusters g) {
 
 GraphClusters by_vertices_edges(TopologyStore& s, const std::vector<VertexHandle>& vertices,
                                 const std::vector<EdgeHandle>& edges) {
-    return make_graph(s, vertices, edges);
+    return out_of_memory_for(
+        [&] { return "a graph of " + std::to_string(vertices.size()) + " vertices and " + std::to_string(edges.size()) + " edges"; },
+        [&] { return make_graph(s, vertices, edges); });
 }
 
 GraphClusters by_adjacency_matrix(TopologyStore& s, const std::vector<std::vector<std::int32_t>>& matrix,

@@ -18,17 +18,22 @@ std::vector<FaceHandle> write(TopologyStore& s, Plan p) {
     const auto existing = static_cast<std::uint32_t>(p.existing.size());
     const std::size_t rings = p.ring_end.size(), faces = p.face_end.size();
     for (std::size_t r = 0, begin = 0; r < rings; begin = p.ring_end[r++]) {
+        interrupt::poll_every(r);
         if (p.ring_end[r] < begin || p.ring_end[r] > p.walk.size()) throw KernelError("face batch: rings out of order");
         if (p.ring_end[r] - begin < 2) throw KernelError("Wire requires at least 2 vertices");
     }
-    for (std::size_t f = 0, r = 0; f < faces; r = p.face_end[f++])
+    for (std::size_t f = 0, r = 0; f < faces; r = p.face_end[f++]) {
+        interrupt::poll_every(f);
         if (p.face_end[f] <= r || p.face_end[f] > rings) throw KernelError("face batch: a face without its outer ring");
+    }
     WritePlan plan;
     plan.reserve({p.new_points.size(), p.walk.size(), rings, faces, 0, 0, 0, 0}, p.walk.size());
     // New vertices first, numbered in the order of their first use.
     std::vector<std::uint32_t> made_as(p.new_points.size(), kNone);
     std::uint32_t made = 0;
-    for (std::uint32_t v : p.walk) {
+    for (std::size_t i = 0; i < p.walk.size(); ++i) {
+        interrupt::poll_every(i);
+        const std::uint32_t v = p.walk[i];
         if (v < existing) continue;
         if (v - existing >= p.new_points.size()) throw KernelError("face batch: a corner names no vertex");
         std::uint32_t& n = made_as[v - existing];
@@ -53,9 +58,11 @@ std::vector<FaceHandle> write(TopologyStore& s, Plan p) {
             const std::size_t end = p.ring_end[r], n = end - begin;
             const std::size_t links = n == 2 ? 1 : n;
             uses.clear();
-            for (std::size_t i = 0; i < links; ++i)
+            for (std::size_t i = 0; i < links; ++i) {
+                interrupt::poll_every(i);
                 uses.push_back(shared.use(plan, vertex(p.walk[begin + i]),
                                           vertex(p.walk[i + 1 == n ? begin : begin + i + 1])));
+            }
             wires.push_back(plan.wire(uses, n > 2));
         }
         Dictionary dictionary;

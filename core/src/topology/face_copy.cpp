@@ -8,6 +8,7 @@
 #include "topology/walks.h"
 #include "topology/write_plan.h"
 #include "utilities/flat_hash.h"
+#include "utilities/interrupt.h"
 #include "utilities/parallel.h"
 
 namespace vf::FaceCopy {
@@ -46,6 +47,7 @@ Plan joined(std::vector<Plan>& parts) {
     p.ring_closed.reserve(rings);
     p.face_end.reserve(faces);
     for (Plan& part : parts) {
+        interrupt::poll();
         const auto walk_at = static_cast<std::uint32_t>(p.walk.size());
         const auto ring_at = static_cast<std::uint32_t>(p.ring_end.size());
         p.walk.insert(p.walk.end(), part.walk.begin(), part.walk.end());
@@ -57,9 +59,7 @@ Plan joined(std::vector<Plan>& parts) {
     return p;
 }
 
-}  // namespace
-
-Plan read(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
+Plan read_all(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
     const std::size_t pieces = (faces.size() + kFacesPerPiece - 1) / kFacesPerPiece;
     if (pieces <= 1) {
         Plan p;
@@ -82,6 +82,13 @@ Plan read(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
     for (const std::exception_ptr& refusal : refusals)
         if (refusal) std::rethrow_exception(refusal);
     return joined(parts);
+}
+
+}  // namespace
+
+Plan read(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
+    return out_of_memory_for([&] { return "the copy of " + std::to_string(faces.size()) + " faces"; },
+                             [&] { return read_all(s, faces); });
 }
 
 namespace {
@@ -109,13 +116,17 @@ Numbered number_vertices(const Plan& p) {
         l.walk.push_back(slot);
     };
     std::uint32_t lo = kNone, hi = 0;
-    for (VertexHandle v : p.walk) {
+    for (std::size_t i = 0; i < p.walk.size(); ++i) {
+        interrupt::poll_every(i);
+        const VertexHandle v = p.walk[i];
         lo = std::min(lo, v.index);
         hi = std::max(hi, v.index);
     }
     if (!p.walk.empty() && std::size_t(hi - lo) < 4 * p.walk.size() + 64) {
         std::vector<std::uint32_t> slots(std::size_t(hi - lo) + 1, kNone);
-        for (VertexHandle v : p.walk) {
+        for (std::size_t i = 0; i < p.walk.size(); ++i) {
+            interrupt::poll_every(i);
+            const VertexHandle v = p.walk[i];
             // Two handles of one slot with different identifiers cannot both be
             // valid: refuse the later one.
             std::uint32_t& slot = slots[v.index - lo];
@@ -125,7 +136,9 @@ Numbered number_vertices(const Plan& p) {
         return l;
     }
     FlatHashMap<VertexHandle, std::uint32_t> numbers(p.walk.size());
-    for (VertexHandle v : p.walk) {
+    for (std::size_t i = 0; i < p.walk.size(); ++i) {
+        interrupt::poll_every(i);
+        const VertexHandle v = p.walk[i];
         std::uint32_t* found = numbers.find(v);
         std::uint32_t slot = found ? *found : kNone;
         take(v, slot);
@@ -134,9 +147,7 @@ Numbered number_vertices(const Plan& p) {
     return l;
 }
 
-}  // namespace
-
-Copies write(TopologyStore& s, const Plan& p, const Matrix4& m, bool as_shell) {
+Copies write_all(TopologyStore& s, const Plan& p, const Matrix4& m, bool as_shell) {
     const Numbered l = number_vertices(p);
     const std::size_t nv = l.sources.size(), nf = p.face_end.size(), nw = p.ring_end.size();
     WritePlan plan;
@@ -144,7 +155,10 @@ Copies write(TopologyStore& s, const Plan& p, const Matrix4& m, bool as_shell) {
     {
         // New vertices first, each source vertex once, in walk order.
         ReadView<TopologyKind::Vertex> view(s);
-        for (VertexHandle v : l.sources) plan.vertex(MatrixUtil::apply(m, view.point(v)));
+        for (std::size_t i = 0; i < l.sources.size(); ++i) {
+            interrupt::poll_every(i);
+            plan.vertex(MatrixUtil::apply(m, view.point(l.sources[i])));
+        }
     }
     // Wire::by_vertices per ring: an edge per consecutive pair and a closing
     // edge (a ring of two is open), shared between the same two vertices.
@@ -177,6 +191,7 @@ Copies write(TopologyStore& s, const Plan& p, const Matrix4& m, bool as_shell) {
     faces.reserve(nf);
     std::uint32_t ring = 0, begin = 0;
     for (std::uint32_t face_end : p.face_end) {
+        interrupt::poll_every<8>(faces.size());
         rings.clear();
         for (; ring < face_end; begin = p.ring_end[ring++]) {
             const std::uint32_t end = p.ring_end[ring];
@@ -189,7 +204,10 @@ Copies write(TopologyStore& s, const Plan& p, const Matrix4& m, bool as_shell) {
         faces.push_back(plan.face(rings.front(), std::span(rings).subspan(1)));
     }
     bool shell_closed = true;
-    for (std::uint32_t n : uses) shell_closed = shell_closed && n == 2;
+    for (std::size_t e = 0; e < uses.size() && shell_closed; ++e) {
+        interrupt::poll_every(e);
+        shell_closed = uses[e] == 2;
+    }
     if (as_shell) plan.shell(faces, shell_closed);
 
     Copies out;
@@ -198,6 +216,13 @@ Copies write(TopologyStore& s, const Plan& p, const Matrix4& m, bool as_shell) {
     out.faces.assign(w.faces.begin(), w.faces.end());
     if (as_shell) out.shell = w.shells[0];
     return out;
+}
+
+}  // namespace
+
+Copies write(TopologyStore& s, const Plan& p, const Matrix4& m, bool as_shell) {
+    return out_of_memory_for([&] { return "the copy of " + std::to_string(p.face_end.size()) + " faces"; },
+                             [&] { return write_all(s, p, m, as_shell); });
 }
 
 }  // namespace vf::FaceCopy

@@ -32,7 +32,9 @@ VertexRef lower_of(VertexRef a, VertexRef b) noexcept {
 // ---- before the locks ----
 
 void PlanWriter::check_plan() {
+    std::size_t step = 0;
     auto within = [&](WritePlan::Code c, std::size_t count) {
+        interrupt::poll_every(step++);
         if (!(c & WritePlan::kExisting) && c >= count) throw KernelError("a write plan names a record it does not make");
     };
     for (const auto& e : p.edges_) within(e.start, planned[0]), within(e.end, planned[0]);
@@ -42,6 +44,7 @@ void PlanWriter::check_plan() {
     for (WritePlan::Code sh : p.cell_shells_) within(sh, planned[4]);
     for (WritePlan::Code c : p.complex_cells_) within(c, planned[5]);
     for (const MemberRef& m : p.members_) {
+        interrupt::poll_every(step++);
         if (m.made() && m.handle.index >= planned[static_cast<unsigned>(m.handle.kind)])
             throw KernelError("a write plan names a record it does not make");
         touches_existing = touches_existing || !m.made();
@@ -63,8 +66,10 @@ void PlanWriter::choose_tables() {
     needs(K::Cell, kKinds<K::Cell, K::Shell, K::Face>);
     needs(K::CellComplex, kKinds<K::CellComplex, K::Cell>);
     needs(K::Cluster, kKinds<K::Cluster>);
-    for (const MemberRef& m : p.members_)
-        if (!m.made()) shared |= kind_bit(m.handle.kind);
+    for (std::size_t i = 0; i < p.members_.size(); ++i) {
+        interrupt::poll_every(i);
+        if (!p.members_[i].made()) shared |= kind_bit(p.members_[i].handle.kind);
+    }
     shared &= static_cast<KindSet>(~exclusive);
 }
 
@@ -74,6 +79,7 @@ void PlanWriter::mark_crowded_new() {
     std::fill(linked.begin(), linked.end(), 0u);
     crowded_count = 0;
     for (std::uint32_t e = 0; e < planned[1]; ++e) {
+        interrupt::poll_every(e);
         const auto& pe = p.edges_[e];  // plan numbers: every vertex is new
         if (pe.shared) {
             crowded[e] = linked[std::min(pe.start, pe.end)] >= TopologyStore::kShareScan;
@@ -97,13 +103,19 @@ void PlanWriter::check_existing() {
     check(p.existing_vertices_);
     check(p.existing_edges_);
     for (const auto& given : p.given_wires_)
-        for (EdgeHandle e : given.edges) table<K::Edge>().at(EdgeRef::existing(e).handle);
+        for (std::size_t i = 0; i < given.edges.size(); ++i) {
+            interrupt::poll_every(i);
+            table<K::Edge>().at(EdgeRef::existing(given.edges[i]).handle);
+        }
     check(p.existing_wires_);
     check(p.existing_faces_);
     check(p.existing_shells_);
     check(p.existing_cells_);
-    for (const MemberRef& m : p.members_)
+    for (std::size_t i = 0; i < p.members_.size(); ++i) {
+        interrupt::poll_every(i);
+        const MemberRef& m = p.members_[i];
         if (!m.made()) with_typed(m.handle, [&](auto h) { table<decltype(h)::kind>().at(h); });
+    }
 }
 
 void PlanWriter::find_existing_edges() {
@@ -122,7 +134,9 @@ void PlanWriter::find_existing_edges() {
 void PlanWriter::reserve_existing_lists() {
     std::fill(linked.begin(), linked.end(), 0u);  // allocated before the locks
     crowded_count = 0;
+    std::size_t step = 0;
     auto reserve = [&](auto child, auto list, std::uint32_t parent, bool unique) {
+        interrupt::poll_every(step++);  // the place-holders made so far are undone
         if (child.made()) return;
         auto& entries = table<decltype(child.handle)::kind>().records[child.handle.index].*list;
         using H = std::remove_cvref_t<decltype(entries[0])>;

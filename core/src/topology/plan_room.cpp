@@ -31,6 +31,7 @@ void make_heap_lists_of(HeapLists<List>& heap, NewParents& gathered) {
     std::stable_sort(gathered.more.begin(), gathered.more.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::uint32_t i = 0; i < gathered.more.size();) {
+        interrupt::poll_every(heap.lists.size());
         const std::uint32_t n = gathered.more[i].first;
         heap.lists.push_back({n, i, List{}});
         heap.lists.back().list.reserve(gathered.count[n]);
@@ -77,7 +78,7 @@ void PlanWriter::prepare_lists() {
     std::size_t total = 0;
     for (std::size_t n : planned) total += n;
     if (total >= kPreparedOnThePool) {
-        parallel::for_each_in_pieces(pieces, 1, piece);
+        parallel::for_each_item(pieces, piece);
     } else {
         for (std::size_t k = 0; k < pieces; ++k) piece(k);
     }
@@ -114,9 +115,11 @@ void PlanWriter::gather_new_parents(TopologyKind parent) {
                        (kParentListParent[i] == parent && planned[static_cast<unsigned>(kParentListOwner[i])] > 0);
     if (!new_children) return;
     size_new_parents_of(*this, parent, std::make_index_sequence<kParentListCount>{});
+    std::size_t step = 0;
     for_each_link_of(
         parent,
         [&](auto child, auto list, std::uint32_t n, bool unique) {
+            interrupt::poll_every(step++);
             if (child.made()) new_parents[parent_list_number(list)].add(child.handle.index, n, unique);
         },
         false);
@@ -124,6 +127,7 @@ void PlanWriter::gather_new_parents(TopologyKind parent) {
 
 void PlanWriter::allocate_wire_lists(std::uint32_t from, std::uint32_t to) {
     for (std::uint32_t w = from; w < to; ++w) {
+        interrupt::poll_every<6>(w);
         if (p.wire_given_[w] != WritePlan::kNoGiven) continue;  // its lists come with the plan
         const auto [b, e] = wire_range(w);
         wire_edges[w].resize(e - b);
@@ -134,26 +138,31 @@ void PlanWriter::allocate_wire_lists(std::uint32_t from, std::uint32_t to) {
 void PlanWriter::allocate_lists() {
     face_inner.resize(planned[3]);
     for (std::uint32_t f = 0; f < planned[3]; ++f) {
+        interrupt::poll_every(f);
         const auto [b, e] = face_range(f);
         face_inner[f].resize(e - b - 1);
     }
     shell_faces.resize(planned[4]);
     for (std::uint32_t sh = 0; sh < planned[4]; ++sh) {
+        interrupt::poll_every(sh);
         const auto [b, e] = shell_range(sh);
         shell_faces[sh].resize(e - b);
     }
     cell_inner.resize(planned[5]);
     for (std::uint32_t c = 0; c < planned[5]; ++c) {
+        interrupt::poll_every(c);
         const auto [b, e] = cell_range(c);
         cell_inner[c].resize(e - b - 1);
     }
     complex_cells.resize(planned[6]);
     for (std::uint32_t c = 0; c < planned[6]; ++c) {
+        interrupt::poll_every(c);
         const auto [b, e] = complex_range(c);
         complex_cells[c].resize(e - b);
     }
     cluster_members.resize(planned[7]);
     for (std::uint32_t c = 0; c < planned[7]; ++c) {
+        interrupt::poll_every(c);
         const auto [b, e] = cluster_range(c);
         cluster_members[c].resize(e - b);
     }

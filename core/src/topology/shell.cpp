@@ -17,16 +17,16 @@ ShellHandle by_faces(TopologyStore& s, std::vector<FaceHandle> face_list) {
         used.insert(used.end(), part.begin(), part.end());
     }
     FlatHashMap<EdgeHandle, std::uint32_t> uses(used.size());
-    for (EdgeHandle e : used) {
-        if (std::uint32_t* n = uses.find(e)) ++*n;
-        else uses.insert_or_assign(e, 1);
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        interrupt::poll_every(i);
+        if (std::uint32_t* n = uses.find(used[i])) ++*n;
+        else uses.insert_or_assign(used[i], 1);
     }
     bool closed = true;
-    for (EdgeHandle e : used)
-        if (*uses.find(e) != 2) {
-            closed = false;
-            break;
-        }
+    for (std::size_t i = 0; i < used.size() && closed; ++i) {
+        interrupt::poll_every(i);
+        closed = *uses.find(used[i]) == 2;
+    }
     return s.add_shell(std::move(face_list), closed);
 }
 

@@ -10,6 +10,7 @@
 #include "utilities/hash.h"
 #include "utilities/hash_sort.h"
 #include "utilities/parallel.h"
+#include "utilities/interrupt.h"
 
 namespace vf {
 
@@ -122,7 +123,10 @@ VertexHandle TopologyStore::add_vertex(double x, double y, double z) { return wr
 std::vector<VertexHandle> TopologyStore::add_vertices(const std::vector<Point3>& points) {
     WritePlan p;
     p.reserve({points.size(), 0, 0, 0, 0, 0, 0, 0}, 0);
-    for (const Point3& q : points) p.vertex(q);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        interrupt::poll_every(i);
+        p.vertex(points[i]);
+    }
     std::vector<VertexHandle> out;
     out.reserve(points.size());  // before the write: nothing may fail after it
     const Written w = write(*this, std::move(p));
@@ -165,6 +169,7 @@ std::vector<EdgeHandle> TopologyStore::add_edges(const std::vector<std::pair<Ver
     sort_hashed(keyed);
     std::vector<std::uint32_t> first(n);
     for (std::size_t i = 0; i < n;) {
+        interrupt::poll_every<6>(i);
         std::size_t run = i + 1;
         while (run < n && keyed[run].first == keyed[i].first) ++run;
         for (std::size_t k = i; k < run; ++k) first[keyed[k].second] = keyed[i].second;  // the run's least index
@@ -174,6 +179,7 @@ std::vector<EdgeHandle> TopologyStore::add_edges(const std::vector<std::pair<Ver
     p.reserve({0, n, 0, 0, 0, 0, 0, 0}, 0);
     std::vector<EdgeRef> refs(n);
     for (std::size_t i = 0; i < n; ++i) {
+        interrupt::poll_every(i);
         const VertexRef a = VertexRef::existing(ends[i].first), b = VertexRef::existing(ends[i].second);
         refs[i] = first[i] == i ? p.new_shared_edge(a, b) : refs[first[i]];
     }
@@ -196,7 +202,10 @@ template <TopologyKind K>
 SmallVector<PlanRef<K>, 4> existing_refs(const std::vector<Handle<K>>& handles) {
     SmallVector<PlanRef<K>, 4> out;
     out.reserve(static_cast<std::uint32_t>(handles.size()));
-    for (Handle<K> h : handles) out.push_back(PlanRef<K>::existing(h));
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        interrupt::poll_every(i);
+        out.push_back(PlanRef<K>::existing(handles[i]));
+    }
     return out;
 }
 
@@ -235,7 +244,10 @@ ClusterHandle TopologyStore::add_cluster(std::vector<AnyHandle> members) {
     WritePlan p;
     SmallVector<MemberRef, 4> refs;
     refs.reserve(static_cast<std::uint32_t>(members.size()));
-    for (const AnyHandle& m : members) refs.push_back(MemberRef::existing(m));
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        interrupt::poll_every(i);
+        refs.push_back(MemberRef::existing(members[i]));
+    }
     p.cluster(span_of(refs));
     return write(*this, std::move(p)).clusters[0];
 }

@@ -1,6 +1,7 @@
 #include "topology/wire.h"
 
 #include <cmath>
+#include <string>
 
 #include "geometry/ring_geometry.h"
 #include "topology/edge.h"
@@ -36,10 +37,12 @@ WireHandle ring_wire(TopologyStore& s, WritePlan& plan, std::size_t n, bool clos
 WireHandle by_vertices(TopologyStore& s, std::vector<VertexHandle> vertices, bool closed) {
     const std::size_t n = vertices.size();
     if (n < 2) throw KernelError("Wire requires at least 2 vertices");
-    WritePlan plan;
-    SharedEdges shared(n);
-    return ring_wire(s, plan, n, closed, [&](std::uint32_t i, std::uint32_t j) {
-        return shared.use(plan, VertexRef::existing(vertices[i]), VertexRef::existing(vertices[j]));
+    return out_of_memory_for([&] { return "a wire of " + std::to_string(n) + " vertices"; }, [&] {
+        WritePlan plan;
+        SharedEdges shared(n);
+        return ring_wire(s, plan, n, closed, [&](std::uint32_t i, std::uint32_t j) {
+            return shared.use(plan, VertexRef::existing(vertices[i]), VertexRef::existing(vertices[j]));
+        });
     });
 }
 
@@ -48,7 +51,10 @@ WireHandle by_new_points(TopologyStore& s, const std::vector<Point3>& points, bo
     if (n < 2) throw KernelError("Wire requires at least 2 vertices");
     WritePlan plan;
     plan.reserve({n, 0, 0, 0, 0, 0, 0, 0}, 0);
-    for (const Point3& q : points) plan.vertex(q);
+    for (std::size_t i = 0; i < n; ++i) {
+        interrupt::poll_every(i);
+        plan.vertex(points[i]);
+    }
     // New vertices have no edges yet: each pair's edge is made, none looked for.
     return ring_wire(s, plan, n, closed, [&](std::uint32_t i, std::uint32_t j) {
         return EdgeUse{plan.new_shared_edge(VertexRef::planned(i), VertexRef::planned(j)), true};
@@ -61,11 +67,15 @@ WireHandle by_edges(TopologyStore& s, std::vector<EdgeHandle> edge_list) {
     if (n == 1) return s.add_wire(std::move(edge_list), {true}, false);
     std::vector<std::pair<VertexHandle, VertexHandle>> ends;
     ends.reserve(n);
-    for (EdgeHandle e : edge_list) ends.push_back(Edge::vertices(s, e));
+    for (std::size_t i = 0; i < n; ++i) {
+        interrupt::poll_every(i);
+        ends.push_back(Edge::vertices(s, edge_list[i]));
+    }
     std::vector<bool> flags(n);
     flags[0] = ends[0].second == ends[1].first || ends[0].second == ends[1].second;
     VertexHandle joint = flags[0] ? ends[0].second : ends[0].first;
     for (std::size_t i = 1; i < n; ++i) {
+        interrupt::poll_every(i);
         flags[i] = ends[i].first == joint;
         joint = flags[i] ? ends[i].second : ends[i].first;
     }
@@ -132,6 +142,7 @@ WireWalk walk(const TopologyStore& s, WireHandle w) {
     out.points.reserve(n);
     auto point = [&](VertexHandle v) { return view.point(v); };
     for (std::size_t i = 0; i < n; ++i) {
+        interrupt::poll_every(i);
         const EdgeRecord& e = view.at(r.edges[i]);
         const bool forward = i < r.orientations.size() ? r.orientations[i] : true;
         const VertexHandle a = forward ? e.start : e.end, b = forward ? e.end : e.start;

@@ -91,6 +91,9 @@ public:
     ~Watch() {
         if (detail::t_state.stop_depth == detail::t_state.depth--) detail::end_stop();
     }
+    // This Watch asked for the stop (its work may have ended before a poll
+    // threw: the host then still has a request to answer).
+    bool stopped() const noexcept { return detail::t_state.stop_depth == detail::t_state.depth; }
     Watch(const Watch&) = delete;
     Watch& operator=(const Watch&) = delete;
 };

@@ -300,6 +300,31 @@ void for_each_piece_unstoppable(std::size_t count, std::size_t grain, const F& f
         &context);
 }
 
+// As for_each_in_pieces, for items whose work has no bound the caller can
+// keep short (a neighbourhood as large as the whole input): a watched caller
+// hands the pieces to the driver and asks its hook while it waits, and f
+// polls itself.
+template <class F>
+void for_each_in_long_pieces(std::size_t count, std::size_t grain, const F& f) {
+    auto leaf = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) f(i);
+        return 0;
+    };
+    detail::reduce_top<int>(count, detail::grain_depth(count, grain), leaf, [](int, int) { return 0; }, true);
+}
+
+// f(i) for every i in [0, count), each item a task of its own: for a few
+// items of uneven, perhaps long, work (as map's), which a watched caller
+// hands to the driver, asking its hook while it waits.
+template <class F>
+void for_each_item(std::size_t count, const F& f) {
+    auto leaf = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) f(i);
+        return 0;
+    };
+    detail::reduce_top<int>(count, detail::full_depth(count), leaf, [](int, int) { return 0; }, true);
+}
+
 // f() and g() side by side; one after the other where the pool is not available.
 template <class F, class G>
 void both(const F& f, const G& g) {

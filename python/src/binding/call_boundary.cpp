@@ -20,7 +20,7 @@ bool sigint_pending() noexcept { return PyOS_InterruptOccurred() != 0; }
 // call into this module: no lock is held any more). A handler that returns
 // still ends the call, whose work is gone.
 void raise_interrupt() noexcept {
-    PyErr_SetInterruptEx(SIGINT);
+    sigint_again();
     if (PyErr_CheckSignals() == 0 && !PyErr_Occurred()) PyErr_SetNone(PyExc_KeyboardInterrupt);
 }
 
@@ -51,23 +51,23 @@ void raise_memory_error(const std::string* full_name, const char* what, PyObject
     }
 }
 
-// A MemoryError without a text (the interpreter's, when it could not make an
-// object of the result) is given the method's name.
-void name_memory_error(const std::string* full_name) noexcept {
-    if (!full_name || !PyErr_ExceptionMatches(PyExc_MemoryError)) return;
-    PyObject* error = take_exception();
-    if (!error) return;
-    PyObject* args = PyObject_GetAttrString(error, "args");
-    const bool bare = args && PyTuple_Check(args) && PyTuple_GET_SIZE(args) == 0;
-    Py_XDECREF(args);
-    PyErr_Clear();
-    if (!bare) return restore_exception(error);
-    raise_memory_error(full_name, kNoMemory, error);
-}
 
 }  // namespace
 
 void watch_for_sigint() noexcept { interrupt::set_hook(&sigint_pending); }
+
+void name_memory_error(const std::string* full_name) noexcept {
+    if (!full_name || !PyErr_ExceptionMatches(PyExc_MemoryError)) return;
+    PyObject* error = take_exception();
+    if (!error) return;
+    // Read in place: looking the attribute up could itself run out of memory.
+    PyObject* args = reinterpret_cast<PyBaseExceptionObject*>(error)->args;
+    const bool bare = args && PyTuple_Check(args) && PyTuple_GET_SIZE(args) == 0;
+    if (!bare) return restore_exception(error);
+    raise_memory_error(full_name, kNoMemory, error);
+}
+
+void sigint_again() noexcept { PyErr_SetInterruptEx(SIGINT); }
 
 void set_python_error_from_current_exception(const std::string* full_name) noexcept {
     try {

@@ -19,6 +19,7 @@
 #include "graph/graph_clusters.h"
 #include "py.h"
 #include "topology/types.h"
+#include "utilities/interrupt.h"
 #include "utilities/vec3.h"
 
 namespace vf::py {
@@ -147,6 +148,7 @@ struct From<std::vector<T>> {
             Py_ssize_t n = PySequence_Fast_GET_SIZE(o);
             out.reserve(static_cast<std::size_t>(n));
             for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(o); ++i) {
+                interrupt::poll_every<6>(static_cast<std::size_t>(i));
                 PyObject* item = PySequence_Fast_GET_ITEM(o, i);
                 Py_INCREF(item);
                 Ref hold(item);
@@ -159,6 +161,7 @@ struct From<std::vector<T>> {
         Ref it = check(PyObject_GetIter(o));
         while (PyObject* item = PyIter_Next(it.get())) {
             Ref hold(item);
+            interrupt::poll_every<6>(out.size());
             out.push_back(From<T>::convert(item, given));
         }
         if (PyErr_Occurred()) throw ErrorAlreadySet{};
@@ -174,6 +177,7 @@ void for_each_item(PyObject* o, F&& f) {
     if (PyList_CheckExact(o) || PyTuple_CheckExact(o)) {
         // An item's conversion may run Python code that changes the list.
         for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(o); ++i) {
+            interrupt::poll_every<6>(static_cast<std::size_t>(i));
             Ref item(Py_NewRef(PySequence_Fast_GET_ITEM(o, i)));
             f(item.get());
         }
@@ -181,8 +185,9 @@ void for_each_item(PyObject* o, F&& f) {
     }
     if (!PySequence_Check(o)) cannot_convert(o, "Sequence");
     Ref it = check(PyObject_GetIter(o));
-    while (PyObject* next = PyIter_Next(it.get())) {
+    for (std::size_t i = 0; PyObject* next = PyIter_Next(it.get()); ++i) {
         Ref item(next);
+        interrupt::poll_every<6>(i);
         f(item.get());
     }
     if (PyErr_Occurred()) throw ErrorAlreadySet{};
@@ -299,6 +304,7 @@ template <class T>
 PyObject* to_py(const std::vector<T>& items) {
     Ref list = check(PyList_New(static_cast<Py_ssize_t>(items.size())));
     for (std::size_t i = 0; i < items.size(); ++i) {
+        interrupt::poll_every<6>(i);
         PyObject* item;
         if constexpr (std::is_same_v<T, bool>) item = to_py(static_cast<bool>(items[i]));
         else item = to_py(items[i]);
