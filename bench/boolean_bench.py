@@ -1,7 +1,9 @@
 """Boolean union and difference of two overlapping sphere cells, against
 manifold3d on the same triangles, in one run: times, their ratio and both
 results' volumes, at 1,024 to 65,536 faces per sphere, with the growth of our
-time from one size to the next beside that of n log n; then the parallel
+time from one size to the next beside that of n log n; then the union undone
+by its second sphere ((A+B)-B: every face of the second sphere lies on a face
+of the union, so every one of them is cut along the faces it lies on); then the parallel
 speedup of the clipping (the C++ benchmark boolean_clip_bench, when built with
 -DVF_BUILD_BENCH=ON).
 
@@ -63,8 +65,11 @@ def main():
         b = Cell.Sphere(0.5, 0.3, 0.2, 1.0, u, v)
         ma, mb = to_manifold(a), to_manifold(b)
         n = u * v
+        union = Topology.Union(a, b)
+        mu = to_manifold(union)
         for name, ours, theirs in [("Union", Topology.Union, lambda: (ma + mb).volume()),
-                                   ("Difference", Topology.Difference, lambda: (ma - mb).volume())]:
+                                   ("Difference", Topology.Difference, lambda: (ma - mb).volume()),
+                                   ("(A+B)-B", lambda x, y: Topology.Difference(union, y), lambda: (mu - mb).volume())]:
             t_ours, r = best(lambda: ours(a, b))
             t_theirs, their_volume = best(theirs)
             growth, nlogn = "", ""

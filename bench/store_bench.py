@@ -8,7 +8,13 @@ per element):
   (per face of the complex: 25,200);
 - Topology.Translate of a shell of 100x100 quads over shared corners (per face);
 - Topology.Union of two overlapping 16,384-face spheres (per face of the two);
-- Face.Area of a quad (per call; timed over a loop of calls).
+- Face.Area of a quad (per call; timed over a loop of calls);
+- small writes, each call making one record or a few, timed over a loop of
+  calls on a store prepared before each run (not timed): 100,000
+  Vertex.ByCoordinates; 20,000 Edge.ByStartVertexEndVertex (new edges along a
+  chain); 5,000 two-vertex Wire.ByVertices; a 100x100 grid of Face.ByVertices
+  over shared corners (neighbours share edges); Graph.ByVerticesEdges of a
+  50x50 grid; CellComplex.ByCells of 30x30 unit boxes.
 
 Allocations are counted by bench/malloc_count.c (malloc, calloc, realloc and
 the aligned allocators, so C++'s operator new too), which the script builds
@@ -24,7 +30,10 @@ builds before and after a change:
     python bench/store_bench.py --json before.json     # with the build before
     python bench/store_bench.py --json after.json      # with the build after
     python bench/store_bench.py --compare before.json after.json
-The interpreter is the one it runs under (a venv with the built module). The
+or, alternating runs of the two builds so that both meet the same load:
+    python bench/store_bench.py --side-by-side BEFORE_PATH AFTER_PATH --rounds 3
+(each PATH a folder holding a built module; each case's best time over the
+rounds is compared). The interpreter is the one it runs under (a venv with the built module). The
 machine's load average is printed beside each case: figures from a loaded
 machine are indicative only.
 """
@@ -58,6 +67,13 @@ TARGETS = {
     "translate": {"speedup": 2.0},
     "union": {"speedup": 1.0},  # no slower
     "face_area": {},
+    # Small writes: within 1.1x of the build before the one writer (no slower than 1 / 1.1).
+    "vertices": {"speedup": 1 / 1.1},
+    "edges": {"speedup": 1 / 1.1},
+    "two_vertex_wires": {"speedup": 1 / 1.1},
+    "face_grid": {"speedup": 1 / 1.1},
+    "graph_by_vertices_edges": {"speedup": 1 / 1.1},
+    "cell_complex_by_cells": {"speedup": 1 / 1.1},
 }
 NOISE = 0.05  # a "no slower" ratio within this of 1 is called noise, not a slowdown
 
@@ -200,6 +216,80 @@ def case_face_area():
                 timed=loop, calls_per_timed_run=FACE_AREA_LOOP, check=lambda a: a.hex())
 
 
+# ---- small writes ------------------------------------------------------------
+#
+# Each run starts on an empty store that prepare() fills (not timed); run(state)
+# is timed and counted whole.
+
+def per_call_case(label, elements, make, prepare):
+    """make(*arguments) for each argument list prepare() gives."""
+    return dict(label=label, elements=elements, unit="call", repeats=9, prepare=prepare,
+                run=lambda calls: [make(*arguments) for arguments in calls], check=len)
+
+
+def case_vertices():
+    from vornalith_fast import Vertex
+    n = 100_000
+    return per_call_case("100,000 Vertex.ByCoordinates", n, Vertex.ByCoordinates,
+                         lambda: [(float(i), 0.0, 0.0) for i in range(n)])
+
+
+def case_edges():
+    from vornalith_fast import Edge, Vertex
+    n = 20_000
+
+    def prepare():
+        vs = [Vertex.ByCoordinates(float(i), 0.0, 0.0) for i in range(n + 1)]
+        return [(vs[i], vs[i + 1]) for i in range(n)]
+    return per_call_case("20,000 Edge.ByStartVertexEndVertex", n, Edge.ByStartVertexEndVertex, prepare)
+
+
+def case_two_vertex_wires():
+    from vornalith_fast import Vertex, Wire
+    n = 5_000
+
+    def prepare():
+        vs = [Vertex.ByCoordinates(float(i), float(i % 7), 0.0) for i in range(2 * n)]
+        return [([vs[2 * i], vs[2 * i + 1]],) for i in range(n)]
+    return per_call_case("5,000 two-vertex Wire.ByVertices", n, Wire.ByVertices, prepare)
+
+
+def case_face_grid():
+    from vornalith_fast import Face, Vertex
+    n = 100
+
+    def prepare():
+        c = [[Vertex.ByCoordinates(float(i), float(j), 0.0) for j in range(n + 1)] for i in range(n + 1)]
+        return [([c[i][j], c[i + 1][j], c[i + 1][j + 1], c[i][j + 1]],) for i in range(n) for j in range(n)]
+    return per_call_case("100x100 Face.ByVertices, shared corners", n * n, Face.ByVertices, prepare)
+
+
+def case_graph_by_vertices_edges():
+    from vornalith_fast import Edge, Graph, Vertex
+    n = 50
+
+    def prepare():
+        vs = [Vertex.ByCoordinates(float(i % n), float(i // n), 0.0) for i in range(n * n)]
+        es = [Edge.ByStartVertexEndVertex(vs[i], vs[i + 1]) for i in range(n * n) if (i + 1) % n]
+        es += [Edge.ByStartVertexEndVertex(vs[i], vs[i + n]) for i in range(n * n - n)]
+        return vs, es
+
+    return dict(label="Graph.ByVerticesEdges, 50x50 grid", elements=1, unit="call", repeats=15,
+                prepare=prepare, run=lambda state: Graph.ByVerticesEdges(*state),
+                check=lambda g: [g.Order(), g.Size()])
+
+
+def case_cell_complex_by_cells():
+    from vornalith_fast import Cell, CellComplex
+    n = 30
+
+    def prepare():
+        return [Cell.Box(float(x), float(y), 0.0, 1.0, 1.0, 1.0) for y in range(n) for x in range(n)]
+
+    return dict(label="CellComplex.ByCells, 30x30 boxes", elements=n * n, unit="cell", repeats=9,
+                prepare=prepare, run=CellComplex.ByCells, check=lambda cc: len(CellComplex.Faces(cc)))
+
+
 CASES = [
     ("mesh_by_cell", case_mesh_by_cell),
     ("cell_vertices", case_cell_vertices),
@@ -208,6 +298,12 @@ CASES = [
     ("translate", case_translate),
     ("union", case_union),
     ("face_area", case_face_area),
+    ("vertices", case_vertices),
+    ("edges", case_edges),
+    ("two_vertex_wires", case_two_vertex_wires),
+    ("face_grid", case_face_grid),
+    ("graph_by_vertices_edges", case_graph_by_vertices_edges),
+    ("cell_complex_by_cells", case_cell_complex_by_cells),
 ]
 
 
@@ -225,10 +321,25 @@ def measure(counter, make):
         sizes.append(size)
         return result
 
+    def counted_with(state):
+        allocations, size, result = counter.around(lambda: run(state))
+        counts.append(allocations - counter.baseline)
+        sizes.append(size)
+        return result
+
     gc.collect()
     gc.disable()  # a collection falling inside one run but not another is noise
     try:
-        if "timed" in case:
+        if "prepare" in case:
+            seconds = float("inf")
+            for _ in range(case["repeats"]):
+                vf.clear_store()
+                state = case["prepare"]()
+                gc.collect()
+                start = time.perf_counter()
+                result = counted_with(state)
+                seconds = min(seconds, time.perf_counter() - start)
+        elif "timed" in case:
             seconds, _ = best_time(case["timed"], case["repeats"])
             seconds /= case["calls_per_timed_run"]
             for _ in range(case["repeats"]):
@@ -301,7 +412,7 @@ def compare(before_path, after_path):
         line = f"{b['label']:<40} {time_text(b['seconds']):>12} {time_text(a['seconds']):>12} {speedup:>8.2f}x"
         if "speedup" in target:
             goal = target["speedup"]
-            line += f" {'>=' + format(goal, 'g') + 'x':>8} {verdict(speedup >= goal, speedup >= goal - NOISE):<8}"
+            line += f" {'>=' + format(goal, '.3g') + 'x':>8} {verdict(speedup >= goal, speedup >= goal - NOISE):<8}"
         else:
             line += f" {'':>8} {'':<8}"
         b_el, a_el = b["allocations_per_element"], a["allocations_per_element"]
@@ -317,6 +428,40 @@ def compare(before_path, after_path):
     print("speed-up = before time / after time; allocation ratio = after / before, per element")
 
 
+def side_by_side(before_path, after_path, rounds, cases):
+    """Runs the builds in the two folders alternately, `rounds` times each, and
+    compares each case's best time (allocations from the same run)."""
+    merged = {"before": None, "after": None}
+    with tempfile.TemporaryDirectory() as folder:
+        for r in range(rounds):
+            for side, path in (("before", before_path), ("after", after_path)):
+                out = os.path.join(folder, f"{side}{r}.json")
+                env = dict(os.environ)
+                env["PYTHONPATH"] = os.pathsep.join(p for p in (path, env.get("PYTHONPATH", "")) if p)
+                command = [sys.executable, os.path.abspath(__file__), "--json", out]
+                if cases:
+                    command += ["--cases", cases]
+                print(f"round {r + 1}/{rounds}, {side}: {path} (load {os.getloadavg()[0]:.2f})", flush=True)
+                subprocess.run(command, env=env, check=True, stdout=subprocess.DEVNULL)
+                with open(out) as f:
+                    run = json.load(f)
+                best = merged[side]
+                if best is None:
+                    merged[side] = run
+                    continue
+                best["meta"]["load_average_end"] = run["meta"]["load_average_end"]
+                for key, entry in run["cases"].items():
+                    if entry["seconds"] < best["cases"][key]["seconds"]:
+                        best["cases"][key] = entry
+        paths = []
+        for side in ("before", "after"):
+            paths.append(os.path.join(folder, f"{side}.json"))
+            with open(paths[-1], "w") as f:
+                json.dump(merged[side], f)
+        print(f"best of {rounds} alternating rounds per build")
+        compare(*paths)
+
+
 # ---- main ------------------------------------------------------------------
 
 def main():
@@ -324,10 +469,16 @@ def main():
     parser.add_argument("--json", metavar="OUT", help="also write the figures to this JSON file")
     parser.add_argument("--compare", nargs=2, metavar=("BEFORE", "AFTER"),
                         help="print the ratios of two --json files against the targets, measure nothing")
+    parser.add_argument("--side-by-side", nargs=2, metavar=("BEFORE_PATH", "AFTER_PATH"),
+                        help="run the modules in the two folders alternately and compare their best times")
+    parser.add_argument("--rounds", type=int, default=3, help="alternating rounds of --side-by-side (default 3)")
     parser.add_argument("--cases", help="comma-separated subset of: " + ", ".join(k for k, _ in CASES))
     args = parser.parse_args()
     if args.compare:
         compare(*args.compare)
+        return
+    if args.side_by_side:
+        side_by_side(*args.side_by_side, args.rounds, args.cases)
         return
     preload_shim()
     counter = Counter()

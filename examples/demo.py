@@ -97,12 +97,11 @@ print("floor outline:", floor, "rounded:", rounded, "vertices:", len(rounded.Ver
 print("rounded floor outline length:", rounded.Length())
 
 # The house drawn through plotly (an optional dependency: `pip install .[plot]`)
-# and written as an HTML page with the figure's write_html, to the path given on
-# the command line or into a new temporary folder. Show hands the figure to a
-# plotly renderer; one that draws nothing keeps the demo from opening a browser.
-import os
+# and, when a path is given on the command line, written there as an HTML page
+# with the figure's write_html; without one nothing is written. Show hands the
+# figure to a plotly renderer; one that draws nothing keeps the demo from
+# opening a browser.
 import sys
-import tempfile
 
 try:
     import plotly.io as pio
@@ -117,9 +116,11 @@ else:
     pio.renderers["no_window"] = NoWindow()
     figure = Topology.Show(with_window, renderer="no_window", face_color="tan")
     figure.add_traces(Topology.Show(roof, renderer="no_window", face_color="firebrick").data)
-    page = sys.argv[1] if len(sys.argv) > 1 else os.path.join(tempfile.mkdtemp(prefix="vornalith_demo_"), "house.html")
-    figure.write_html(page)
-    print("the house in", len(figure.data), "plotly traces, written to", page)
+    if len(sys.argv) > 1:
+        figure.write_html(sys.argv[1])
+        print("the house in", len(figure.data), "plotly traces, written to", sys.argv[1])
+    else:
+        print("the house in", len(figure.data), "plotly traces (give a file name to write it as an HTML page)")
 # Two rooms side by side as one cell complex: the wall between them becomes a
 # single face that both rooms share, so it counts once in the faces and not at
 # all in the outer area. A floor face of the first room is measured, shrunk

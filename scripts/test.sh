@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs the core's C++ tests (ctest), then
 # builds the module for every CPython 3.11+ found and runs the Python tests,
-# then the sanitizer and fuzzing passes (checked_builds.sh) on the newest one.
+# then on the newest one the type stub's checks (stub_check.sh), the manylinux
+# wheel in a fresh environment (wheel_check.sh) and the sanitizer and fuzzing
+# passes (checked_builds.sh).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_system_packages $CHECKED_BUILD_PACKAGES
 jobs="$(nproc)"
@@ -21,7 +23,7 @@ pythons="$(find_pythons)"
 [ -n "$pythons" ] || { echo "no CPython 3.11+ found" >&2; exit 1; }
 echo "$pythons" | grep -q '^3.13 ' || echo "note: CPython 3.13 not found on this machine"
 while read -r version python; do
-    build_into_venv "$version" "$python" "pytest pytest-xdist hypothesis numpy scikit-learn plotly networkx shapely trimesh manifold3d mypy"
+    build_into_venv "$version" "$python" "pytest pytest-xdist hypothesis numpy scikit-learn plotly networkx shapely trimesh manifold3d mypy pyright[nodejs]"
     echo "== demo on CPython $version"
     "$ROOT/.venv/$version/bin/python" "$ROOT/examples/demo.py"
     echo "== Python tests on CPython $version"
@@ -30,9 +32,7 @@ while read -r version python; do
 done <<< "$pythons"
 newest="$(echo "$pythons" | tail -n 1 | cut -d' ' -f1)"
 echo "== type stub on CPython $newest"
-# The installed stub against the built module (every name, parameter and
-# default), and a typed use of the module checked against it. Run in build/,
-# where mypy's cache may stay.
-(cd "$ROOT/build" && "$ROOT/.venv/$newest/bin/python" -m mypy.stubtest vornalith_fast &&
-    "$ROOT/.venv/$newest/bin/python" -m mypy --strict "$ROOT/python/tests/typed_usage.py")
+bash "$ROOT/scripts/stub_check.sh" "$ROOT/.venv/$newest/bin/python"
+echo "== manylinux wheel on CPython $newest"
+bash "$ROOT/scripts/wheel_check.sh" "$ROOT/.venv/$newest/bin/python"
 bash "$ROOT/scripts/checked_builds.sh" "$ROOT/.venv/$newest/bin/python"

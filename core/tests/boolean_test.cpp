@@ -10,10 +10,12 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <tuple>
 
 #include "boolean/boolean.h"
 #include "boolean_checks.h"
 #include "boolean_solids.h"
+#include "shapes/cell_shapes.h"
 #include "topology/cell.h"
 #include "topology/shell.h"
 #include "topology/vertex.h"
@@ -172,6 +174,46 @@ TEST(BooleanClipping, AnEmptyIntersectionKeepsWhatItMadeAndFails) {
     EXPECT_EQ(r.message, "Boolean operation resulted in empty geometry");
     const CellHandle u = cell_of(Boolean::perform_operation(s, a, b, Op::Union));
     EXPECT_NEAR(Cell::volume(s, u), 2 * Cell::volume(s, a), 1e-12);
+}
+
+// A result used again with one of its operands: the two share boundary, and
+// the answer is that of the same set made from the fresh pair.
+TEST(BooleanReuse, AResultWithItsOwnOperandGivesTheSetOfTheFreshPair) {
+    TopologyStore s;
+    // A cone of six sides and a box: the union's faces are many enough that
+    // its tree is first divided by a plane through the box's -x side, where
+    // the box's side comes again in the difference.
+    const CellHandle cone = Cell::cone(s, {0, 0, 0}, 6, 1.0, 1.0);
+    const CellHandle box = Cell::box_cell(s, {-0.3, -0.6, -0.5}, 2.0, 1.0, 1.0);
+    const double fresh = Cell::volume(s, cell_of(Boolean::perform_operation(s, cone, box, Op::Difference)));
+    EXPECT_NEAR(fresh, 0.4250162575442278, 1e-12);
+    const CellHandle u = cell_of(Boolean::perform_operation(s, cone, box, Op::Union));
+    const CellHandle d = cell_of(Boolean::perform_operation(s, u, box, Op::Difference));
+    EXPECT_TRUE(all_shells_closed(s, d));
+    EXPECT_NEAR(Cell::volume(s, d), fresh, 1e-12);
+    const CellHandle back = cell_of(Boolean::perform_operation(s, d, box, Op::Union));
+    EXPECT_TRUE(all_shells_closed(s, back));
+    EXPECT_NEAR(Cell::volume(s, back), Cell::volume(s, u), 1e-12);
+}
+
+// Boxes meeting only along an edge or at a corner unite into a cell whose
+// shell holds both, the meeting plane holding faces of both facings; used
+// again with the second box, it gives what the boxes give.
+TEST(BooleanReuse, BoxesMeetingAlongAnEdgeOrAtACornerAndTheSecondAgain) {
+    for (const Point3 at : {Point3{1, 0, 1}, Point3{1, 1, 1}, Point3{0, 1, 1}, Point3{1, 1, 0}}) {
+        TopologyStore s;
+        const CellHandle a = Cell::box_cell(s, {0, 0, 0}, 1, 1, 1);
+        const CellHandle b = Cell::box_cell(s, at, 1, 1, 1);
+        const CellHandle u = cell_of(Boolean::perform_operation(s, a, b, Op::Union));
+        EXPECT_NEAR(Cell::volume(s, u), 2.0, 1e-12);
+        for (const auto& [x, y, op, volume] : {std::tuple{u, b, Op::Union, 2.0}, std::tuple{u, b, Op::Difference, 1.0},
+                                               std::tuple{b, u, Op::Intersection, 1.0}, std::tuple{u, a, Op::Difference, 1.0},
+                                               std::tuple{b, u, Op::Union, 2.0}, std::tuple{u, u, Op::Union, 2.0}}) {
+            const CellHandle r = cell_of(Boolean::perform_operation(s, x, y, op));
+            EXPECT_TRUE(all_shells_closed(s, r)) << at.x << at.y << at.z << int(op);
+            EXPECT_NEAR(Cell::volume(s, r), volume, 1e-12) << at.x << at.y << at.z << int(op);
+        }
+    }
 }
 
 TEST(BooleanBadInput, DegenerateFacesAreLeftOut) {

@@ -30,25 +30,26 @@ TEST(BspBuild, CoplanarPolygonsStayAtTheNodeAndStraddlingOnesAreCut) {
     };
     const BspTree tree = Bsp::build(list);
     const BspNode& root = tree.nodes[0];
-    EXPECT_EQ(root.coplanar_faces, (std::vector<std::uint32_t>{0, 2}));
+    EXPECT_EQ(root.coplanar_polygons, (std::vector<std::uint32_t>{0, 2}));
     ASSERT_GE(root.front, 0);
     ASSERT_GE(root.back, 0);
     // Front: the square above, with the wall's upper half behind it; back: the
     // square below, with the wall's lower half in front of it.
     const BspNode& above = tree.nodes[root.front];
     const BspNode& below = tree.nodes[root.back];
-    EXPECT_EQ(above.coplanar_faces, (std::vector<std::uint32_t>{1}));
-    EXPECT_EQ(below.coplanar_faces, (std::vector<std::uint32_t>{3}));
+    EXPECT_EQ(above.coplanar_polygons, (std::vector<std::uint32_t>{1}));
+    EXPECT_EQ(below.coplanar_polygons, (std::vector<std::uint32_t>{3}));
     ASSERT_GE(above.back, 0);
     ASSERT_GE(below.front, 0);
     EXPECT_EQ(above.front, -1);
     EXPECT_EQ(below.back, -1);
     const BspNode& upper_wall = tree.nodes[above.back];
     const BspNode& lower_wall = tree.nodes[below.front];
-    EXPECT_EQ(upper_wall.coplanar_faces, (std::vector<std::uint32_t>{4}));
-    EXPECT_EQ(lower_wall.coplanar_faces, (std::vector<std::uint32_t>{4}));
+    EXPECT_EQ(upper_wall.coplanar_polygons, (std::vector<std::uint32_t>{4}));
+    EXPECT_EQ(lower_wall.coplanar_polygons, (std::vector<std::uint32_t>{4}));
     EXPECT_EQ(tree.nodes.size(), 5u);
-    EXPECT_TRUE(Bsp::build({}).empty());
+    const std::vector<ClipPolygon> none;
+    EXPECT_TRUE(Bsp::build(none).empty());
 }
 
 }  // namespace

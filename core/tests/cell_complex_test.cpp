@@ -12,6 +12,7 @@
 #include "topology/cell_complex.h"
 #include "topology/edge.h"
 #include "topology/navigation.h"
+#include "topology/shell_sides.h"
 #include "topology/vertex.h"
 
 using namespace vf;
@@ -94,6 +95,31 @@ TEST_F(AssemblyTest, RewiredEdgesJoinTheSurvivingVerticesLists) {
     EXPECT_EQ(distinct.size(), 4u);
     // The merged-away vertex keeps its list, whose edges no longer end at it.
     EXPECT_TRUE(Vertex::adjacent_vertices(s, b_corner).empty());
+}
+
+// A later assembly that merges a's corner away moves every edge that ends
+// there: a's, those of b (rewired onto it by the first assembly, b not
+// listed now) and one built on it since. Left behind, b would reach the
+// corner through two vertex records and no longer close.
+TEST_F(AssemblyTest, EdgesOnAMergedVertexFollowItOutsideTheList) {
+    CellHandle a = box(s, {0, 0, 0}), b = box(s, {1, 0, 0}), c = box(s, {1, 0, 0});
+    CellComplex::by_cells(s, {a, b});
+    const VertexHandle wall = vertex_at(a, {1, 0, 0}), out = s.add_vertex(1, -1, 0);
+    const EdgeHandle spoke = s.add_edge(wall, out);
+    CellComplex::by_cells(s, {c, a});
+    const VertexHandle kept = vertex_at(c, {1, 0, 0});
+    for (CellHandle cell : {a, b, c}) {
+        EXPECT_EQ(Cell::vertices(s, cell).size(), 8u);
+        EXPECT_EQ(vertex_at(cell, {1, 0, 0}), kept);
+        EXPECT_TRUE(ShellSides::closed(s, faces_of(cell)));
+        EXPECT_DOUBLE_EQ(Cell::volume(s, cell), 1.0);
+    }
+    EXPECT_EQ(Edge::vertices(s, spoke), std::make_pair(kept, out));
+    // c's own three, a's three, b's three, then the spoke.
+    const std::vector<EdgeHandle> listed = Navigate::edges(s, kept);
+    ASSERT_EQ(listed.size(), 10u);
+    EXPECT_EQ(listed.back(), spoke);
+    EXPECT_TRUE(Vertex::adjacent_vertices(s, wall).empty());
 }
 
 TEST_F(AssemblyTest, EdgeSharingChecksAHitAgainstTheCurrentEnds) {

@@ -83,9 +83,20 @@ TEST(DictionaryMap, OrderIsFixedByTheOperationsAndIsNeitherSortedNorInsertionOrd
     std::sort(sorted.begin(), sorted.end());
     EXPECT_NE(keys_of(a), inserted);
     EXPECT_NE(keys_of(a), sorted);
-    // The fixed seed: these hashes are the same in every process and on every machine.
-    EXPECT_EQ(dictionary_key_hash("key0"), dictionary_key_hash(std::string("key") + "0"));
-    EXPECT_NE(dictionary_key_hash(""), 0u);
+    // The fixed seed: these hashes are the same in every process and on every
+    // machine (short keys, one word, a word and a tail).
+    EXPECT_EQ(dictionary_key_hash(""), 0x2cb0f69f4abea221ull);
+    EXPECT_EQ(dictionary_key_hash("key0"), 0x22df6cbcc008bfcaull);
+    EXPECT_EQ(dictionary_key_hash("key1"), 0xb451838827768e16ull);
+    EXPECT_EQ(dictionary_key_hash("a key of 17 bytes"), 0x7c83f150fc3b6c17ull);
+    // And so is the order after a fixed run of sets and removals, growth of
+    // the table and keys set again included.
+    Dictionary d = numbered(12);
+    for (const char* gone : {"key3", "key7", "key10"}) EXPECT_TRUE(d.remove(gone));
+    d.set("x", DictionaryValue(1));
+    d.set("key3", DictionaryValue(3));
+    EXPECT_EQ(keys_of(d), (std::vector<std::string>{"key4", "key3", "key11", "key1", "key5", "key6", "key9", "key0",
+                                                    "key2", "x", "key8"}));
 }
 
 TEST(DictionaryMap, CloneKeepsOrderAndIsDeep) {

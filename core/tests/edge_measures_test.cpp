@@ -181,6 +181,12 @@ INSTANTIATE_TEST_SUITE_P(
         PairTestCase{"ParallelJustOutside", {0, 0, 0}, {1, 0, 0}, {0, 2e-4, 0}, {3, 2e-4, 0}, 1e-4, false},
         PairTestCase{"ParallelJustInside", {0, 0, 0}, {1, 0, 0}, {0, 0, 5e-5}, {3, 0, 5e-5}, 1e-4, true},
         PairTestCase{"Crossing", {0, 0, 0}, {1, 0, 0}, {0, -1, 0}, {1, 1, 0}, 1e-4, false},
+        // Parallel within the tolerance (a sine of 5e-5) and one end on the
+        // line: the other end is half a unit off it.
+        PairTestCase{"StartsOnTheLineEndsOff", {0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1e4, 0.5, 0}, 1e-4, false},
+        PairTestCase{"StartsOffTheLineEndsOn", {0, 0, 0}, {1, 0, 0}, {1e4, 0.5, 0}, {2, 0, 0}, 1e-4, false},
+        PairTestCase{"WideToleranceEndBeyondIt", {0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 3, 0}, 2.0, false},
+        PairTestCase{"WideToleranceEndWithinIt", {0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 1.5, 0}, 2.0, true},
         PairTestCase{"ZeroTolerance", {0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {1, 0, 0}, 0.0, false},
         PairTestCase{"NegativeTolerance", {0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, -1e-4, true},
         // A zero-length edge: its point must lie on the other edge's line.

@@ -1,10 +1,13 @@
-// Copies of many faces at once give the very records that the one-record
-// writers make one after another.
+// Copies of many faces at once have their sources' topology, and give the very
+// records that the one-record writers make one after another where those can
+// rebuild it.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "builders.h"
+#include "topology/edge.h"
+#include "geometry/matrix_build.h"
 #include "topology/face_copy.h"
 #include "topology/transform.h"
 #include "topology/vertex.h"
@@ -141,10 +144,12 @@ TEST_P(FaceCopyTest, SameRecordsAsTheOneByOneWriters) {
     m[11] = -2;
     TopologyStore one, bulk;
     const std::vector<FaceHandle> a = GetParam().faces(one), b = GetParam().faces(bulk);
+    Shell::by_faces(one, a);
+    const ShellHandle source = Shell::by_faces(bulk, b);
     const auto sizes_one = one.stats(), sizes_bulk = bulk.stats();
     ASSERT_EQ(sizes_one, sizes_bulk);
     copy_one_by_one(one, a, m);
-    FaceCopy::Copies copies = FaceCopy::write(bulk, FaceCopy::read(bulk, b), m, true);
+    FaceCopy::Copies copies = FaceCopy::write(bulk, FaceCopy::read_shell(bulk, source), m);
     EXPECT_EQ(one.stats(), bulk.stats());
     EXPECT_EQ(snapshot(one, sizes_one).rows, snapshot(bulk, sizes_bulk).rows);
     ASSERT_TRUE(copies.shell.has_value());
@@ -173,6 +178,38 @@ INSTANTIATE_TEST_SUITE_P(Shapes, FaceCopyTest,
                                                 }},
                                            Case{"none", [](TopologyStore&) { return std::vector<FaceHandle>{}; }}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A ring over two vertices with two edges between them and an edge from each
+// to itself (what cell complex assembly leaves of a face whose corners
+// merged): no ring over its vertices rebuilds it, the copy keeps it.
+TEST(FaceCopy, ACopyHasTheTopologyOfItsSource) {
+    TopologyStore s;
+    const VertexHandle a = s.add_vertex(0, 0, 0), b = s.add_vertex(1, 0, 0);
+    const std::vector<EdgeHandle> edges{s.add_edge(a, b), s.add_edge_no_share(b, b), s.add_edge_no_share(a, b),
+                                        s.add_edge_no_share(a, a)};
+    const FaceHandle f = s.add_face(s.add_wire(edges, {true, true, false, true}, true), {});
+    const ShellHandle source = Shell::by_faces(s, {f, f});
+    const FaceCopy::Copies copy =
+        FaceCopy::write(s, FaceCopy::read_shell(s, source), MatrixUtil::translation(0, 0, 1));
+    ASSERT_TRUE(copy.shell.has_value());
+    EXPECT_EQ(Shell::is_closed(s, *copy.shell), Shell::is_closed(s, source));
+    const WireHandle w = Face::outer_wire(s, copy.faces[0]);
+    EXPECT_TRUE(Wire::is_closed(s, w));
+    // Each copy runs as the walk first takes it.
+    EXPECT_EQ(Wire::orientations(s, w), (std::vector<bool>{true, true, true, true}));
+    const std::vector<EdgeHandle> copied = Wire::edges(s, w);
+    ASSERT_EQ(copied.size(), 4u);
+    const std::vector<VertexHandle> corners = Face::vertices(s, copy.faces[0]);
+    ASSERT_EQ(corners.size(), 2u);
+    const VertexHandle a2 = corners[0], b2 = corners[1];
+    EXPECT_EQ(Vertex::point(s, b2).x, 1.0);
+    const std::vector<std::pair<VertexHandle, VertexHandle>> ends{{a2, b2}, {b2, b2}, {b2, a2}, {a2, a2}};
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(Edge::vertices(s, copied[i]), ends[i]) << i;
+    FlatHashSet<EdgeHandle> distinct;
+    for (EdgeHandle e : copied) distinct.insert(e);
+    EXPECT_EQ(distinct.size(), 4u);
+    EXPECT_EQ(Face::edges(s, copy.faces[1]), copied);  // the second face is the same copy's
+}
 
 TEST(FaceCopy, RefusalsAppendNothing) {
     TopologyStore s;

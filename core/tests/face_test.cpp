@@ -114,16 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
         ContainsCase{"MaterialBelowHole", {2, 0.5, 0}, true},
         ContainsCase{"InTheHole", {2, 2, 0}, false},
         ContainsCase{"BeyondTheOutline", {5, 2, 0}, false},
-        ContainsCase{"OffThePlane", {0.5, 2, 1e-9}, false}),
+        // A point may lie 1e-10 off the plane, not 1e-9; a NaN lies nowhere.
+        ContainsCase{"WithinThePlaneSlack", {0.5, 2, 1e-10}, true},
+        ContainsCase{"OffThePlane", {0.5, 2, 1e-9}, false},
+        ContainsCase{"NaNHeight", {0.5, 2, kNaN}, false}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(FaceTest, ContainsPointPlaneTolerance) {
-    FaceHandle f = polygon(s, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
-    EXPECT_TRUE(Face::contains_point(s, f, {0.5, 0.5, 0}));
-    EXPECT_TRUE(Face::contains_point(s, f, {0.5, 0.5, 1e-10}));
-    EXPECT_FALSE(Face::contains_point(s, f, {0.5, 0.5, 1e-9}));
-    EXPECT_FALSE(Face::contains_point(s, f, {0.5, 0.5, kNaN}));
-}
 
 // A face in a plane no axis lies in, moved far from the origin: the rounding
 // of the moved coordinates (about 1.5e-8 at 1e8) lifts points off the plane by

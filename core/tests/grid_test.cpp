@@ -82,26 +82,45 @@ TEST_F(GridTest, BasisOfAClockwiseTiltedFace) {
     EXPECT_EQ(b.v, (Point3{0, 1, 0}));  // (-x) cross z
 }
 
-TEST_F(GridTest, LinesByFractionsAcrossTheBoundingRectangle) {
-    const ClusterHandle c = GridUtil::edges_by_parameters(s, square(), {0, 0.5, 1}, {0.5});
-    expect_segments(segments(s, c), {{{0, 0, 0}, {0, 1, 0}},
-                                     {{0.5, 0, 0}, {0.5, 1, 0}},
-                                     {{1, 0, 0}, {1, 1, 0}},
-                                     {{0, 0.5, 0}, {1, 0.5, 0}}});
+// Lines by fractions of the face's bounding rectangle in its own frame,
+// never clipped to the face.
+struct FractionCase {
+    const char* name;
+    std::vector<Point3> ring;
+    std::vector<double> u, v;
+    std::vector<Segment> lines;
+};
+
+struct LinesByFractions : GridTest, ::testing::WithParamInterface<FractionCase> {};
+
+TEST_P(LinesByFractions, SpanTheBoundingRectangle) {
+    const FractionCase& c = GetParam();
+    expect_segments(segments(s, GridUtil::edges_by_parameters(s, polygon(s, c.ring), c.u, c.v)), c.lines);
 }
 
-TEST_F(GridTest, LinesByFractionsAreNotClipped) {
-    const FaceHandle l = polygon(s, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {0, 2, 0}});
-    expect_segments(segments(s, GridUtil::edges_by_parameters(s, l, {0.75}, {})), {{{1.5, 0, 0}, {1.5, 2, 0}}});
-    expect_segments(segments(s, GridUtil::edges_by_parameters(s, square(), {-0.5}, {})),
-                    {{{-0.5, 0, 0}, {-0.5, 1, 0}}});
-}
+const std::vector<Point3> kUnitSquare{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
 
-TEST_F(GridTest, FirstVertexOnTheFirstSideStillGivesProperLines) {
-    const FaceHandle f = polygon(s, {{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
-    expect_segments(segments(s, GridUtil::edges_by_parameters(s, f, {0.5}, {0.5})),
-                    {{{0.5, 0, 0}, {0.5, 1, 0}}, {{0, 0.5, 0}, {1, 0.5, 0}}});
-}
+INSTANTIATE_TEST_SUITE_P(
+    GridTest, LinesByFractions,
+    ::testing::Values(
+        FractionCase{"UAndV",
+                     kUnitSquare,
+                     {0, 0.5, 1},
+                     {0.5},
+                     {{{0, 0, 0}, {0, 1, 0}}, {{0.5, 0, 0}, {0.5, 1, 0}}, {{1, 0, 0}, {1, 1, 0}}, {{0, 0.5, 0}, {1, 0.5, 0}}}},
+        // The line at 0.75 of an L's extent crosses its notch.
+        FractionCase{"NotClippedToTheFace",
+                     {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {0, 2, 0}},
+                     {0.75},
+                     {},
+                     {{{1.5, 0, 0}, {1.5, 2, 0}}}},
+        FractionCase{"NegativeFractionOutside", kUnitSquare, {-0.5}, {}, {{{-0.5, 0, 0}, {-0.5, 1, 0}}}},
+        FractionCase{"FirstVertexOnTheFirstSide",
+                     {{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+                     {0.5},
+                     {0.5},
+                     {{{0.5, 0, 0}, {0.5, 1, 0}}, {{0, 0.5, 0}, {1, 0.5, 0}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GridTest, EachLineIsTwoNewVerticesAndAnEdge) {
     const FaceHandle f = square();

@@ -28,7 +28,7 @@ double magnitude(const Point3& p) { return std::max({std::fabs(p.x), std::fabs(p
 // every ear, stop after a pass without one. The barycentric coordinates are
 // dot products with the triangle's dual vectors (they keep their digits in
 // thin triangles). Two allowances for rounding: a
-// corner within 1e-12 (in the triangle's own coordinates) or 16 units of
+// corner within 16 units of rounding (in the triangle's own coordinates) or 16 units of
 // rounding of the largest coordinate of a side blocks, as one on it does; and
 // a corner within 64 units of rounding of its own coordinates of the line
 // through its neighbours (against the longest side) is straight, not convex.
@@ -56,9 +56,9 @@ std::vector<Corner> restarting_ear_clip(const std::vector<Point3>& p, const Poin
             const double nn = vec::dot(nt, nt);
             const Point3 wu = vec::scale(vec::cross(e2, nt), 1.0 / nn), wv = vec::scale(vec::cross(nt, e1), 1.0 / nn);
             const double twice_area = std::sqrt(nn), reach = 16 * eps * scale;
-            const double su = std::max(1e-12, reach * vec::length(e2) / twice_area);
-            const double sv = std::max(1e-12, reach * vec::length(e1) / twice_area);
-            const double sw = std::max(1e-12, reach * vec::distance(c, b) / twice_area);
+            const double su = std::max(16 * eps, reach * vec::length(e2) / twice_area);
+            const double sv = std::max(16 * eps, reach * vec::length(e1) / twice_area);
+            const double sw = std::max(16 * eps, reach * vec::distance(c, b) / twice_area);
             bool inside = false;
             for (std::size_t j = 0; j < n && !inside; ++j) {
                 if (j == prev || j == i || j == next) continue;
@@ -378,6 +378,37 @@ INSTANTIATE_TEST_SUITE_P(
             return c;
         }()),
     [](const auto& info) { return std::string(info.param.name); });
+
+class TinyHole : public ::testing::TestWithParam<std::tuple<double, double, bool>> {};
+
+// A triangular hole far smaller than its face, in the middle of a square, of
+// either winding: the joined ring walks it clockwise (its winding read from
+// its own corners, not from products about the outline's corner), and the
+// ears beside its long bridges are cut, so the triangles cover the square.
+TEST_P(TinyHole, IsBridgedClockwiseAndTheFaceIsCovered) {
+    const auto [size, rel, clockwise] = GetParam();
+    const double c = size / 2, h = size * rel;
+    std::vector<Point3> points = xy({{0, 0}, {size, 0}, {size, size}, {0, size}, {c, c}, {c + h, c}, {c, c + h}});
+    const std::vector<std::uint32_t> outer{0, 1, 2, 3};
+    const std::vector<std::uint32_t> hole = clockwise ? std::vector<std::uint32_t>{6, 5, 4} : std::vector<std::uint32_t>{4, 5, 6};
+    const std::vector<std::uint32_t> ring = polygon::bridge_holes(points, outer, {hole}, kUp);
+    ASSERT_EQ(ring.size(), 9u);
+    // The hole's three corners follow each other clockwise: 4 -> 6 -> 5 -> 4.
+    const auto at = std::find(ring.begin(), ring.end(), 5u);
+    ASSERT_NE(at, ring.end());
+    const std::size_t k = static_cast<std::size_t>(at - ring.begin());
+    EXPECT_EQ(ring[(k + 1) % ring.size()], 4u);
+    EXPECT_EQ(ring[(k + 2) % ring.size()], 6u);
+    std::vector<Point3> walked;
+    for (std::uint32_t i : ring) walked.push_back(points[i]);
+    const auto tris = polygon::ear_clip(walked, kUp);
+    ASSERT_EQ(tris.size(), 7u);
+    EXPECT_NEAR(wound_area(walked, tris, kUp), size * size, 64 * std::numeric_limits<double>::epsilon() * size * size);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TinyHole,
+                         ::testing::Combine(::testing::Values(1.0, 10.0, 1e3), ::testing::Values(1e-11, 1e-12, 1e-13),
+                                            ::testing::Bool()));
 
 class HolesFarAway : public ::testing::TestWithParam<double> {};
 

@@ -77,24 +77,32 @@ TEST_P(FarRing, CollinearPointsHaveNoNormalAndThinOnesKeepTheirs) {
 
 INSTANTIATE_TEST_SUITE_P(Offsets, FarRing, ::testing::Values(1e4, 1e6, 1e8));
 
-TEST(Ring, FromAFirstPointAtTheOriginTheSumsAreThePlainOnes) {
-    const std::vector<Point3> r = moved(kTiltedL, {-kTiltedL[0].x, -kTiltedL[0].y, -kTiltedL[0].z});
-    ASSERT_EQ(r[0], (Point3{0, 0, 0}));
-    double nx = 0, ny = 0, nz = 0;
-    Point3 cross_sum{}, sum{};
-    for (std::size_t i = 0; i < r.size(); ++i) {
-        const Point3 a = r[i], b = r[(i + 1) % r.size()];
-        nx += (a.y - b.y) * (a.z + b.z);
-        ny += (a.z - b.z) * (a.x + b.x);
-        nz += (a.x - b.x) * (a.y + b.y);
-        cross_sum = vec::add(cross_sum, vec::cross(a, b));
-        sum = vec::add(sum, a);
-    }
-    EXPECT_EQ(Ring::newell_vector(r), (Point3{nx, ny, nz}));
-    const Point3 n = *Ring::newell_normal(r);
-    EXPECT_EQ(Ring::signed_area(r, n), vec::dot(n, cross_sum) * 0.5);
-    EXPECT_EQ(Ring::mean(r), (Point3{sum.x / 6, sum.y / 6, sum.z / 6}));
+// An L of area 3/8 in the xy-plane, lifted onto the plane z = x + 2y: every
+// coordinate and every product is a short binary fraction, so the sums are
+// exact. Seen from above it runs counter-clockwise; its area vector is the
+// projected area times (-1, -2, 1), and its area that times sqrt(6).
+struct HandWorkedRing : ::testing::TestWithParam<Point3> {};
+
+TEST_P(HandWorkedRing, AreaNormalAndMean) {
+    std::vector<Point3> r;
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {0.75, 0.0}, {0.75, 0.25}, {0.25, 0.25}, {0.25, 1.0}, {0.0, 1.0}})
+        r.push_back({x, y, x + 2 * y});
+    const Point3 at = GetParam();
+    r = moved(r, at);
+    EXPECT_EQ(Ring::newell_vector(r), (Point3{-0.75, -1.5, 0.75}));
+    const double root6 = std::sqrt(6.0);
+    const std::optional<Point3> n = Ring::newell_normal(r);
+    ASSERT_TRUE(n);
+    expect_near(*n, {-1 / root6, -2 / root6, 1 / root6}, 4e-16);
+    EXPECT_NEAR(Ring::enclosed_area(r), 0.375 * root6, 1e-15);
+    EXPECT_NEAR(Ring::signed_area(r, *n), 0.375 * root6, 1e-15);
+    EXPECT_NEAR(Ring::signed_area(r, {-n->x, -n->y, -n->z}), -0.375 * root6, 1e-15);
+    // The corners sum to (2, 2.5, 7).
+    expect_near(Ring::mean(r), {at.x + 2.0 / 6, at.y + 2.5 / 6, at.z + 7.0 / 6}, 4e-15);
 }
+
+INSTANTIATE_TEST_SUITE_P(FirstPoint, HandWorkedRing,
+                         ::testing::Values(Point3{0, 0, 0}, Point3{1, -2, 4}, Point3{-0.5, 0.25, 3}));
 
 TEST(Ring, ThresholdsAreTheFixedOnesNearTheOrigin) {
     // A triangle of base 1 whose Newell vector is twice its area.

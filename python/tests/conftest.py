@@ -1,9 +1,17 @@
 import struct
 
 import pytest
+from hypothesis import settings
 
 import vornalith_fast as vf
 from vornalith_fast import Face, Topology, Vertex
+
+# Property tests draw the same examples in every run, so that a failure is one
+# the next run shows again; scripts/explore.sh draws new ones
+# (--hypothesis-profile=explore).
+settings.register_profile("repeatable", derandomize=True, database=None)
+settings.register_profile("explore", derandomize=False, database=None, print_blob=True)
+settings.load_profile("repeatable")
 
 
 @pytest.fixture

@@ -47,7 +47,7 @@ FAMILIES = {
     "prism": ("f = Face.Circle(sides={n})\n", "Cell.Prism(f, 1)", 20000, 500000),
     "spiral": ("", "Wire.Spiral(turns={n}, sides=1000)", 100, 6000),
     "circle": ("", "Wire.Circle(sides={n})", 100000, 5000000),
-    "wire by vertices": (LINE, "Wire.ByVertices(vs)", 50000, 3000000),
+    "wire by vertices": (LINE, "Wire.ByVertices(vs)", 200000, 3000000),
     "translate": (SPHERE, "Topology.Translate(s, 1, 2, 3)", 200, 1400),
     "rotate": (SPHERE, "Topology.Rotate(s, None, [0, 0, 1], 30)", 200, 1400),
     "mesh of a cell": (SPHERE, "Mesh.ByCell(s)", 200, 1500),

@@ -12,7 +12,8 @@ import random
 import numpy as np
 import pytest
 
-from vornalith_fast import Cell, Mesh, Shell, Topology, Vertex
+import reuse_cases
+from vornalith_fast import Cell, Shell, Topology, Vertex
 
 manifold3d = pytest.importorskip("manifold3d")
 trimesh = pytest.importorskip("trimesh")
@@ -103,16 +104,7 @@ def test_every_step_of_a_chain_is_closed_and_keeps_the_set_identities(fresh, see
 
 def welded_triangles(cell):
     """The outer shell's mesh as OBJ text, read back and welded by exact position."""
-    points, triangles = [], []
-    for line in Mesh.ByCell(cell).ToOBJ().splitlines():
-        word, *rest = line.split()
-        if word == "v":
-            points.append([float(x) for x in rest])
-        elif word == "f":
-            triangles.append([int(c.split("/")[0]) - 1 for c in rest])
-    points = np.array(points, dtype=np.float64).reshape(-1, 3)
-    unique, index = np.unique(points, axis=0, return_inverse=True)
-    return unique, index.reshape(-1)[np.array(triangles, dtype=np.int64).reshape(-1, 3)]
+    return reuse_cases.welded(cell, (0.0, 0.0, 0.0))
 
 
 def edge_use_counts(triangles):

@@ -102,9 +102,12 @@ def test_rounding_to_tens():
 
 def test_new_objects_on_every_call():
     cc = CellComplex.Box()
-    assert cc.Cells()[0] is not cc.Cells()[0]
-    assert uuids(cc.Faces()) == uuids(cc.Faces())
-    assert repr(cc) is not repr(cc)
+    first, again = cc.Faces(), cc.Faces()
+    assert len(first) == 6 and all(a is not b for a, b in zip(first, again))
+    # The same records each time: the faces of the one cell, in its order.
+    cell = cc.Cells()[0]
+    assert cell is not cc.Cells()[0] and Topology.UUID(cell) == Topology.UUID(cc.Cells()[0])
+    assert uuids(first) == uuids(cell.Faces()) == uuids(again) and len(set(uuids(first))) == 6
 
 
 def test_dictionary():

@@ -70,7 +70,7 @@ def test_by_python_dictionary():
 def test_by_python_dictionary_refuses_a_non_str_key():
     with pytest.raises(TypeError) as e:
         D.ByPythonDictionary({"a": 1, 1: "x"})
-    assert str(e.value) == "'int' object cannot be converted to 'PyString'"
+    assert str(e.value) == "'int' object cannot be converted to 'str'"
     with pytest.raises(UnicodeEncodeError):
         D.ByPythonDictionary({"\ud800": 1})
 
@@ -94,16 +94,16 @@ def test_by_python_dictionary_refuses_a_dict_changed_while_walked(change, messag
 
 @pytest.mark.parametrize("call, message", [
     (lambda: D.ByKeysValues("ab", [1, 2]), "argument 'keys': "),
-    (lambda: D.ByKeysValues(["a", 1], [1, 2]), "argument 'keys': 'int' object cannot be converted to 'PyString'"),
+    (lambda: D.ByKeysValues(["a", 1], [1, 2]), "argument 'keys': 'int' object cannot be converted to 'str'"),
     (lambda: D.ByKeysValues(["a"], "x"), "argument 'values': "),
     (lambda: D.ByKeysValues(["a"], 5), "argument 'values': 'int' object cannot be converted to 'Sequence'"),
-    (lambda: D.ByKeyValue(1, 2), "argument 'key': 'int' object cannot be converted to 'PyString'"),
-    (lambda: D.ByPythonDictionary([("a", 1)]), "argument 'py_dict': 'list' object cannot be converted to 'PyDict'"),
-    (lambda: D.FromJSON(b"{}"), "argument 'json': 'bytes' object cannot be converted to 'PyString'"),
-    (lambda: D().ValueAtKey(1), "argument 'key': 'int' object cannot be converted to 'PyString'"),
-    (lambda: D().SetValueAtKey(None, 1), "argument 'key': 'NoneType' object cannot be converted to 'PyString'"),
-    (lambda: D().Contains(1.5), "argument 'key': 'float' object cannot be converted to 'PyString'"),
-    (lambda: D().RemoveKey(1), "argument 'key': 'int' object cannot be converted to 'PyString'"),
+    (lambda: D.ByKeyValue(1, 2), "argument 'key': 'int' object cannot be converted to 'str'"),
+    (lambda: D.ByPythonDictionary([("a", 1)]), "argument 'py_dict': 'list' object cannot be converted to 'dict'"),
+    (lambda: D.FromJSON(b"{}"), "argument 'json': 'bytes' object cannot be converted to 'str'"),
+    (lambda: D().ValueAtKey(1), "argument 'key': 'int' object cannot be converted to 'str'"),
+    (lambda: D().SetValueAtKey(None, 1), "argument 'key': 'NoneType' object cannot be converted to 'str'"),
+    (lambda: D().Contains(1.5), "argument 'key': 'float' object cannot be converted to 'str'"),
+    (lambda: D().RemoveKey(1), "argument 'key': 'int' object cannot be converted to 'str'"),
     (lambda: D().Merge({"a": 1}), "argument 'other': 'dict' object cannot be converted to 'Dictionary'"),
     (lambda: D().SetValueAtKey("k"), "Dictionary.SetValueAtKey() missing 1 required positional argument: 'value'"),
     (lambda: D.ByKeyValue(key="k", value=1, extra=2),
@@ -174,8 +174,9 @@ def test_no_python_protocols_beyond_repr():
     for use in (len, lambda d: d["a"], lambda d: "a" in d, iter):
         with pytest.raises(TypeError):
             use(d)
-    assert d != d.Copy()
-    assert hash(d) == hash(d)
+    # Equality and hashing are by identity: a copy is another member of a set.
+    assert d == d and d != d.Copy()
+    assert len({d, d, d.Copy()}) == 2
 
 
 # ---- the borrow rule -------------------------------------------------------------

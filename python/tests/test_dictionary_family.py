@@ -114,8 +114,8 @@ def test_a_second_object_for_the_same_record_sees_the_same_dictionary():
 @pytest.mark.parametrize("call, message", [
     (lambda e: e.SetDictionary({"a": 1}), "argument 'dictionary': 'dict' object cannot be converted to 'Dictionary'"),
     (lambda e: e.SetDictionary(None), "argument 'dictionary': 'NoneType' object cannot be converted to 'Dictionary'"),
-    (lambda e: e.SetDictionaryValue(1, "x"), "argument 'key': 'int' object cannot be converted to 'PyString'"),
-    (lambda e: e.GetDictionaryValue(1), "argument 'key': 'int' object cannot be converted to 'PyString'"),
+    (lambda e: e.SetDictionaryValue(1, "x"), "argument 'key': 'int' object cannot be converted to 'str'"),
+    (lambda e: e.GetDictionaryValue(1), "argument 'key': 'int' object cannot be converted to 'str'"),
     (lambda e: e.SetDictionaryValue("k"), "SetDictionaryValue() missing 1 required positional argument: 'value'"),
     (lambda e: e.GetDictionary(1), "takes no arguments"),
 ])

@@ -157,6 +157,10 @@ PAIRS = [
     (((0, 0, 0), (1, 0, 0)), 0.0, False, False),
     (((2, 0, 0), (3, 0, 0)), -1e-4, True, True),  # the sign of the tolerance does not matter
     (((0, 5, 0), (1, 6, 0)), 2.0, True, False),  # a wide tolerance: parallel, off the line
+    (((2, 0, 0), (1e4, 0.5, 0)), None, True, False),  # starts on the line, ends half a unit off it
+    (((1e4, 0.5, 0), (2, 0, 0)), None, True, False),  # ends on the line
+    (((2, 0, 0), (3, 3, 0)), 2.0, True, False),  # the end 3 from the line
+    (((2, 0, 0), (3, 1.5, 0)), 2.0, True, True),
     (((7, 0, 0), (7, 0, 0)), None, True, True),  # a point on the line
     (((7, 1, 0), (7, 1, 0)), None, True, False),
     (((NAN, 0, 0), (1, 0, 0)), None, True, False),  # no direction: parallel to all

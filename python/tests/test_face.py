@@ -1,3 +1,7 @@
+import os
+import subprocess
+import sys
+
 import pytest
 from hypothesis import given, settings, strategies as st
 
@@ -7,6 +11,18 @@ from vornalith_fast import Edge, Face, Shell, Topology, Vertex, Wire
 from conftest import box_faces, check_method_table, points, stale, uuids
 
 pytestmark = pytest.mark.usefixtures("fresh")
+
+
+# Two 12-sided faces over the same ring, one inverted: where each of the
+# edges they share stands in the first face's edge list.
+SHARED_ORDER_SCRIPT = """
+import math
+from vornalith_fast import Face, Topology, Vertex
+ring = [Vertex.ByCoordinates(math.cos(i / 2), math.sin(i / 2), 0) for i in range(12)]
+face = Face.ByVertices(ring)
+place = {Topology.UUID(e): i for i, e in enumerate(face.Edges())}
+print(*[place[Topology.UUID(e)] for e in Face.SharedEdges(face, face.Invert())])
+"""
 
 
 def ring(xy):
@@ -224,7 +240,23 @@ class TestNavigation:
         flipped = f.Invert()
         assert uuids(f.AdjacentFaces()) == uuids([same_wire, flipped])
         assert sorted(uuids(Face.SharedEdges(f, f))) == sorted(uuids(f.Edges()))
-        assert uuids(Face.SharedEdges(f, flipped)) == uuids(Face.SharedEdges(f, flipped))
+        shared = uuids(Face.SharedEdges(f, flipped))
+        assert len(shared) == 4 and sorted(shared) == sorted(uuids(f.Edges()))
+
+    def test_shared_edges_come_in_the_same_order_in_every_process(self):
+        # The order is the edge set's own, fixed by the inputs: another process
+        # (another string hash seed) building the same faces lists them alike.
+        env = dict(os.environ, PYTHONPATH=os.path.dirname(vf.__file__))
+        outputs = set()
+        for seed in ("0", "1"):
+            env["PYTHONHASHSEED"] = seed
+            done = subprocess.run([sys.executable, "-c", SHARED_ORDER_SCRIPT], env=env, capture_output=True,
+                                  text=True, timeout=60)
+            assert done.returncode == 0, done.stderr
+            outputs.add(done.stdout)
+        assert len(outputs) == 1
+        positions = [int(i) for i in outputs.pop().split()]
+        assert sorted(positions) == list(range(12))
 
     def test_box_face_neighbours(self):
         faces = box_faces()

@@ -121,14 +121,15 @@ def test_union_agrees_with_networkx_compose_on_rounded_positions(seed):
     assert set(inter.nodes) == set(rounded_graph(g1).nodes) & set(rounded_graph(g2).nodes)
 
 
-@pytest.mark.parametrize("op", list(OPS))
-def test_arguments(op):
+@pytest.mark.parametrize("op, order", [("Union", 1), ("Intersect", 1), ("Difference", 0),
+                                       ("SymmetricDifference", 0)])
+def test_arguments(op, order):
     g, _, _ = make_graph([(0, 0, 0)], [])
     with pytest.raises(TypeError, match="argument 'graph2'"):
         OPS[op](g, Topology)
     with pytest.raises(TypeError, match="argument 'tolerance'"):
         OPS[op](g, g, None)
-    assert OPS[op](graph1=g, graph2=g, tolerance=1).Order() in (0, 1)
+    assert OPS[op](graph1=g, graph2=g, tolerance=1).Order() == order
 
 
 @pytest.mark.parametrize("op", list(OPS))

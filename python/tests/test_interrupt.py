@@ -7,6 +7,7 @@ given a generous time to answer. How quickly the stop comes is measured by
 bench/interrupt_latency.py, not here."""
 import json
 import os
+import random
 import signal
 import subprocess
 import sys
@@ -31,7 +32,9 @@ CHILD = memory_cap(8) + IMPORTS + textwrap.dedent("""
         return {call}
     # What one whole call adds to the store: a signal that comes in the last
     # moments of a call, after its last poll, is raised by the interpreter as
-    # the call returns, its records made.
+    # the call returns, its records made. Measured on a repeat, which may add
+    # less than the first call (edges between the same vertices are shared).
+    call()
     first = vf.store_stats()
     call()
     whole = [b - a for a, b in zip(first, vf.store_stats())]
@@ -62,15 +65,17 @@ CHILD = memory_cap(8) + IMPORTS + textwrap.dedent("""
                        "small": small.BetweennessCentrality(),
                        "sum": sum(Cluster.KMeans([Vertex.ByCoordinates(i, 0, 0) for i in range(50)], 2))}}))
 """)
-# A call whose work is all made when the signal comes is tried again; a
-# family that never stopped inside its call would fail every attempt.
-ATTEMPTS = 5
+# A call whose work is all made when the signal comes is tried again (under
+# a heavy load a few in a row may be); a family that never stopped inside
+# its call would fail every attempt.
+ATTEMPTS = 10
 
 
-def stop_one_call(name, delay=0.3):
+def stop_one_call(name):
     """Runs the family's call again and again in a child and sends SIGINT
-    `delay` seconds in, up to ATTEMPTS times until a call stops inside;
-    returns what the child printed at the end."""
+    0.2 to 0.5 s in, up to ATTEMPTS times until a call stops inside; returns
+    what the child printed at the end."""
+    delays = random.Random(name)
     code = CHILD.format(setup=setup_code(name, "test"), call=call_code(name, "test"), repeats=REPEATS,
                         attempts=ATTEMPTS)
     child = subprocess.Popen([sys.executable, "-c", code], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -81,7 +86,7 @@ def stop_one_call(name, delay=0.3):
             assert line and time.monotonic() < deadline, child.stderr.read()[-2000:] if not line else "no answer"
             if line != "go\n":
                 break
-            time.sleep(delay)
+            time.sleep(delays.uniform(0.2, 0.5))
             child.send_signal(signal.SIGINT)
         child.wait(timeout=max(1.0, deadline - time.monotonic()))
     finally:
@@ -96,7 +101,7 @@ def stop_one_call(name, delay=0.3):
 @pytest.mark.parametrize("name", list(FAMILIES))
 def test_ctrl_c_stops_a_long_call(name):
     got = stop_one_call(name)
-    assert got["stopped inside"], f"KeyboardInterrupt, but the store changed by {got['added']}"
+    assert got["stopped inside"], f"KeyboardInterrupt, but the store changed: {got}"
     assert (got["small"], got["sum"]) == ([0.0, 0.0], 25)
 
 

@@ -81,8 +81,8 @@ def test_numbers_are_not_checked():
     ([[1, 0, 0, 0, 0]] + I[1:], ValueError, "^Each row must have 4 columns$"),
     # Rows are counted before columns.
     ([[1]] * 3, ValueError, "^Matrix must have 4 rows$"),
-    ("abcd", TypeError, "^argument 'm': Can't extract `str` to `Vec`$"),
-    (["abcd"] * 4, TypeError, "^argument 'm': Can't extract `str` to `Vec`$"),
+    ("abcd", TypeError, "^argument 'm': a str cannot be taken as a list of lists of float$"),
+    (["abcd"] * 4, TypeError, "^argument 'm': a str cannot be taken as a list of float$"),
     ([1, 2, 3, 4], TypeError, "^argument 'm': 'int' object cannot be converted to 'Sequence'$"),
     (I[:3] + [[0, 0, 0, None]], TypeError, "^argument 'm': "),
     # Every item is converted, also in a matrix of the wrong shape.

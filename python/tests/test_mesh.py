@@ -10,11 +10,6 @@ import pytest
 import vornalith_fast as vf
 from vornalith_fast import Cell, Face, Mesh, Vertex, Wire
 
-needs_faces = pytest.mark.skipif(not hasattr(Face, "ByVertices"), reason="Face constructors not built yet")
-needs_cells = pytest.mark.skipif(not (hasattr(Cell, "ByFaces") and hasattr(Face, "ByVertices")),
-                                 reason="Face and Cell constructors not built yet")
-
-
 def face(points, holes=()):
     if not holes:
         return Face.ByVertices([Vertex.ByCoordinates(*p) for p in points])
@@ -65,7 +60,6 @@ BOX_STL = ("solid mesh\n" + "".join(
     for n, a, b, c in BOX_FACETS) + "endsolid mesh\n")
 
 
-@needs_faces
 def test_square_face(fresh):
     m = Mesh.ByFace(face([(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)]))
     assert (m.NumVertices(), m.NumTriangles(), m.Area()) == (4, 2, 1.0)
@@ -107,7 +101,6 @@ def stl_triangles(stl):
     return sorted((tuple(n), turned([tuple(c) for c in corners])) for n, corners in facets(stl))
 
 
-@needs_cells
 def test_unit_box_texts_hold_its_triangles(fresh):
     # The same triangles, wound the same way, in the same text format; the
     # order in which the faces are cut into triangles is free.
@@ -149,7 +142,6 @@ def assert_outward(stl, centre):
         assert sum(n * d for n, d in zip(normal, mid)) > 0
 
 
-@needs_cells
 def test_cell_faces_are_written_outward(fresh):
     # All faces stored inward: both the STL facets and the OBJ winding face out.
     m = Mesh.ByCell(unit_box(inward=True))
@@ -157,7 +149,6 @@ def test_cell_faces_are_written_outward(fresh):
     assert m.Area() == 6.0
 
 
-@needs_cells
 def test_cells_of_a_complex_share_a_face_and_both_mesh_outward(fresh):
     left = Cell.Box(0, 0, 0, 1, 1, 1)
     right = Cell.Box(1, 0, 0, 1, 1, 1)
@@ -166,19 +157,29 @@ def test_cells_of_a_complex_share_a_face_and_both_mesh_outward(fresh):
     assert_outward(Mesh.ByCell(right).ToSTL(), (1.5, 0.5, 0.5))
 
 
-@needs_cells
 def test_box_and_sphere_constructors(fresh):
     box = Mesh.ByCell(Cell.Box(0, 0, 0, 2, 3, 4))
     assert (box.NumVertices(), box.NumTriangles()) == (24, 12)
     assert box.Area() == pytest.approx(2 * (6 + 8 + 12))
-    if hasattr(Cell, "Sphere"):
-        sphere = Mesh.ByCell(Cell.Sphere())
-        assert sphere.NumTriangles() > 0
-        assert_outward(sphere.ToSTL(), (0.0, 0.0, 0.0))
+    sphere = Mesh.ByCell(Cell.Sphere())
+    # 16 triangles at each pole and 6 bands of 16 quads, two triangles each;
+    # every face keeps its own corners.
+    assert (sphere.NumVertices(), sphere.NumTriangles()) == (2 * 16 * 3 + 6 * 16 * 4, 2 * 16 + 6 * 16 * 2)
+    # Band by band between the rings at polar angles k pi / 8: 16 isosceles
+    # trapezoids (triangles at the poles) of parallel sides 2 s sin(pi / 16),
+    # and the pyramids they make with the centre.
+    area = volume = 0.0
+    half = math.pi / 16
+    for k in range(8):
+        (s0, z0), (s1, z1) = [(math.sin(i * math.pi / 8), -math.cos(i * math.pi / 8)) for i in (k, k + 1)]
+        mean_side = (s0 + s1) * math.sin(half)
+        area += 16 * mean_side * math.hypot((s1 - s0) * math.cos(half), z1 - z0)
+        volume += 16 * mean_side * math.cos(half) * abs(s0 * z1 - s1 * z0) / 3
+    assert sphere.Area() == pytest.approx(area, rel=1e-13)
+    assert stl_volume(sphere.ToSTL()) == pytest.approx(volume, rel=1e-12)
+    assert_outward(sphere.ToSTL(), (0.0, 0.0, 0.0))
 
 
-@needs_cells
-@pytest.mark.skipif(not hasattr(vf.Topology, "Difference"), reason="Booleans not built yet")
 def test_cell_with_a_cut_meshes_to_its_own_area(fresh):
     # The cut leaves a front face whose outline runs along a slit there and back.
     body = Cell.Box(0.0, 0.0, 0.0, 6.0, 4.0, 3.0)
@@ -189,7 +190,6 @@ def test_cell_with_a_cut_meshes_to_its_own_area(fresh):
     assert stl_volume(m.ToSTL()) == pytest.approx(cut.Volume(mantissa=None), rel=1e-12)
 
 
-@needs_faces
 @pytest.mark.parametrize("points", [
     [(0, 0, 0), (1, 0, 0), (2, 0, 0), (3, 0, 0)],        # collinear: no normal
     [(0, 0, 0), (1, 0, 0)],                              # too few corners
@@ -203,7 +203,6 @@ def test_faces_without_triangles_give_an_empty_mesh(fresh, points):
     assert repr(m) == "Mesh(vertices=0, triangles=0)"
 
 
-@needs_faces
 def test_holes_are_left_open(fresh):
     outer = [(0, 0, 0), (4, 0, 0), (4, 4, 0), (0, 4, 0)]
     hole = [(1, 1, 0), (1, 3, 0), (3, 3, 0), (3, 1, 0)]
@@ -212,7 +211,6 @@ def test_holes_are_left_open(fresh):
     assert (m.NumVertices(), m.NumTriangles()) == (8, 8)
 
 
-@needs_faces
 def test_collinear_runs_and_repeated_points_are_fully_triangulated(fresh):
     # Corners along every side, and one corner given twice at the same place.
     pts = [(0, 0, 0), (1, 0, 0), (2, 0, 0), (3, 0, 0), (3, 1, 0), (3, 2, 0), (2, 2, 0),
@@ -222,7 +220,6 @@ def test_collinear_runs_and_repeated_points_are_fully_triangulated(fresh):
     assert m.Area() == pytest.approx(6.0, abs=1e-12)
 
 
-@needs_faces
 def test_mesh_is_a_copy_that_outlives_the_store(fresh):
     f = face([(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)])
     a, b = Mesh.ByFace(f), Mesh.ByFace(f)
@@ -264,7 +261,6 @@ def mesh_in_child():
     return m.NumTriangles(), m.Area(), len(m.ToSTL())
 
 
-@needs_faces
 @pytest.mark.filterwarnings("ignore:This process .* is multi-threaded:DeprecationWarning")
 def test_forked_child_meshes_after_the_parent_used_the_pool(fresh):
     parent = grid_mesh(200)
@@ -336,7 +332,6 @@ def offset_face(outer, holes, off):
     return Face.ByExternalInternalBoundaries(wire(outer), [wire(h) for h in holes])
 
 
-@needs_faces
 @pytest.mark.parametrize("off", [0.0, 1e5, 1e7])
 def test_faces_with_holes_triangulate_to_their_area(fresh, off):
     # n + 2h - 2 triangles whose areas sum to the polygon's: none lost, none folded over.
@@ -349,7 +344,78 @@ def test_faces_with_holes_triangulate_to_their_area(fresh, off):
         assert Mesh.ByFace(f).Area() == pytest.approx(expected, rel=1e-9 + 1e-15 * off)
 
 
-@needs_faces
+def exact_area(rings):
+    """The area of an outline less its holes, exactly, from (x, y) corners as given."""
+    from fractions import Fraction
+
+    def shoelace(ring):
+        return abs(sum(Fraction(x1) * Fraction(y2) - Fraction(x2) * Fraction(y1)
+                       for (x1, y1), (x2, y2) in zip(ring, ring[1:] + ring[:1]))) / 2
+    return shoelace(rings[0]) - sum(shoelace(h) for h in rings[1:])
+
+
+def assert_meshes_to_its_area(f, rings, size, off):
+    """n + 2h - 2 triangles whose areas add up to the face's, up to what the
+    coordinates resolve: a few dozen units of rounding of the largest
+    coordinate across the face (a corner that close to a line is straight)."""
+    corners = sum(len(r) for r in rings)
+    m = Mesh.ByFace(f)
+    assert m.NumTriangles() == corners + 2 * (len(rings) - 1) - 2
+    assert len(f.Triangulate()) == m.NumTriangles()
+    resolved = 64 * 2.0 ** -52 * max(size, abs(off)) * size
+    assert abs(m.Area() - exact_area(rings)) <= resolved + 1e-12 * exact_area(rings)
+
+
+# A hole that small beside the face's long bridges once made every ear look
+# blocked (a fixed fraction of each triangle counted as its side) and its
+# ring's winding was read from products about a far point: the face then
+# meshed to a few slivers.
+@pytest.mark.parametrize("size", [1e-3, 1.0, 10.0, 1e6])
+@pytest.mark.parametrize("off", [0.0, 1e4, 1e8])
+def test_a_tiny_hole_leaves_the_rest_of_its_face(fresh, size, off):
+    for k, (where, shape) in enumerate(
+            [(w, s) for w in [(0.5, 0.5), (1e-3, 0.3), (0.9, 0.999)] for s in ("tri", "square", "cw")]):
+        for rel in [10.0 ** -e for e in range(4, 18)]:
+            h, (cx, cy) = size * rel, (where[0] * size, where[1] * size)
+            hole = {"tri": [(cx, cy), (cx + h, cy), (cx, cy + h)],
+                    "square": [(cx, cy), (cx + h, cy), (cx + h, cy + h), (cx, cy + h)],
+                    "cw": [(cx, cy), (cx, cy + h), (cx + h, cy)]}[shape]
+            rings = [[(off + x, off + y) for x, y in r]
+                     for r in ([(0, 0), (size, 0), (size, size), (0, size)], hole)]
+            wires = [Wire.ByVertices([Vertex.ByCoordinates(x, y, 0.3 * off) for x, y in r]) for r in rings]
+            assert_meshes_to_its_area(Face.ByWires(wires), rings, size, off)
+
+
+@pytest.mark.parametrize("off", [0.0, 1e4, 1e8])
+def test_random_faces_with_tiny_holes_against_shapely(fresh, off):
+    from shapely.geometry import Polygon
+    rng = random.Random(33 + int(off))
+    for _ in range(60 * SWEEP):
+        size = 10.0 ** rng.uniform(-3, 6)
+        outer = random_star(rng, 0.0, 0.0, size, rng.randint(3, 10))
+        outline = Polygon(outer)
+        if not outline.is_valid:
+            continue
+        holes = []
+        for _ in range(rng.randint(1, 3)):
+            spot = outline.representative_point() if not holes else None
+            x, y = (spot.x, spot.y) if spot else (rng.uniform(-size, size), rng.uniform(-size, size))
+            h = size * 10.0 ** rng.uniform(-16, -3)
+            ring = random_star(rng, x, y, h, rng.randint(3, 5))
+            hole = Polygon(ring)
+            if hole.is_valid and outline.contains(hole.buffer(h)) and \
+                    not any(Polygon(o).buffer(h).intersects(hole) for o in holes):
+                holes.append(ring[::-1] if rng.random() < 0.5 else ring)
+        if not holes:
+            continue
+        rings = [[(off + x, off + y) for x, y in r] for r in (outer, *holes)]
+        wires = [Wire.ByVertices([Vertex.ByCoordinates(x, y, -off) for x, y in r]) for r in rings]
+        f = Face.ByWires(wires)
+        assert_meshes_to_its_area(f, rings, 2 * size, off)
+        assert Mesh.ByFace(f).Area() == pytest.approx(Polygon(outer, holes).area,
+                                                      rel=1e-9 + 64 * 2.0 ** -52 * abs(off) / size)
+
+
 def test_a_bridge_may_start_where_an_earlier_bridge_ends(fresh):
     # The second hole's bridge reaches the first hole's bridge end, which the
     # ring passes twice: only one of the two passes opens towards it.
@@ -360,7 +426,6 @@ def test_a_bridge_may_start_where_an_earlier_bridge_ends(fresh):
     assert Mesh.ByFace(f).Area() == pytest.approx(f.Area(mantissa=None), rel=1e-12) == pytest.approx(0.955)
 
 
-@needs_faces
 def test_inverted_face_with_three_holes_keeps_its_area(fresh):
     outer = [(0, 0), (3, 0), (0, 2)]
     holes = [[(0.2, 0.2), (0.6, 0.2), (0.2, 0.6)], [(1.0, 0.2), (1.4, 0.2), (1.0, 0.5)],
@@ -373,7 +438,6 @@ def test_inverted_face_with_three_holes_keeps_its_area(fresh):
     assert Mesh.ByFace(inverted).Area() == pytest.approx(3.0 - 0.08 - 0.06 - 0.045)
 
 
-@needs_cells
 @pytest.mark.parametrize("off", [0.0, 1e5, 1e7])
 def test_prisms_over_holed_faces_mesh_to_their_volume(fresh, off):
     from shapely.geometry import Polygon
@@ -425,7 +489,6 @@ def assert_closed(mesh):
         assert count == 1 and directed.get((j, i)) == 1, "an edge not used exactly twice, once each way"
 
 
-@needs_cells
 @pytest.mark.parametrize("off", [0.0, 1e6, 1e7, 1e8])
 @pytest.mark.parametrize("nudge", [(1, 0), (-1, 0), (0, 1), (0, -1), (1, -1)])
 def test_a_corner_straight_up_to_rounding_is_never_cut_alone(fresh, off, nudge):
@@ -451,8 +514,6 @@ def test_a_corner_straight_up_to_rounding_is_never_cut_alone(fresh, off, nudge):
     assert stl_volume_about(mesh.ToSTL(), at(0, 0, 0)) == pytest.approx(1.0, abs=1e-12 + 4e-16 * off)
 
 
-@needs_cells
-@pytest.mark.skipif(not hasattr(vf.Topology, "Union"), reason="Booleans not built yet")
 def test_union_with_straight_corners_meshes_watertight(fresh):
     import trimesh
     import numpy as np
@@ -467,7 +528,6 @@ def test_union_with_straight_corners_meshes_watertight(fresh):
     assert_closed(mesh)
 
 
-@needs_faces
 def test_a_ring_walking_four_points_many_times_is_cut_quickly(fresh):
     # Every corner has copies of its neighbours in its triangle: the cuts come
     # from the fallbacks, each found without scanning the ring.

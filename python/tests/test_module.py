@@ -129,8 +129,12 @@ def test_type_stub_is_the_one_the_registry_gives():
 
 
 def test_stub_data_names_every_public_function_and_method():
-    aliases, methods = vf._stub_data()
-    assert [name for name, _ in aliases] == ["_AnyTopology", "_DictValue"]
+    declarations, methods = vf._stub_data()
+    names = [name for name, _, _ in declarations]
+    assert names[:4] == ["_Float", "_Sequence", "_AnyTopology", "_DictValue"]
+    # Asked for by the types: the copies' type variables, and plotly's Figure (imported for type checkers).
+    assert set(names[4:]) == {"_AnyTopologyT", "_AnyTopologyButClusterT", "Figure"}
+    assert ("Figure", "from plotly.graph_objects import Figure", True) in declarations
     registered = {(owner, name) for owner, name, *_ in methods}
     assert len(registered) == len(methods)  # no method registered twice
     public = {("", name) for name in ("clear_store", "store_stats")}
@@ -141,8 +145,28 @@ def test_stub_data_names_every_public_function_and_method():
     assert kinds["Vertex", "X"] == "instance" and kinds["Vertex", "Origin"] == "static"
     assert kinds["", "store_stats"] == "function"
     assert next(m for m in methods if m[:2] == ("Vertex", "X"))[3:] == (
-        [("mantissa", "int | None", True, None), ("silent", "bool", True, False)], "float",
+        [("mantissa", "SupportsIndex | None", True, None, None), ("silent", "bool", True, False, None)], "float",
         "Get the X coordinate (vornalithpy-compatible: optional mantissa rounding).")
+    # "mantissa=..." in the signature line: an absent value means 6, which the stub shows.
+    assert next(m for m in methods if m[:2] == ("Edge", "Length"))[3] == [
+        ("mantissa", "SupportsIndex | None", True, ..., "6")]
+    copies = {m[1]: m[3:5] for m in methods if m[0] == "Topology" and m[1] in ("Translate", "SetDictionary", "Show")}
+    assert copies["Translate"][0][0][1] == copies["Translate"][1] == "_AnyTopologyButClusterT"
+    assert copies["SetDictionary"][0][0][1] == copies["SetDictionary"][1] == "_AnyTopologyT"
+    assert copies["Show"][0][0][1] == "Vertex | Edge | Wire | Face | Shell | Cell" and copies["Show"][1] == "Figure"
+
+
+def test_version_is_the_packages():
+    import tomllib
+    with open(ROOT / "pyproject.toml", "rb") as f:
+        assert vf.__version__ == tomllib.load(f)["project"]["version"]
+
+
+def test_private_stub_data_stays_out_of_dir():
+    assert "_stub_data" not in dir(vf) and "_stub_data" not in vars(vf)
+    assert callable(vf._stub_data)  # reached all the same, by the module's __getattr__
+    with pytest.raises(AttributeError, match="^module 'vornalith_fast' has no attribute 'missing'$"):
+        vf.missing
 
 
 def test_typed_usage_sample_runs():

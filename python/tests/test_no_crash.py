@@ -18,13 +18,8 @@ CHILD = memory_cap(6) + textwrap.dedent(r"""
         out = [None, 0, 1, -1, 2 ** 40, -(2 ** 63), 2 ** 70, math.nan, math.inf, -0.0, 0.5, "", "xyz",
                [], [None], [a], [a, a], [a, b, c], [1.0, math.nan], (0, 0, 1), {}, True, a, wire, object()]
         out.append(vf.Edge.ByStartVertexEndVertex(a, b))
-        if hasattr(vf.Graph, "ByVerticesEdges"):
-            out.append(vf.Graph.ByVerticesEdges([a, b, c], [out[-1]]))
-        if hasattr(vf.Face, "ByVertices"):
-            try:
-                out.append(vf.Face.ByVertices([a, b, c]))
-            except Exception:
-                pass
+        out.append(vf.Graph.ByVerticesEdges([a, b, c], [out[-1]]))
+        out.append(vf.Face.ByVertices([a, b, c]))
         return out, stale
 
     def arity(fn):

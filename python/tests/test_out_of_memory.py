@@ -100,7 +100,7 @@ NAMED = [
     ("Grid.VerticesByDistances(rect, u_range=r, v_range=r)",
      "Grid.VerticesByDistances: not enough memory for a grid of 1000000 points"),
     ("Face.ByOffsetArea(circle, 0.5)", "Face.ByOffsetArea: not enough memory for "),
-    ("Wire.ByVertices(vs)", "Wire.ByVertices: not enough memory for a wire of 200000 vertices"),
+    ("Wire.ByVertices(apart)", "Wire.ByVertices: not enough memory for a wire of 200000 vertices"),
 ]
 NAMED_CHILD = """
 import os
@@ -112,6 +112,8 @@ mesh = Mesh.ByCell(s)
 circle = Face.Circle(sides=200000)
 vs = [Vertex.ByCoordinates(i, (i * 7919) % 1000, 0) for i in range(200000)]
 es = [Edge.ByStartVertexEndVertex(vs[i], vs[i + 1]) for i in range(len(vs) - 1)]
+# Vertices with no edges between them yet (a wire over `vs` makes no edges).
+apart = [Vertex.ByCoordinates(i, 0, 1) for i in range(200000)]
 g = Graph.ByVerticesEdges(vs, es)
 d = Dictionary.ByPythonDictionary({{f"key{{i}}": [i, i / 7, "text"] for i in range(200000)}})
 text = d.ToJSON()

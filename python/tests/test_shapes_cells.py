@@ -1,5 +1,6 @@
 """Cell constructors, roofs, spheres and tori, and the cell measures, queries and repr."""
 import math
+import os
 import pathlib
 import subprocess
 import sys
@@ -189,8 +190,6 @@ def test_shed_roof_over_the_unit_square():
 
 def test_clockwise_base_puts_a_flat_roof_below_while_others_rise():
     corners = [(0, 0, 0), (0, 1, 0), (1, 1, 0), (1, 0, 0)]
-    if not hasattr(Face, "ByVertices"):
-        pytest.skip("needs Face.ByVertices")
     base = Face.ByVertices([Vertex.ByCoordinates(*c) for c in corners])
     assert bounds(Cell.Roof(base, 1.0, "flat"))[0][2] == -1.0
     for kind in ("hip", "shed", "gable"):
@@ -322,21 +321,31 @@ def test_degenerate_sizes_build_cells():
 NAN, INF = float("nan"), float("inf")
 
 
-@pytest.mark.parametrize("make, faces", [
-    (lambda: Cell.Box(width=NAN), 6),
-    (lambda: Cell.Box(height=INF), 6),
-    (lambda: Cell.Cylinder(radius=NAN), 34),
-    (lambda: Cell.Cone(height=-INF), 17),
-    (lambda: Cell.Sphere(radius=NAN), 128),
-    (lambda: Cell.Torus(major_radius=NAN, minor_radius=INF), 288),
-    (lambda: Cell.Roof(Face.Rectangle(width=0), 1.0), 5),
-    (lambda: Cell.Roof(Face.Rectangle(width=NAN), NAN, "hip"), 5),
-    (lambda: Cell.Roof(Face.Circle(radius=0), 1.0, "shed"), 18),
-    (lambda: Cell.Prism(Face.Circle(radius=0), -2.0), 18),
+# Each shape beside the same shape of a finite size, and where that one's
+# corners go: a non-finite size reaches only the coordinates it sets. A
+# cylinder's top follows its base's normal, which a ring of NaNs makes NaN.
+@pytest.mark.parametrize("make, faces, like, move", [
+    (lambda: Cell.Box(width=NAN), 6, Cell.Box, lambda x, y, z: (NAN if x else x, y, z)),
+    (lambda: Cell.Box(height=INF), 6, Cell.Box, lambda x, y, z: (x, y, INF if z else z)),
+    (lambda: Cell.Cylinder(radius=NAN), 34, Cell.Cylinder, lambda x, y, z: (NAN, NAN, NAN if z else z)),
+    (lambda: Cell.Cone(height=-INF), 17, Cell.Cone, lambda x, y, z: (x, y, -INF if z else z)),
+    (lambda: Cell.Sphere(radius=NAN), 128, Cell.Sphere,
+     lambda x, y, z: (x, y, NAN) if (x, y) == (0, 0) else (NAN, NAN, NAN)),
+    (lambda: Cell.Torus(major_radius=NAN, minor_radius=INF), 288, Cell.Torus, lambda x, y, z: (NAN, NAN, NAN)),
+    (lambda: Cell.Roof(Face.Rectangle(width=0), 1.0), 5, lambda: Cell.Roof(Face.Rectangle(width=0.5), 1.0),
+     lambda x, y, z: (0.0, y, z)),
+    (lambda: Cell.Roof(Face.Rectangle(width=NAN), NAN, "hip"), 5, lambda: Cell.Roof(Face.Rectangle(), 1.0, "hip"),
+     lambda x, y, z: (NAN, y, NAN if z else z)),
+    (lambda: Cell.Roof(Face.Circle(radius=0), 1.0, "shed"), 18, lambda: Cell.Roof(Face.Circle(), 1.0, "shed"),
+     lambda x, y, z: (0.0, 0.0, z)),
+    (lambda: Cell.Prism(Face.Circle(radius=0), -2.0), 18, lambda: Cell.Prism(Face.Circle(), -2.0),
+     lambda x, y, z: (0.0, 0.0, z)),
 ])
-def test_non_finite_and_degenerate_sizes_still_build_every_face(make, faces):
+def test_non_finite_and_degenerate_sizes_still_build_every_face(make, faces, like, move):
     cell = make()
     assert len(cell.Faces()) == faces
+    # Compared as text, so that NaN matches NaN and 0.0 does not match -0.0.
+    assert [repr(p) for p in coords(cell)] == [repr(move(*p)) for p in coords(like())]
     repr(cell)  # measures of such cells never raise
 
 
@@ -358,8 +367,15 @@ def test_huge_counts_are_refused_quickly_in_a_child_process():
     refused_in_child(HUGE_COUNTS)
 
 
-def test_demo_builds_the_house():
+def test_demo_builds_the_house_and_leaves_nothing_behind(tmp_path):
     demo = pathlib.Path(__file__).resolve().parents[2] / "examples" / "demo.py"
-    done = subprocess.run([sys.executable, str(demo)], capture_output=True, text=True, timeout=120)
+    # Without a file name the demo writes nothing: not in its folder, not in a temporary one.
+    work, temporary = tmp_path / "work", tmp_path / "tmp"
+    work.mkdir()
+    temporary.mkdir()
+    env = dict(os.environ, TMPDIR=str(temporary), PYTHONPATH=os.pathsep.join(sys.path))
+    done = subprocess.run([sys.executable, str(demo)], capture_output=True, text=True, timeout=120, cwd=work,
+                          env=env)
     assert done.returncode == 0, done.stderr
     assert "house volume: 96.0" in done.stdout
+    assert list(work.iterdir()) == [] and list(temporary.iterdir()) == []

@@ -14,8 +14,6 @@ def face_points(face):
 
 
 def wire_points(wire):
-    if not hasattr(Wire, "Vertices"):
-        pytest.skip("reading a wire's vertices needs Wire.Vertices")
     return [tuple(v.Coordinates()) for v in wire.Vertices()]
 
 
@@ -134,8 +132,6 @@ def test_origin_vertex_moves_the_outline_and_is_never_reused(name):
 
 
 def test_face_areas_of_polygonal_circles_and_ring():
-    if not hasattr(Face, "Area"):
-        pytest.skip("needs Face.Area")
     assert Face.Circle().Area(mantissa=None) == pytest.approx(2 * math.sin(math.pi / 8))
     assert Face.Ring().Area(mantissa=None) == pytest.approx(3 * math.sin(math.pi / 16))
     assert Face.Ellipse().Area(mantissa=None) == pytest.approx(8 * math.sin(math.pi / 16))

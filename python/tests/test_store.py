@@ -4,7 +4,7 @@ import threading
 import pytest
 
 import vornalith_fast as vf
-from vornalith_fast import Topology, Vertex, Wire
+from vornalith_fast import Edge, Graph, Topology, Vertex, Wire
 
 
 def test_counts_of_a_closed_wire(fresh):
@@ -63,6 +63,32 @@ def test_stale_vertex_is_refused(fresh):
     with pytest.raises(ValueError, match="stale or foreign"):
         Wire.ByVertices([Vertex.Origin(), kept, Vertex.ByCoordinates(1)])
     assert vf.store_stats()[1:] == before[1:]  # no edge, no wire appended
+
+
+def small_graph():
+    a, b = Vertex.Origin(), Vertex.ByCoordinates(1)
+    return Graph.ByVerticesEdges([a, b], [Edge.ByStartVertexEndVertex(a, b)])
+
+
+@pytest.mark.parametrize("call", [
+    lambda g, live: g.Order(), lambda g, live: repr(g), lambda g, live: g.Distance(Vertex.Origin(), Vertex.Origin()),
+    lambda g, live: Graph.Union(live, g), lambda g, live: g.Reshape(),
+])
+def test_stale_graph_is_refused_as_a_graph(fresh, call):
+    # A graph is two clusters of the store, which the caller never sees: the refusal names the Graph, in the
+    # text of every other kind's.
+    kept = small_graph()
+    vf.clear_store()
+    live = small_graph()
+    with pytest.raises(ValueError, match=r"^Graph handle is stale or foreign \(index \d+, id \d+\)$"):
+        call(kept, live)
+
+
+def test_live_graph_with_a_stale_vertex_names_the_vertex(fresh):
+    kept = Vertex.ByCoordinates(7, 8, 9)
+    vf.clear_store()
+    with pytest.raises(ValueError, match=r"^Vertex handle is stale or foreign"):
+        small_graph().AddVertex(kept)
 
 
 @pytest.mark.parametrize("call", [lambda: vf.clear_store(1), lambda: vf.store_stats(None)])

@@ -4,11 +4,10 @@ import math
 import pytest
 
 import vornalith_fast as vf
-from vornalith_fast import Cell, CellComplex, Cluster, Dictionary, Edge, Face, Grid, Shell, Topology, Vertex, Wire
+from vornalith_fast import Cell, CellComplex, Cluster, Dictionary, Edge, Face, Grid, Topology, Vertex, Wire
 
 from conftest import stale
 
-needs_cell_complex = pytest.mark.skipif(not hasattr(CellComplex, "ByCells"), reason="CellComplex.ByCells missing")
 
 
 def square_face(size=1.0, z=0.0):
@@ -31,7 +30,7 @@ KINDS = [
     pytest.param(square_face, id="face"),
     pytest.param(lambda: Topology.Shells(Cell.Box())[0], id="shell"),
     pytest.param(Cell.Box, id="cell"),
-    pytest.param(lambda: CellComplex.ByCells([Cell.Box()]), id="cellcomplex", marks=needs_cell_complex),
+    pytest.param(lambda: CellComplex.ByCells([Cell.Box()]), id="cellcomplex"),
     pytest.param(grid_cluster, id="cluster"),
 ]
 
@@ -76,7 +75,7 @@ def test_dictionary_refusals(fresh):
 def tetrahedron():
     p = [Vertex.ByCoordinates(*c) for c in [(0, 0, 0), (1, 0, 0), (0, 1, 0), (0, 0, 1)]]
     tris = [(0, 2, 1), (0, 1, 3), (0, 3, 2), (1, 2, 3)]
-    return Cell.ByFaces([Face.ByVertices([p[i] for i in t]) for t in tris]) if hasattr(Cell, "ByFaces") else None
+    return Cell.ByFaces([Face.ByVertices([p[i] for i in t]) for t in tris])
 
 
 K = (2 + math.sqrt(3)) / (9 + 3 * math.sqrt(3))
@@ -116,16 +115,11 @@ def test_centres_are_new_vertices(fresh, make, mass, centroid):
 
 def test_centre_of_mass_weighs_areas_where_the_centroid_does_not(fresh):
     t = tetrahedron()
-    if t is None:
-        # Without Cell.ByFaces, the same tetrahedron as a shell.
-        p = [Vertex.ByCoordinates(*c) for c in [(0, 0, 0), (1, 0, 0), (0, 1, 0), (0, 0, 1)]]
-        t = Shell.ByFaces([Face.ByVertices([p[i] for i in tri]) for tri in [(0, 2, 1), (0, 1, 3), (0, 3, 2), (1, 2, 3)]])
     assert coords(Topology.Centroid(t)) == pytest.approx((0.25, 0.25, 0.25), abs=1e-15)
     assert coords(Topology.CenterOfMass(t)) == pytest.approx((K, K, K), abs=1e-15)
     assert K > 0.26
 
 
-@needs_cell_complex
 def test_cell_complex_centres(fresh):
     small, large = Cell.Box(0, 0, 0, 1, 1, 1), Cell.Box(1, 0, 0, 2, 2, 2)
     cc = CellComplex.ByCells([small, large])

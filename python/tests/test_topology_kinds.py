@@ -2,7 +2,7 @@
 import pytest
 
 import vornalith_fast as vf
-from vornalith_fast import Cell, Face, Shell, Topology, Vertex, Wire
+from vornalith_fast import Cell, CellComplex, Cluster, Face, Shell, Topology, Vertex, Wire
 
 
 def uuids(items):
@@ -69,6 +69,47 @@ def test_identity_needs_no_store_but_navigation_refuses_stale_objects():
     with pytest.raises(ValueError):
         Topology.SubTopologies(e, "vertices")
     assert Topology.UUID(Vertex.Origin()) > old  # identifiers are never reused
+
+
+NAVIGATION = ["Vertices", "Edges", "Wires", "Faces", "Shells", "Cells", "CellComplexes"]
+
+# What each navigation method gives for a stale object, by the object's kind,
+# in the order of NAVIGATION: "i" itself, "-" an empty list, "r" refused.
+# Only the first two need no record.
+STALE_NAVIGATION = [
+    pytest.param(lambda: Vertex.Origin(), "ir-----", id="vertex"),
+    pytest.param(lambda: Topology.Edges(Wire.ByVertices(triangle()))[0], "rirr---", id="edge"),
+    pytest.param(lambda: Wire.ByVertices(triangle()), "rrir---", id="wire"),
+    pytest.param(lambda: Face.ByVertices(triangle()), "rrrirr-", id="face"),
+    pytest.param(lambda: Topology.Shells(Cell.Box())[0], "rrrrir-", id="shell"),
+    pytest.param(lambda: Cell.Box(), "rrrrrir", id="cell"),
+    pytest.param(lambda: CellComplex.Box(), "rrrrrri", id="cellcomplex"),
+    pytest.param(lambda: Cluster.ByCells([Cell.Box()]), "rr-r-r-", id="cluster"),
+]
+
+
+@pytest.mark.parametrize("slot", ["empty", "taken"])
+@pytest.mark.parametrize("make, answers", STALE_NAVIGATION)
+def test_stale_objects_answer_only_what_needs_no_record(fresh, make, answers, slot):
+    old = make()
+    name, code, uuid = Topology.TypeAsString(old), Topology.Type(old), Topology.UUID(old)
+    vf.clear_store()
+    if slot == "taken":
+        make()
+    assert (Topology.TypeAsString(old), Topology.Type(old), Topology.UUID(old)) == (name, code, uuid)
+    assert Topology.IsInstance(old, name) and Topology.IsInstance(old, "topology")
+    before = vf.store_stats()
+    for method, answer in zip(NAVIGATION, answers):
+        for call in (getattr(Topology, method), lambda t: Topology.SubTopologies(t, method)):
+            if answer == "r":
+                with pytest.raises(ValueError, match=f"^{name} handle is stale or foreign"):
+                    call(old)
+            else:
+                assert uuids(call(old)) == ([uuid] if answer == "i" else []), method
+    assert vf.store_stats() == before
+    for call in (Topology.Dictionary, Topology.CenterOfMass, Topology.Centroid):
+        with pytest.raises(ValueError, match="stale or foreign"):
+            call(old)
 
 
 def test_wire_navigation_down_and_up(fresh):

@@ -115,12 +115,29 @@ def test_face_mesh_arrays(fresh, plotly_calls):
 
 
 def test_box_cell(fresh, plotly_calls):
-    Topology.Show(Cell.Box())
-    assert len(kwargs_of(plotly_calls[1])["x"]) == 36
-    lines = [c for c in plotly_calls if c[0] == "Scatter3d" and kwargs_of(c)["mode"] == "lines"]
-    assert len(lines) == 24  # each of the 12 edges once for each of its two faces
-    markers = [c for c in plotly_calls if c[0] == "Scatter3d" and kwargs_of(c)["mode"] == "markers"]
-    assert len(markers) == 1 and len(kwargs_of(markers[0])["x"]) == 8
+    Topology.Show(Cell.Box(0, 0, 0, 1, 2, 3))
+    corners = {(x, y, z) for x in (0, 1) for y in (0, 2) for z in (0, 3)}
+    mesh = kwargs_of(plotly_calls[1])
+    points = list(zip(mesh["x"], mesh["y"], mesh["z"]))
+    assert len(points) == 36 and set(points) == corners
+    # Two triangles on each side of the box, each in the plane of one side.
+    sides = [next((k, t[0][k]) for k in range(3) if t[0][k] == t[1][k] == t[2][k])
+             for t in (points[i:i + 3] for i in range(0, 36, 3))]
+    assert sorted(sides) == sorted([(k, v) for k, top in enumerate((1, 2, 3)) for v in (0, top)] * 2)
+    # ... and the two cover it: the triangles' areas add up to the box's.
+    def area(a, b, c):
+        u, v = [q - p for p, q in zip(a, b)], [q - p for p, q in zip(a, c)]
+        cross = (u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0])
+        return sum(x * x for x in cross) ** 0.5 / 2
+    assert sum(area(*points[i:i + 3]) for i in range(0, 36, 3)) == 2 * (1 * 2 + 1 * 3 + 2 * 3)
+    lines = [kwargs_of(c) for c in plotly_calls if c[0] == "Scatter3d" and kwargs_of(c)["mode"] == "lines"]
+    # Each of the 12 edges once for each of its two faces: two corners one axis apart.
+    ends = [frozenset(zip(line["x"], line["y"], line["z"])) for line in lines]
+    assert len(ends) == 24 and all(len(e) == 2 and e <= corners for e in ends)
+    assert all(sum(a != b for a, b in zip(*e)) == 1 for e in ends)
+    assert len(set(ends)) == 12 and all(ends.count(e) == 2 for e in ends)
+    markers = [kwargs_of(c) for c in plotly_calls if c[0] == "Scatter3d" and kwargs_of(c)["mode"] == "markers"]
+    assert len(markers) == 1 and sorted(zip(markers[0]["x"], markers[0]["y"], markers[0]["z"])) == sorted(corners)
 
 
 @pytest.mark.parametrize("make, remaining", [
@@ -146,8 +163,7 @@ def test_markers_closer_than_a_nanometre_merge(fresh, plotly_calls, gap, markers
     pytest.param(lambda: 5, id="int"),
     pytest.param(lambda: Grid.VerticesByDistances(Face.ByVertices(square()), u_range=[0.0], v_range=[0.0]),
                  id="cluster"),
-    pytest.param(lambda: CellComplex.ByCells([Cell.Box()]), id="cellcomplex",
-                 marks=pytest.mark.skipif(not hasattr(CellComplex, "ByCells"), reason="CellComplex.ByCells missing")),
+    pytest.param(lambda: CellComplex.ByCells([Cell.Box()]), id="cellcomplex"),
 ])
 def test_unsupported_kinds_are_refused_before_plotly_is_imported(fresh, no_plotly, make):
     with pytest.raises(ValueError, match="^Unsupported topology type for Show$"):

@@ -9,7 +9,6 @@ from vornalith_fast import Cell, CellComplex, Dictionary, Edge, Face, Grid, Shel
 
 from conftest import stale
 
-needs_cell_complex = pytest.mark.skipif(not hasattr(CellComplex, "ByCells"), reason="CellComplex.ByCells missing")
 
 
 def coords(v):
@@ -234,7 +233,6 @@ def test_matrix_refusals_append_nothing(fresh, matrix, error, text, method, make
         getattr(Topology, method)(Vertex.Origin(), IDENTITY)
 
 
-@needs_cell_complex
 @pytest.mark.parametrize("family, args, moved", FAMILIES, ids=[f[0] for f in FAMILIES])
 def test_cell_complex_copied_cell_by_cell(fresh, family, args, moved):
     cc = CellComplex.ByCells([Cell.Box(0, 0, 0, 1, 1, 1), Cell.Box(1, 0, 0, 1, 1, 1)])
@@ -243,3 +241,40 @@ def test_cell_complex_copied_cell_by_cell(fresh, family, args, moved):
     assert type(copy) is CellComplex and Topology.Dictionary(copy).IsEmpty()
     assert len(Topology.Cells(copy)) == 2
     assert flat(corner_points(copy)) == pytest.approx(flat(moved(p) for p in corner_points(cc)), abs=1e-12)
+
+
+def counts(x):
+    return [len(Topology.Vertices(x)), len(Topology.Edges(x)), len(Topology.Faces(x))]
+
+
+def shed_roof():
+    return Cell.Roof(Face.Rectangle(1.0, 2.0, 1.0, 2.0, 1.0), height=1.0, roof_type="shed")
+
+
+# Cells whose assembly leaves faces that no ring over their vertices rebuilds:
+# a shed roof whose low side is a face with two corners (two edges between
+# them, and an edge from each to itself), and a box whose shell holds its
+# neighbour's face beside its own edges along it.
+ASSEMBLED = [
+    ("shed roof", lambda: [shed_roof()]),
+    ("box beside a box", lambda: [Cell.Box(0, 0, 0, 1, 1, 1), Cell.Box(1, 0, 0, 1, 1, 1)]),
+    ("roofs in a row", lambda: [shed_roof(), Cell.Roof(Face.Rectangle(2.0, 2.0, 1.0, 2.0, 1.0), height=1.0,
+                                                            roof_type="shed")]),
+]
+
+
+@pytest.mark.parametrize("family, args, moved", FAMILIES, ids=[f[0] for f in FAMILIES])
+@pytest.mark.parametrize("make", [m for _, m in ASSEMBLED], ids=[n for n, _ in ASSEMBLED])
+def test_copies_of_assembled_cells_have_their_sources_topology(fresh, family, args, moved, make):
+    cells = make()
+    cc = CellComplex.ByCells(cells)
+    scale = 3.0 if family == "Scale" else 1.0  # Scale's factors multiply volumes by 3
+    for cell in cells + [cc]:
+        copy = getattr(Topology, family)(cell, **arguments(args))
+        assert counts(copy) == counts(cell)
+        pairs = zip(Topology.Cells(copy), Topology.Cells(cell)) if cell is cc else [(copy, cell)]
+        for c, source in pairs:
+            assert [Shell.IsClosed(s) for s in Topology.Shells(c)] == [True]
+            assert Cell.Volume(c, mantissa=None) == pytest.approx(scale * Cell.Volume(source, mantissa=None),
+                                                                 rel=1e-12)
+            assert Cell.Volume(source, mantissa=None) > 0

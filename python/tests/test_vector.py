@@ -219,13 +219,13 @@ def test_vector_arguments_are_any_sequence_of_numbers(sequence):
 
 
 @pytest.mark.parametrize("name, args, argument, text", [
-    ("Dot", ("xyz", [1, 2, 3]), "vec_a", "Can't extract `str` to `Vec`"),
+    ("Dot", ("xyz", [1, 2, 3]), "vec_a", "a str cannot be taken as a list of float"),
     ("Cross", ([1, 2, 3], 5), "vec_b", "'int' object cannot be converted to 'Sequence'"),
     # Items past the third are read too.
     ("Dot", ([1, 2, 3, "4"], [1, 2, 3]), "vec_a", ""),
     ("Add", ([1, None], [1]), "vectorA", ""),
-    ("Sum", ([[1], "ab"],), "vectors", "Can't extract `str` to `Vec`"),
-    ("Spread", ([1], [1], 6, 1), "bracket", "'int' object cannot be converted to 'PyBool'"),
+    ("Sum", ([[1], "ab"],), "vectors", "a str cannot be taken as a list of float"),
+    ("Spread", ([1], [1], 6, 1), "bracket", "'int' object cannot be converted to 'bool'"),
     ("Coordinates", ([1], 3), "output_type", ""),
     ("IsSame", ([1], [1], None), "tolerance", ""),
     ("ByAzimuthAltitude", ("90", 0), "azimuth", ""),

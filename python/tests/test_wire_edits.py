@@ -175,10 +175,18 @@ def test_offset_mitre_threshold(square):
     assert coords(ring.Offset(0.25, 2.0))[0] == pytest.approx((0.25, 0.25, 0))
 
 
-def test_offset_without_nan_on_degenerate_edges():
-    w = Wire.ByVertices(points([(0, 0), (1, 0), (1, 0), (2, 0), (0, 0)]), close=False)
-    for p in coords(w.Offset(0.5)):
-        assert all(math.isfinite(c) for c in p)
+@pytest.mark.parametrize("corners, moved", [
+    # A zero-length edge borrows the normal before it; at the fold-back at
+    # (2, 0) the corner takes the incoming edge's offset; the last edge runs
+    # back along -x, so its end moves to -y.
+    ([(0, 0, 0), (1, 0, 0), (1, 0, 0), (2, 0, 0), (0, 0, 0)],
+     [(0, 0.5, 0), (1, 0.5, 0), (1, 0.5, 0), (2, 0.5, 0), (0, -0.5, 0)]),
+    # A vertical edge has no extent in the plane: it borrows the normal too.
+    ([(0, 0, 0), (1, 0, 0), (1, 0, 1), (2, 0, 1)], [(0, 0.5, 0), (1, 0.5, 0), (1, 0.5, 1), (2, 0.5, 1)]),
+])
+def test_offset_without_nan_on_degenerate_edges(corners, moved):
+    w = Wire.ByVertices([Vertex.ByCoordinates(*p) for p in corners], close=False)
+    assert coords(w.Offset(0.5)) == moved
 
 
 def test_offset_of_a_wire_without_two_vertices_is_the_same_record():

@@ -7,8 +7,10 @@
 #include "boolean/clipping.h"
 #include "boolean/face_polygons.h"
 #include "boolean/far_polygons.h"
+#include "boolean/input_orientation.h"
 #include "boolean/near_boxes.h"
 #include "boolean/result_assembly.h"
+#include "boolean/result_checks.h"
 #include "topology/cell.h"
 #include "shapes/cell_shapes.h"
 #include "topology/face.h"
@@ -114,6 +116,7 @@ BooleanResult clip_cells(TopologyStore& s, const std::vector<FaceHandle>& fa, co
     BspTree ta, tb;
     parallel::both([&] { tb = Bsp::build(pb.polygons, questions_of(pa.polygons, place_a)); },
                    [&] { ta = Bsp::build(pa.polygons, questions_of(pb.polygons, place_b)); });
+    ta.grain = tb.grain = frame.grain;
     const Plan plan = plan_of(op);
     // Both cells' faces are clipped in one go on the pool.
     std::vector<ClipPolygon> kept, from_b;
@@ -144,6 +147,10 @@ BooleanResult clip_cells(TopologyStore& s, const std::vector<FaceHandle>& fa, co
     inputs.corners = std::move(pa.corners);
     inputs.corners.insert(inputs.corners.end(), pb.corners.begin(), pb.corners.end());
     if (plan.flip_b) inputs.reversed_from = faces_a;
+    inputs.chained.reserve(inputs.faces.size());
+    for (const FaceRings* rings : {&ra, &rb})
+        for (const FaceRings::Run& run : rings->runs)
+            inputs.chained.insert(inputs.chained.end(), run.chained.begin(), run.chained.end());
     inputs.close.resize(near.a.size() + near.b.size());
     for (std::size_t i = 0; i < near.a.size(); ++i) inputs.close[i] = near.a[i] || near.beside_a[i];
     for (std::size_t i = 0; i < near.b.size(); ++i) inputs.close[polygons_a + i] = near.b[i] || near.beside_b[i];
@@ -262,6 +269,10 @@ BooleanResult operate(TopologyStore& s, CellHandle a, CellHandle b, BooleanOpera
         if (auto r = boolean_axis_aligned_boxes(s, ba.lo, ba.hi, bb.lo, bb.hi, op)) return std::move(*r);
     const Point3 lo{std::min(ba.lo.x, bb.lo.x), std::min(ba.lo.y, bb.lo.y), std::min(ba.lo.z, bb.lo.z)};
     const Point3 hi{std::max(ba.hi.x, bb.hi.x), std::max(ba.hi.y, bb.hi.y), std::max(ba.hi.z, bb.hi.z)};
+    // Each face as its shell holds it (a cell of a complex holds its
+    // neighbour's face, wound the neighbour's way).
+    parallel::both([&] { ba.reversed = faces_to_reverse(s, a, fa, ba); },
+                   [&] { bb.reversed = faces_to_reverse(s, b, fb, bb); });
     const LocalFrame frame = LocalFrame::of(lo, hi);
     // Far from the origin the frame's unit follows the distance rather than
     // the cells' size (the spacing of doubles there): once the cells span
@@ -272,10 +283,16 @@ BooleanResult operate(TopologyStore& s, CellHandle a, CellHandle b, BooleanOpera
     if (far && extent > 0.0 && extent < kMinimumSpan * frame.unit) return BooleanResult::fail(kUnresolvable);
     const Closed closed{shells_closed(s, a), shells_closed(s, b)};
     BooleanResult r = clip_cells(s, fa, fb, ba, bb, closed, frame, op);
-    // Closed cells give closed results; where the spacing of doubles made
-    // one open, the inputs were not resolved after all.
-    if (far && r.success && closed.a && closed.b && !shells_closed(s, r.result->as<TopologyKind::Cell>()))
-        return BooleanResult::fail(kUnresolvable);
+    // Closed cells give closed results, right to the rounding of their
+    // corners; where the spacing of doubles spoilt one, the inputs were not
+    // resolved after all.
+    if (far && r.success && closed.a && closed.b) {
+        Operands operands{a, b, op, true, {}};
+        for (const auto& [faces, rings] : {std::pair{&fa, &ba}, std::pair{&fb, &bb}})
+            for (std::size_t i = 0; i < rings->reversed.size(); ++i)
+                if (rings->reversed[i]) operands.read_reversed.push_back((*faces)[i]);
+        if (!trustworthy(s, r.result->as<TopologyKind::Cell>(), operands)) return BooleanResult::fail(kUnresolvable);
+    }
     return r;
 }
 

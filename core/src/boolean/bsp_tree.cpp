@@ -36,10 +36,12 @@ public:
     };
 
     // A piece: its polygon, read in its place (the caller's list, or the
-    // fragments cut here), and its box.
+    // fragments cut here), its box, and the position of the whole polygon it
+    // is a part of in the caller's list.
     struct Slot {
         const ClipPolygon* polygon;
         BoundingBox box;
+        std::uint32_t whole;
     };
 
     // Without questions every node is built. A builder of a subtree reads
@@ -54,12 +56,12 @@ public:
     const Slot& piece(std::uint32_t i) const { return i < base_count_ ? (*base_)[i] : pool[i - base_count_]; }
 
     // A fragment, kept at a fixed place while the tree is built.
-    Entry add(ClipPolygon p) {
+    Entry add(ClipPolygon p, std::uint32_t whole) {
         if (made_.fetch_add(1, std::memory_order_relaxed) >= kMaxTreePolygons)
             throw KernelError("Boolean operation: the partition tree grew past its limit of fragments");
         const ClipPolygon& kept = fragments_.emplace_back(std::move(p));
         const Shape shape = shape_of(kept.points);
-        pool.push_back({&kept, shape.box});
+        pool.push_back({&kept, shape.box, whole});
         return Entry{{shape.centre, shape.slack}, static_cast<std::uint32_t>(base_count_ + pool.size() - 1)};
     }
 
@@ -105,8 +107,9 @@ private:
         if (side == PlaneSide::Back) return back.push_back(e);
         auto [f, b] = split_points(piece(e.piece).polygon->points, pp, n);
         const ClipPolygon like = with_points(*piece(e.piece).polygon, {});
-        if (!f.empty() && !Boolean::is_flat(f)) front.push_back(add(with_points(like, std::move(f))));
-        if (!b.empty() && !Boolean::is_flat(b)) back.push_back(add(with_points(like, std::move(b))));
+        const std::uint32_t whole = piece(e.piece).whole;
+        if (!f.empty() && !Boolean::is_flat(f)) front.push_back(add(with_points(like, std::move(f)), whole));
+        if (!b.empty() && !Boolean::is_flat(b)) back.push_back(add(with_points(like, std::move(b)), whole));
     }
 
     // Where a dividing plane goes, judged on a sample of the list: on each
@@ -273,7 +276,7 @@ private:
         const ClipPolygon& splitter = *piece(work.list[0].piece).polygon;
         const Point3 pp = splitter.plane_point;
         const Point3 n = splitter.plane_normal;
-        std::vector<std::uint32_t> coplanar{splitter.source};
+        std::vector<std::uint32_t> coplanar{piece(work.list[0].piece).whole};
         BoundingBox extent = piece(work.list[0].piece).box;
         // Lists are recycled: a convex cell makes one list per face, each
         // nearly as long as the last.
@@ -296,14 +299,14 @@ private:
                                    : sides_[k] == kBack ? PlaneSide::Back
                                                         : classify(piece(i).polygon->points, pp, n);
             if (side == PlaneSide::Coplanar) {
-                coplanar.push_back(piece(i).polygon->source);
+                coplanar.push_back(piece(i).whole);
                 grow(extent, piece(i).box);
             } else {
                 distribute(entry, side, pp, n, front, back);
             }
         }
         BspNode& node = nodes[static_cast<std::size_t>(work.node)];
-        node.coplanar_faces = std::move(coplanar);
+        node.coplanar_polygons = std::move(coplanar);
         node.plane_point = pp;
         node.plane_normal = n;
         node.extent = extent;
@@ -365,7 +368,7 @@ void build_nodes(BspTree& tree, const std::vector<ClipPolygon>& polygons, const 
     constexpr std::size_t kPolygonsPerTask = 1024;
     parallel::for_each_in_pieces(polygons.size(), kPolygonsPerTask, [&](std::size_t i) {
         const Shape shape = shape_of(polygons[i].points);
-        top.pool[i] = {&polygons[i], shape.box};
+        top.pool[i] = {&polygons[i], shape.box, static_cast<std::uint32_t>(i)};
         all[i] = {{shape.centre, shape.slack}, static_cast<std::uint32_t>(i)};
         flat[i] = Boolean::is_flat(polygons[i].points);
     });
@@ -425,12 +428,14 @@ void build_nodes(BspTree& tree, const std::vector<ClipPolygon>& polygons, const 
 
 BspTree build(const std::vector<ClipPolygon>& polygons) {
     BspTree tree;
+    tree.polygons = &polygons;
     if (!polygons.empty()) build_nodes(tree, polygons, nullptr);
     return tree;
 }
 
 BspTree build(const std::vector<ClipPolygon>& polygons, const Questions& questions) {
     BspTree tree;
+    tree.polygons = &polygons;
     if (!polygons.empty()) build_nodes(tree, polygons, &questions);
     return tree;
 }

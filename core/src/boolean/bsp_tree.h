@@ -16,11 +16,14 @@
 namespace vf {
 
 // One node of a partition tree; children are indices into BspTree::nodes.
-// A node without coplanar faces is a dividing plane: it holds no face, both
-// its children exist, and a polygon lying in it may go either way.
+// A node without coplanar polygons is a dividing plane: it holds no face,
+// both its children exist, and a polygon lying in it is no part of the cell's
+// boundary there.
 struct BspNode {
-    // Source positions of the polygons lying in this node's plane, the splitter first.
-    std::vector<std::uint32_t> coplanar_faces;
+    // Positions, in the list the tree was built over, of the polygons lying in
+    // this node's plane, the splitter first: each named whole, though the
+    // node's region may hold only a part of it.
+    std::vector<std::uint32_t> coplanar_polygons;
     Point3 plane_point;
     Point3 plane_normal;
     std::int32_t front = -1;
@@ -31,7 +34,7 @@ struct BspNode {
 
     // A node no question reached is left unbuilt: no plane, no faces, no
     // children (a built node has faces or two children).
-    bool built() const noexcept { return !coplanar_faces.empty() || front >= 0; }
+    bool built() const noexcept { return !coplanar_polygons.empty() || front >= 0; }
 
     // The side of a face's vertices relative to a plane (read from the store).
     static PlaneSide classify_face_to_plane(const TopologyStore& s, FaceHandle f, Point3 plane_point,
@@ -49,6 +52,13 @@ struct BspTree {
     };
     std::vector<Plane> planes;
     FaceBoxIndex faces;
+    // The list the tree was built over, whose polygons the nodes name: it
+    // must outlive the tree's use.
+    const std::vector<ClipPolygon>* polygons = nullptr;
+    // How far the rounding of stored coordinates may have moved the
+    // polygons' corners (LocalFrame::grain): a thin polygon's plane is only
+    // known to within that over its width.
+    double grain = 0.0;
     bool empty() const noexcept { return nodes.empty(); }
 };
 
@@ -78,11 +88,14 @@ struct Questions {
 // subtrees below side by side on the pool. The index of the polygons' boxes
 // is made beside the first levels.
 BspTree build(const std::vector<ClipPolygon>& polygons);
+// The tree names the list's polygons: a list that would be gone is refused.
+BspTree build(std::vector<ClipPolygon>&& polygons) = delete;
 
 // The same for questions: a subtree whose region none of them reaches is
 // left unbuilt (its extent aside), and no index is made (the questions'
 // polygons are known to come near the polygons).
 BspTree build(const std::vector<ClipPolygon>& polygons, const Questions& questions);
+BspTree build(std::vector<ClipPolygon>&& polygons, const Questions& questions) = delete;
 
 // The boxes of the polygons, as the index takes them.
 std::vector<BoundingBox> boxes_of(const std::vector<ClipPolygon>& polygons);

@@ -11,14 +11,6 @@ namespace {
 
 using namespace Bsp;
 
-// A piece lying in a node's plane goes on as if in front (outside) or behind.
-PlaneSide coplanar_side(const BspNode& node, const ClipPolygon& polygon, CoplanarRule rule) {
-    // A dividing plane is no boundary: either side serves.
-    if (node.coplanar_faces.empty()) return PlaneSide::Front;
-    const bool same = vec::dot(node.plane_normal, polygon.plane_normal) > 0.0;
-    return (same ? rule.same_facing_outside : rule.opposite_facing_outside) ? PlaneSide::Front : PlaneSide::Back;
-}
-
 // The questions a tree was built for cover every node a polygon within their
 // boxes can reach; any other visit is a fault of this library.
 void check_built(const BspTree& tree, std::int32_t at) {
@@ -27,17 +19,46 @@ void check_built(const BspTree& tree, std::int32_t at) {
 }
 
 // The side of a plane that a point within its band is taken to lie on: the
-// side it would reach if moved a tiny step along x, else y, else z. Every
-// plane the point lies in that is (nearly) the same plane then sends it to
-// the same side of that plane, whichever way its normal points; deciding by
-// anything else (the polygon's own facing, say) can send it in front of one
-// plane and behind the next at the same place, into a region of no
-// thickness whose side says nothing about the point.
+// side it would reach if moved a tiny step in one fixed direction, chosen
+// off every axis and every diagonal. Every plane the point lies in that is
+// (nearly) the same plane then sends it to the same side of that plane,
+// whichever way its normal points and however its normal was rounded;
+// deciding by anything else (the polygon's own facing, say) can send it in
+// front of one plane and behind the next at the same place, into a region
+// of no thickness whose side says nothing about the point.
 bool nudged_front(Point3 n) {
-    constexpr double kLevel = 1e-12;
-    if (std::fabs(n.x) > kLevel) return n.x > 0.0;
-    if (std::fabs(n.y) > kLevel) return n.y > 0.0;
-    return n.z > 0.0;
+    constexpr Point3 kStep{0.8017837257372732, 0.5345224838248488, 0.2672612419124244};  // (3, 2, 1) / sqrt(14)
+    return vec::dot(n, kStep) > 0.0;
+}
+
+// Whether a piece lies in the plane of a face node although some of its
+// corners are off that plane. The node's plane is that of its first polygon,
+// and a small polygon's corners may stand off the plane of the face it was
+// cut from by the rounding of stored coordinates and by the welding of an
+// earlier operation, which tilts its plane by that over its width; the
+// piece's own plane (its source face's) can be known better. The piece lies
+// in the node's plane when the polygon's corners lie that close to the
+// piece's plane and the two planes differ by no more than that tilt.
+bool lies_in_thin_plane(const BspNode& node, const BspTree& tree, const ClipPolygon& piece) {
+    const double cosine = std::fabs(vec::dot(node.plane_normal, piece.plane_normal));
+    constexpr double kLoose = 1e-3;  // far more than any rounding tilts a plane that separates anything
+    if (!(cosine > 1.0 - kLoose * kLoose)) return false;
+    const ClipPolygon& q = (*tree.polygons)[node.coplanar_polygons.front()];
+    const double off = Boolean::kWeldDistance + 4.0 * tree.grain;
+    for (const Point3& p : q.points)
+        if (!(std::fabs(distance(p, piece.plane_point, piece.plane_normal)) <= off)) return false;
+    // The polygon's width: twice its area over its longest extent.
+    Point3 twice{};
+    double longest = 0.0;
+    const std::size_t m = q.points.size();
+    for (std::size_t i = 1; i + 1 < m; ++i)
+        twice = vec::add(twice, vec::cross(vec::sub(q.points[i], q.points[0]), vec::sub(q.points[i + 1], q.points[0])));
+    for (std::size_t i = 0; i < m; ++i)
+        for (std::size_t j = i + 1; j < m; ++j) longest = std::max(longest, vec::distance(q.points[i], q.points[j]));
+    const double width = longest > 0.0 ? vec::length(twice) / longest : 0.0;
+    const double tilt = width > 0.0 ? 2.0 * off / width + 1e-12 : kLoose;
+    const double sine2 = std::max(0.0, 1.0 - cosine * cosine);
+    return sine2 <= tilt * tilt;
 }
 
 // Walks the mean of the polygon's corners down from a node, without cutting
@@ -82,10 +103,27 @@ void split_into(const ClipPolygon& polygon, const BspTree& tree, CoplanarRule ru
         std::int32_t node;  // where the walk stands; kOutside or kInside once placed
         std::int32_t front_part = -1, back_part = -1;
         Label label = kNothing;
+        // A piece lying in its node's plane is cut along the outlines of the
+        // node's polygons: the one it has come to, and that one's edge.
+        std::uint32_t along = 0, edge = 0;
     };
     std::vector<Part> parts;
     parts.push_back({make_piece(polygon), 0});
     std::vector<std::int32_t> stack{0};
+    // Cuts part i in two by a plane, the front piece going on as `front`
+    // (its node and place along the outlines) and the back one as `back`.
+    auto cut = [&](std::int32_t i, Point3 point, Point3 normal, const Part& front, const Part& back) {
+        auto [f, b] = split_points(parts[static_cast<std::size_t>(i)].piece.polygon.points, point, normal);
+        const ClipPolygon like = with_points(parts[static_cast<std::size_t>(i)].piece.polygon, {});
+        const auto next = static_cast<std::int32_t>(parts.size());
+        const std::int32_t fp = f.empty() ? -1 : next, bp = b.empty() ? -1 : next + (f.empty() ? 0 : 1);
+        parts[static_cast<std::size_t>(i)].front_part = fp;
+        parts[static_cast<std::size_t>(i)].back_part = bp;
+        if (!f.empty()) parts.push_back({make_piece(with_points(like, std::move(f))), front.node, -1, -1, kNothing, front.along, front.edge});
+        if (!b.empty()) parts.push_back({make_piece(with_points(like, std::move(b))), back.node, -1, -1, kNothing, back.along, back.edge});
+        for (std::int32_t child : {bp, fp})
+            if (child >= 0) stack.push_back(child);
+    };
     while (!stack.empty()) {
         const std::int32_t i = stack.back();
         stack.pop_back();
@@ -108,22 +146,59 @@ void split_into(const ClipPolygon& polygon, const BspTree& tree, CoplanarRule ru
         const std::int32_t front = node.front >= 0 ? node.front : kOutside;
         const std::int32_t back = node.back >= 0 ? node.back : kInside;
         PlaneSide side = classify_piece(part.piece, node.plane_point, node.plane_normal);
-        if (side == PlaneSide::Coplanar) side = coplanar_side(node, part.piece.polygon, rule);
-        if (side != PlaneSide::Spanning) {
+        if (side != PlaneSide::Coplanar && !node.coplanar_polygons.empty() &&
+            lies_in_thin_plane(node, tree, part.piece.polygon))
+            side = PlaneSide::Coplanar;
+        if (side == PlaneSide::Spanning) {
+            cut(i, node.plane_point, node.plane_normal, Part{{}, front}, Part{{}, back});
+            continue;
+        }
+        if (side != PlaneSide::Coplanar) {
             part.node = side == PlaneSide::Front ? front : back;
             stack.push_back(i);
             continue;
         }
-        auto [f, b] = split_points(part.piece.polygon.points, node.plane_point, node.plane_normal);
-        const ClipPolygon like = with_points(part.piece.polygon, {});
-        const auto next = static_cast<std::int32_t>(parts.size());
-        part.front_part = f.empty() ? -1 : next;
-        part.back_part = b.empty() ? -1 : next + (f.empty() ? 0 : 1);
-        // `part` is not used past this point: the pushes may move it.
-        if (!f.empty()) parts.push_back({make_piece(with_points(like, std::move(f))), front});
-        if (!b.empty()) parts.push_back({make_piece(with_points(like, std::move(b))), back});
-        for (std::int32_t child : {parts[static_cast<std::size_t>(i)].back_part, parts[static_cast<std::size_t>(i)].front_part})
-            if (child >= 0) stack.push_back(child);
+        // In the node's plane. Where the piece lies on one of the node's
+        // polygons, that polygon's facing and the rule place it; elsewhere
+        // the plane is no boundary of the cell, and the piece goes on to the
+        // side a point there is nudged to, as the point walk goes.
+        const std::vector<ClipPolygon>& held = *tree.polygons;
+        bool placed = false;
+        for (; part.along < node.coplanar_polygons.size(); ++part.along, part.edge = 0) {
+            const ClipPolygon& q = held[node.coplanar_polygons[part.along]];
+            if (part.edge == 0 && !boxes_meet(part.piece.box, box_of(q.points))) continue;
+            const std::size_t m = q.points.size();
+            bool off = false;
+            for (; part.edge < m; ++part.edge) {
+                // The plane through the edge at right angles to the polygon,
+                // facing away from it.
+                const Point3 a = q.points[part.edge], b = q.points[part.edge + 1 == m ? 0 : part.edge + 1];
+                const Point3 out = vec::normalize_or_zero(vec::cross(vec::sub(b, a), q.plane_normal));
+                if (out.x == 0.0 && out.y == 0.0 && out.z == 0.0) continue;
+                const PlaneSide by_edge = classify_piece(part.piece, a, out);
+                if (by_edge == PlaneSide::Front) {
+                    off = true;
+                    break;
+                }
+                if (by_edge == PlaneSide::Spanning) {
+                    const Part& here = parts[static_cast<std::size_t>(i)];
+                    cut(i, a, out, Part{{}, here.node, -1, -1, kNothing, here.along + 1, 0},
+                        Part{{}, here.node, -1, -1, kNothing, here.along, here.edge + 1});
+                    placed = true;
+                    break;
+                }
+            }
+            if (placed) break;
+            if (off) continue;
+            const bool same = vec::dot(q.plane_normal, part.piece.polygon.plane_normal) > 0.0;
+            part.node = (same ? rule.same_facing_outside : rule.opposite_facing_outside) ? kOutside : kInside;
+            stack.push_back(i);
+            placed = true;
+            break;
+        }
+        if (placed) continue;
+        part.node = nudged_front(node.plane_normal) ? front : back;
+        stack.push_back(i);
     }
     // Children come after their parents: one backward pass settles the labels.
     for (std::size_t i = parts.size(); i-- > 0;) {

@@ -9,10 +9,11 @@
 
 namespace vf {
 
-// Where a polygon lying in a node's plane goes: facing the same way as the
-// plane, or the other way, to the outside (the node's front) or the inside.
-// Only faces that both cells share land here, so the choice decides whether a
-// shared face is kept once, twice or not at all.
+// Where a piece of a polygon lying on a face of the other cell goes: facing
+// the same way as that face, or the other way, to the outside or the inside.
+// The choice decides whether a face both cells share is kept once, twice or
+// not at all. A piece lying in a face's plane but beside its faces is no part
+// of the other cell's boundary and is placed like any point there.
 struct CoplanarRule {
     bool same_facing_outside = true;
     bool opposite_facing_outside = false;

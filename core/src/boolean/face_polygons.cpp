@@ -5,30 +5,58 @@
 
 #include "boolean/polygon_piece.h"
 #include "geometry/polygon_triangulation.h"
+#include "geometry/ring_geometry.h"
+#include "topology/shell_sides.h"
 #include "topology/walks.h"
 #include "utilities/flat_hash.h"
 
 namespace vf::Boolean {
 namespace {
 
-// One run of faces, read under one view.
+// One run of faces, read under one view: each ring's vertex walk
+// (Walk::wire_vertices: each edge's start as walked, and an open wire's far
+// end), whether it runs edge to edge, and its passes.
 FaceRings::Run read_run(const TopologyStore& s, const std::vector<FaceHandle>& faces, std::size_t begin,
-                        std::size_t end) {
+                        std::size_t end, ShellSides::Passes& passes) {
     FaceRings::Run run;
     run.face_end.reserve(end - begin);
     run.ring_end.reserve(end - begin);
     run.vertices.reserve(4 * (end - begin));
+    passes.reserve(4 * (end - begin));
     ViewBelow<TopologyKind::Face> view(s);
-    auto ring = [&](WireHandle w) {
-        Walk::wire_vertices(view, w, [&](VertexHandle v) {
-            run.vertices.push_back(v);
-            run.points.push_back(view.point(v));
-        });
-        run.ring_end.push_back(static_cast<std::uint32_t>(run.vertices.size()));
+    auto points = [&](std::uint32_t r) {
+        const std::uint32_t from = r == 0 ? 0 : run.ring_end[r - 1];
+        return std::span<const Point3>(run.points.data() + from, run.ring_end[r] - from);
     };
     for (std::size_t i = begin; i < end; ++i) {
-        Walk::face_wires(view, faces[i], ring);
+        bool chained = true;
+        const auto face = static_cast<std::uint32_t>(i);
+        const auto outer = static_cast<std::uint32_t>(run.ring_end.size());
+        Walk::face_wires(view, faces[i], [&](WireHandle w) {
+            const WireRecord& r = view.at(w);
+            const std::size_t first = run.vertices.size(), mark = passes.size();
+            VertexHandle exit{};
+            for (std::size_t j = 0; j < r.edges.size(); ++j) {
+                const EdgeRecord& e = view.at(r.edges[j]);
+                const bool forward = j < r.orientations.size() ? r.orientations[j] : true;
+                const VertexHandle entry = forward ? e.start : e.end;
+                chained = chained && (j == 0 || entry == exit);
+                exit = forward ? e.end : e.start;
+                run.vertices.push_back(entry);
+                run.points.push_back(view.point(entry));
+                passes.add(face, entry.index, exit.index, r.edges[j].index);
+            }
+            if (!r.edges.empty() && r.closed) chained = chained && exit == run.vertices[first];
+            if (!r.edges.empty() && !r.closed) {
+                run.vertices.push_back(exit);
+                run.points.push_back(view.point(exit));
+            }
+            run.ring_end.push_back(static_cast<std::uint32_t>(run.vertices.size()));
+            const auto k = static_cast<std::uint32_t>(run.ring_end.size() - 1);
+            if (k > outer && Ring::same_way_round(points(outer), points(k))) passes.reverse_since(mark);
+        });
         run.face_end.push_back(static_cast<std::uint32_t>(run.ring_end.size()));
+        run.chained.push_back(chained);
     }
     return run;
 }
@@ -106,24 +134,23 @@ struct Made {
 // Room a run's faces reuse.
 struct Scratch {
     std::vector<Point3> local, outer;
+    std::vector<VertexHandle> vertices;  // of the face's corners, as `local`
     FlatHashSet<VertexHandle> seen;
 };
 
 // The mean of the face's distinct corners (each vertex at its first
 // occurrence over the rings): Face::center_of_mass.
-Point3 centre_of(const FaceRings::Run& run, std::uint32_t first, std::uint32_t last, const std::vector<Point3>& local,
-                 Scratch& scratch) {
+Point3 centre_of(const std::vector<VertexHandle>& vertices, const std::vector<Point3>& local, Scratch& scratch) {
     Point3 sum{};
     std::size_t count = 0;
-    const bool few = last - first <= 32;
+    const bool few = vertices.size() <= 32;
     if (!few) scratch.seen.clear();
-    for (std::uint32_t c = first; c < last; ++c) {
-        const VertexHandle v = run.vertices[c];
-        const bool fresh = few ? std::find(run.vertices.begin() + first, run.vertices.begin() + c, v) ==
-                                     run.vertices.begin() + c
+    for (std::size_t c = 0; c < vertices.size(); ++c) {
+        const VertexHandle v = vertices[c];
+        const bool fresh = few ? std::find(vertices.begin(), vertices.begin() + c, v) == vertices.begin() + c
                                : scratch.seen.insert(v);
         if (!fresh) continue;
-        sum = vec::add(sum, local[c - first]);
+        sum = vec::add(sum, local[c]);
         ++count;
     }
     if (count == 0) return {};
@@ -131,26 +158,35 @@ Point3 centre_of(const FaceRings::Run& run, std::uint32_t first, std::uint32_t l
     return {sum.x / n, sum.y / n, sum.z / n};
 }
 
-void polygons_of_face(const FaceRings::Run& run, std::size_t face, std::uint32_t source, const LocalFrame& frame,
-                      Scratch& scratch, Made& out) {
+// A face read `reversed` walks each of its rings backwards.
+void polygons_of_face(const FaceRings::Run& run, std::size_t face, std::uint32_t source, bool reversed,
+                      const LocalFrame& frame, Scratch& scratch, Made& out) {
     const std::uint32_t first_ring = face == 0 ? 0 : run.face_end[face - 1];
     const std::uint32_t last_ring = run.face_end[face];
     const std::uint32_t first = first_ring == 0 ? 0 : run.ring_end[first_ring - 1];
-    const std::uint32_t last = run.ring_end[last_ring - 1];
     std::vector<Point3>& local = scratch.local;
+    std::vector<VertexHandle>& vertices = scratch.vertices;
     local.clear();
-    for (std::uint32_t c = first; c < last; ++c) local.push_back(frame.to_local(run.points[c]));
+    vertices.clear();
+    for (std::uint32_t r = first_ring, begin = first; r < last_ring; begin = run.ring_end[r++]) {
+        const std::uint32_t end = run.ring_end[r];
+        for (std::uint32_t k = begin; k < end; ++k) {
+            const std::uint32_t c = reversed ? begin + (end - 1 - k) : k;
+            local.push_back(frame.to_local(run.points[c]));
+            vertices.push_back(run.vertices[c]);
+        }
+    }
     // The outer ring's normal, from the moved corners: the face's own, with
     // the digits its position would take.
-    const std::uint32_t outer_end = run.ring_end[first_ring];
-    scratch.outer.assign(local.begin(), local.begin() + (outer_end - first));
+    const std::uint32_t outer_size = run.ring_end[first_ring] - first;
+    scratch.outer.assign(local.begin(), local.begin() + outer_size);
     const std::optional<Point3> normal = ring_normal(scratch.outer);
     if (!normal) return;
     const Point3 n = *normal;
-    const Point3 centre = centre_of(run, first, last, local, scratch);
+    const Point3 centre = centre_of(vertices, local, scratch);
     if (last_ring - first_ring == 1 && is_convex(scratch.outer, n)) {
         out.polygons.push_back(ClipPolygon{PointList(scratch.outer.begin(), scratch.outer.end()), centre, n, source});
-        out.corners.insert(out.corners.end(), run.vertices.begin() + first, run.vertices.begin() + outer_end);
+        out.corners.insert(out.corners.end(), vertices.begin(), vertices.begin() + outer_size);
         return;
     }
     // Holes and reflex corners: cut into triangles, each on the face's plane.
@@ -191,13 +227,13 @@ void polygons_of_face(const FaceRings::Run& run, std::size_t face, std::uint32_t
         for (int k = 0; k < 3; ++k) {
             const std::uint32_t from = t[k], to = t[(k + 1) % 3];
             corners.push_back(ring[from]);
-            out.corners.push_back(run.vertices[first + joined[from]]);
+            out.corners.push_back(vertices[joined[from]]);
             std::uint32_t i = from + 1 == m ? 0 : from + 1;
             while (i != to && !used[i]) i = i + 1 == m ? 0 : i + 1;
             if (i != to) continue;
             for (i = from + 1 == m ? 0 : from + 1; i != to; i = i + 1 == m ? 0 : i + 1) {
                 corners.push_back(ring[i]);
-                out.corners.push_back(run.vertices[first + joined[i]]);
+                out.corners.push_back(vertices[joined[i]]);
             }
         }
         out.polygons.push_back(ClipPolygon{std::move(corners), centre, n, source});
@@ -210,13 +246,14 @@ FaceRings read_faces(const TopologyStore& s, const std::vector<FaceHandle>& face
     constexpr std::size_t kRun = FaceRings::kFacesPerRun;
     FaceRings out;
     out.runs.resize((faces.size() + kRun - 1) / kRun);
+    out.passes.resize(out.runs.size());
     struct Extent {
         Point3 lo, hi;
         bool finite = true, any = false;
     };
     std::vector<Extent> extent(out.runs.size());
     parallel::for_each_in_pieces(out.runs.size(), 1, [&](std::size_t k) {
-        out.runs[k] = read_run(s, faces, k * kRun, std::min(faces.size(), (k + 1) * kRun));
+        out.runs[k] = read_run(s, faces, k * kRun, std::min(faces.size(), (k + 1) * kRun), out.passes[k]);
         Extent& e = extent[k];
         for (const Point3& p : out.runs[k].points) {
             e.finite = e.finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
@@ -245,7 +282,11 @@ CellPolygons face_polygons(const FaceRings& faces, const LocalFrame& frame) {
         Scratch scratch;
         made[k].polygons.reserve(run.face_end.size());
         for (std::size_t f = 0; f < run.face_end.size(); ++f)
-            polygons_of_face(run, f, static_cast<std::uint32_t>(k * kRun + f), frame, scratch, made[k]);
+        {
+            const std::size_t i = k * kRun + f;
+            const bool reversed = !faces.reversed.empty() && faces.reversed[i];
+            polygons_of_face(run, f, static_cast<std::uint32_t>(i), reversed, frame, scratch, made[k]);
+        }
     });
     CellPolygons out;
     std::size_t polygons = 0, corners = 0;

@@ -7,6 +7,7 @@
 
 #include "boolean/local_frame.h"
 #include "boolean/polygon_plane.h"
+#include "topology/shell_sides.h"
 #include "topology/store.h"
 
 namespace vf::Boolean {
@@ -21,10 +22,22 @@ struct FaceRings {
         std::vector<std::uint32_t> face_end;  // per face, into the rings
         std::vector<VertexHandle> vertices;   // per corner
         std::vector<Point3> points;           // per corner
+        // Per face: each of its wires runs edge to edge, every edge ending
+        // where the next starts. A later assembly that rewires a neighbour's
+        // edges can leave a face whose ring jumps between two vertices at one
+        // place: its record cannot be a face of a closed result.
+        std::vector<std::uint8_t> chained;
     };
     std::vector<Run> runs;  // faces in list order, kFacesPerRun to a run
+    // Per run, its faces' passes along their sides (faces numbered in the
+    // whole list; a hole wound as its outline read backwards, as
+    // Shell::volume reads it).
+    std::vector<ShellSides::Passes> passes;
     Point3 lo, hi;          // six zeros when there are no corners
     bool finite = true;     // every corner finite
+    // Per face, whether its polygons walk it backwards (input_orientation.h);
+    // empty when none does.
+    std::vector<std::uint8_t> reversed;
 
     static constexpr std::size_t kFacesPerRun = 64;
 };

@@ -20,6 +20,10 @@ struct LocalFrame {
     Point3 origin;
     double unit = 1.0;  // a power of two
     double inverse = 1.0;
+    // The spacing of doubles at the inputs' distance from the origin, in
+    // frame units: how far the rounding of a stored coordinate may move a
+    // corner.
+    double grain = 0.0;
 
     // The frame of a joint box (minimum and maximum corner); a box that is
     // not finite, or has no size at all, keeps unit 1.
@@ -38,6 +42,7 @@ struct LocalFrame {
         std::frexp(size, &exponent);
         f.unit = std::ldexp(1.0, exponent);
         f.inverse = std::ldexp(1.0, -exponent);
+        f.grain = (std::nextafter(reach, HUGE_VAL) - reach) * f.inverse;
         return f;
     }
     Point3 to_local(Point3 p) const { return vec::scale(vec::sub(p, origin), inverse); }

@@ -8,9 +8,7 @@
 #include "boolean/slit_rings.h"
 #include "boolean/welding.h"
 #include "topology/face_batch.h"
-#include "topology/walks.h"
-#include "utilities/hash.h"
-#include "utilities/hash_sort.h"
+#include "topology/shell_sides.h"
 #include "utilities/parallel.h"
 
 namespace vf::Boolean {
@@ -32,34 +30,6 @@ std::vector<Dictionary> dictionaries_of(const TopologyStore& s, const std::vecto
     for (std::size_t i = 0; i < faces.size(); ++i) out[i] = view.at(faces[i]).dictionary.clone();
     return out;
 }
-
-// Shell::by_faces's test: every edge of the faces used by exactly two of
-// them. The edges are read on the pool, each task under one view of the
-// faces and wires, and counted from their list sorted by a hash of
-// their index (one to one, so equal hashes are one index).
-bool closes(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
-    using Use = std::pair<std::uint64_t, TopologyId>;
-    constexpr std::size_t kFacesPerTask = 1024;
-    const std::size_t runs = (faces.size() + kFacesPerTask - 1) / kFacesPerTask;
-    std::vector<Use> uses = parallel::gather<Use>(runs, 1, [&](std::size_t run, std::vector<Use>& out) {
-        ReadView<TopologyKind::Face, TopologyKind::Wire> view(s);
-        for (std::size_t i = run * kFacesPerTask, end = std::min(faces.size(), i + kFacesPerTask); i < end; ++i)
-            Walk::below<TopologyKind::Edge>(view, faces[i],
-                                            [&](EdgeHandle e) { out.push_back({mix_hash(e.index), e.id}); });
-    });
-    sort_hashed(uses);
-    for (std::size_t i = 0; i < uses.size();) {
-        std::size_t end = i + 1;
-        while (end < uses.size() && uses[end] == uses[i]) ++end;
-        if (end - i != 2) return false;
-        i = end;
-    }
-    return true;
-}
-
-}  // namespace
-
-namespace {
 
 // The phases of assemble_cell, in the order they run, over what they share.
 class Assembly {
@@ -95,7 +65,7 @@ private:
         reusable_.assign(sources_, 0);
         for (std::size_t k = 0; k < sources_; ++k) {
             whole_[k] = inputs_.per_face[k] > 0 && whole_count[k] == inputs_.per_face[k];
-            reusable_[k] = whole_[k] && k < inputs_.reversed_from;
+            reusable_[k] = whole_[k] && k < inputs_.reversed_from && (inputs_.chained.empty() || inputs_.chained[k]);
         }
     }
 
@@ -136,26 +106,33 @@ private:
     // The pieces of every face not given back are joined again; then the
     // corners the cuts left on joined outlines go, and with them the ones
     // put into a neighbour kept whole: such a face is given back as itself.
+    // The polygons of a face that came through whole are joined only once
+    // that is settled, so that each can be held against its original.
     void join_the_pieces_of_cut_faces() {
         decide_reuse();
         std::vector<std::uint8_t> join(sources_, 0);
-        for (std::size_t k = 0; k < sources_; ++k) join[k] = !reuse_[k];
-        {
-            const std::vector<std::uint32_t> kept = join_pieces(w_.faces, w_.source, join);
-            keep_only(w_.source, kept);
-            keep_only(w_.original, kept);
-            keep_only(w_.unchanged, kept);
-            keep_only(w_.all_kept, kept);
-            keep_only(w_.normal, kept);
-            keep_only(w_.polygon, kept);
-        }
+        for (std::size_t k = 0; k < sources_; ++k) join[k] = !reuse_[k] && !whole_[k];
+        join_pieces_of(join);
         drop_straight_corners(w_);
         for (std::size_t f = 0; f < w_.faces.size(); ++f)
             if (!w_.unchanged[f] && w_.all_kept[f] && w_.original[f] != kNoPolygon &&
                 w_.faces[f].size() == polygons_[w_.polygon[f]].points.size())
                 w_.unchanged[f] = 1;
         decide_reuse();
+        bool more = false;
+        for (std::size_t k = 0; k < sources_; ++k) more = more || (join[k] = whole_[k] && !reuse_[k]);
+        if (more) join_pieces_of(join);
         links_.emplace(link_faces(w_));
+    }
+
+    void join_pieces_of(const std::vector<std::uint8_t>& join) {
+        const std::vector<std::uint32_t> kept = join_pieces(w_.faces, w_.source, join);
+        keep_only(w_.source, kept);
+        keep_only(w_.original, kept);
+        keep_only(w_.unchanged, kept);
+        keep_only(w_.all_kept, kept);
+        keep_only(w_.normal, kept);
+        keep_only(w_.polygon, kept);
     }
 
     // One vertex per group of joined corners: the input vertex of a face
@@ -326,12 +303,12 @@ private:
             if (any_outward && part_volume_[part] < 0.0) cavities[part].push_back(faces_[f]);
             else outer.push_back(faces_[f]);
         }
-        const bool outer_closed = closes(s_, outer);
+        const bool outer_closed = ShellSides::closed(s_, outer);
         const ShellHandle outer_shell = s_.add_shell(std::move(outer), outer_closed);
         std::vector<ShellHandle> inner;
         for (auto& cavity : cavities) {
             if (cavity.empty()) continue;
-            const bool closed = closes(s_, cavity);
+            const bool closed = ShellSides::closed(s_, cavity);
             inner.push_back(s_.add_shell(std::move(cavity), closed));
         }
         return s_.add_cell(outer_shell, std::move(inner));

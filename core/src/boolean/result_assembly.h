@@ -27,6 +27,9 @@ struct InputFaces {
     // its own cell that does (whose pieces may lie there).
     std::vector<std::uint8_t> close;
     std::uint32_t reversed_from = 0xffffffffu;  // sources from here on were turned round
+    // By source: its wires run edge to edge (FaceRings::Run::chained), so it
+    // can be given back as itself; empty when all do.
+    std::vector<std::uint8_t> chained;
 };
 
 // The records of the result and its cell. Faces whose polygons all came

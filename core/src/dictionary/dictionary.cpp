@@ -78,8 +78,9 @@ DictionaryValue* Dictionary::find(std::string_view key) noexcept {
 void Dictionary::grow() {
     // Rehashing walks the old slots in order, so the new layout depends only on
     // the old one: the order stays a function of the operations alone. The new
-    // table is laid out first, polling, while the old one stands as it was;
-    // then the entries move over, which cannot fail.
+    // table is laid out first, polling, while the old one stands as it was
+    // (running out of memory or a stop leaves the map as it was); then the
+    // entries move over, which cannot fail.
     Table& t = *table_;
     const std::size_t capacity = t.hashes.empty() ? kFirstCapacity : t.hashes.size() * 2;
     const std::size_t mask = capacity - 1;
@@ -106,6 +107,8 @@ void Dictionary::grow() {
     t.entries.swap(entries);
 }
 
+// Whatever may fail (the table, its growth, the key's copy) comes before the
+// first change: a set that runs out of memory leaves the map as it was.
 template <class K>
 void Dictionary::insert(K&& key, DictionaryValue&& value) {
     const std::uint64_t hash = dictionary_key_hash(key);
@@ -119,11 +122,12 @@ void Dictionary::insert(K&& key, DictionaryValue&& value) {
             return;
         }
     }
+    std::string owned(std::forward<K>(key));
     if ((t.size + 1) * 4 > t.hashes.size() * 3) {
         grow();
-        i = t.find_slot(key, hash);
+        i = t.find_slot(owned, hash);
     }
-    t.entries[i].key = std::string(std::forward<K>(key));
+    t.entries[i].key = std::move(owned);
     t.entries[i].value = std::move(value);
     t.hashes[i] = hash;
     ++t.size;
@@ -157,13 +161,9 @@ bool Dictionary::remove(std::string_view key) {
 
 void Dictionary::merge(const Dictionary& other) {
     if (&other == this) return;
-    constexpr std::size_t kQuick = 1024;  // entries merged in place, without a poll
-    if (other.size() < kQuick) {
-        for (const Entry& e : other) set(std::string_view(e.key), e.value);
-        return;
-    }
-    // A long merge goes into a copy, polling, which then takes this one's
-    // place: a stop leaves this dictionary as it was.
+    // Merged into a copy, polling, and swapped in whole, so that running out
+    // of memory or a stop half way leaves the map as it was; the copy keeps
+    // the slot layout, so the order is what merging in place gives.
     Dictionary merged(*this);
     std::size_t i = 0;
     for (const Entry& e : other) {

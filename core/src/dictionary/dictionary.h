@@ -59,7 +59,9 @@ public:
     bool remove(std::string_view key);
     // A deep copy with the same entries and the same iteration order.
     Dictionary clone() const { return *this; }
-    // Sets a copy of every entry of `other`, in `other`'s order.
+    // Sets a copy of every entry of `other`, in `other`'s order; all of them
+    // or, when memory runs out, none. (set, too, changes nothing when it
+    // runs out of memory.)
     void merge(const Dictionary& other);
     void swap(Dictionary& o) noexcept { table_.swap(o.table_); }
 

@@ -22,8 +22,11 @@ constexpr double kOnSide = 16.0;
 // A corner within this many units of rounding of the line through its
 // neighbours is straight: never convex, so never cut as a zero-area ear.
 constexpr double kStraight = 64.0;
-// Barycentric slack of the closed test whatever the coordinates.
-constexpr double kSlack = 1e-12;
+// Barycentric slack of the closed test whatever the coordinates: the
+// rounding of the dot products themselves. A fixed fraction of the triangle
+// would hide features that small beside a large ear (a tiny hole next to a
+// long bridge).
+constexpr double kSlack = 16.0 * kEps;
 
 struct SideHash {
     std::size_t operator()(std::uint64_t key) const noexcept { return static_cast<std::size_t>(mix_hash(key)); }

@@ -12,12 +12,17 @@ namespace {
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
+// Taken about the ring's first point: about the plane's origin the products
+// would carry the digits of the ring's distance from it, and the sign of a
+// ring far smaller than that distance would be lost to their rounding.
 double signed_area(const std::vector<Flat>& f, const std::vector<std::uint32_t>& ring) {
+    if (ring.empty()) return 0.0;
+    const Flat& o = f[ring[0]];
     double sum = 0.0;
-    for (std::size_t i = 0; i < ring.size(); ++i) {
+    for (std::size_t i = 1; i + 1 < ring.size(); ++i) {
         const Flat& a = f[ring[i]];
-        const Flat& b = f[ring[(i + 1) % ring.size()]];
-        sum += a.s * b.t - b.s * a.t;
+        const Flat& b = f[ring[i + 1]];
+        sum += (a.s - o.s) * (b.t - o.t) - (b.s - o.s) * (a.t - o.t);
     }
     return 0.5 * sum;
 }

@@ -83,6 +83,11 @@ double signed_area(std::span<const Point3> ring, Point3 normal) {
     return vec::dot(normal, sum) * 0.5;
 }
 
+bool same_way_round(std::span<const Point3> outline, std::span<const Point3> hole) {
+    const std::optional<Point3> n = newell_normal(hole);
+    return n && vec::dot(*n, newell_vector(outline)) > 0.0;
+}
+
 Point3 mean(std::span<const Point3> points) {
     if (points.empty()) return {};
     const Point3 origin = reference(points);

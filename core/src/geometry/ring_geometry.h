@@ -53,6 +53,10 @@ double enclosed_area(std::span<const Point3> ring);
 // the unit vector n: positive when the ring runs counter-clockwise seen from
 // the tip of n. 0 for fewer than 3 points.
 double signed_area(std::span<const Point3> ring, Point3 n);
+// Whether a hole runs the same way round as its outline (in an oriented face
+// the holes run against it): its normal against the outline's Newell vector;
+// false for a hole without a normal.
+bool same_way_round(std::span<const Point3> outline, std::span<const Point3> hole);
 // Plain mean; the origin for an empty list.
 Point3 mean(std::span<const Point3> points);
 // Extent per axis, starting from the first point; a NaN coordinate never

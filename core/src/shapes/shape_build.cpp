@@ -33,8 +33,7 @@ std::size_t bounded_sum(std::uint64_t a, std::uint64_t b, const char* what, std:
 }
 
 RecordCounts wire_records(std::size_t n, bool closed) {
-    const std::size_t links = n < 2 ? 0 : n == 2 || !closed ? n - 1 : n;
-    return {n, links, 1, 0, 0, 0, 0, 0};
+    return {n, Wire::ring_edges(n, closed).count, 1, 0, 0, 0, 0, 0};
 }
 
 std::vector<VertexHandle> add_vertices(TopologyStore& s, const std::vector<Point3>& points) {

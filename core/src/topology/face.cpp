@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "geometry/ring_geometry.h"
+#include "topology/direct_write.h"
 #include "topology/edge.h"
-#include "topology/face_batch.h"
 #include "topology/face_geometry.h"
 #include "topology/vertex.h"
 #include "topology/walks.h"
@@ -15,14 +15,10 @@ namespace vf::Face {
 
 FaceHandle by_vertices(TopologyStore& s, std::vector<VertexHandle> vertices) {
     // The wire Wire::by_vertices makes and the face over it, in one write.
-    FaceBatch::Plan plan;
-    const auto n = static_cast<std::uint32_t>(vertices.size());
-    plan.existing = std::move(vertices);
-    plan.walk.resize(n);
-    for (std::uint32_t i = 0; i < n; ++i) plan.walk[i] = i;
-    plan.ring_end = {n};
-    plan.face_end = {1};
-    return FaceBatch::write(s, std::move(plan)).front();
+    detail::DirectWrite w(s, kKinds<TopologyKind::Edge, TopologyKind::Wire, TopologyKind::Face>);
+    const FaceHandle f = w.face(w.ring(vertices, true), {});
+    w.commit();
+    return f;
 }
 
 FaceHandle flip(TopologyStore& s, FaceHandle f) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "topology/wire.h"
 #include "topology/write_plan.h"
 #include "utilities/interrupt.h"
 
@@ -18,22 +19,17 @@ std::vector<FaceHandle> write(TopologyStore& s, Plan p) {
     const auto existing = static_cast<std::uint32_t>(p.existing.size());
     const std::size_t rings = p.ring_end.size(), faces = p.face_end.size();
     for (std::size_t r = 0, begin = 0; r < rings; begin = p.ring_end[r++]) {
-        interrupt::poll_every(r);
         if (p.ring_end[r] < begin || p.ring_end[r] > p.walk.size()) throw KernelError("face batch: rings out of order");
         if (p.ring_end[r] - begin < 2) throw KernelError("Wire requires at least 2 vertices");
     }
-    for (std::size_t f = 0, r = 0; f < faces; r = p.face_end[f++]) {
-        interrupt::poll_every(f);
+    for (std::size_t f = 0, r = 0; f < faces; r = p.face_end[f++])
         if (p.face_end[f] <= r || p.face_end[f] > rings) throw KernelError("face batch: a face without its outer ring");
-    }
     WritePlan plan;
     plan.reserve({p.new_points.size(), p.walk.size(), rings, faces, 0, 0, 0, 0}, p.walk.size());
     // New vertices first, numbered in the order of their first use.
     std::vector<std::uint32_t> made_as(p.new_points.size(), kNone);
     std::uint32_t made = 0;
-    for (std::size_t i = 0; i < p.walk.size(); ++i) {
-        interrupt::poll_every(i);
-        const std::uint32_t v = p.walk[i];
+    for (std::uint32_t v : p.walk) {
         if (v < existing) continue;
         if (v - existing >= p.new_points.size()) throw KernelError("face batch: a corner names no vertex");
         std::uint32_t& n = made_as[v - existing];
@@ -45,9 +41,8 @@ std::vector<FaceHandle> write(TopologyStore& s, Plan p) {
     auto vertex = [&](std::uint32_t v) {
         return v < existing ? VertexRef::existing(p.existing[v]) : VertexRef::planned(made_as[v - existing]);
     };
-    // Each ring as Wire::by_vertices makes it: an edge per consecutive pair
-    // and a closing edge (a ring of two is an open wire of one edge), shared
-    // with every edge made for sharing between the same two vertices.
+    // Each ring as Wire::by_vertices makes it (the ring rule), over edges
+    // shared with every edge made for sharing between the same two vertices.
     SharedEdges shared(p.walk.size());
     std::vector<EdgeUse> uses;
     std::vector<WireRef> wires;
@@ -55,15 +50,12 @@ std::vector<FaceHandle> write(TopologyStore& s, Plan p) {
         interrupt::poll_every<8>(f);
         wires.clear();
         for (; r < p.face_end[f]; begin = p.ring_end[r++]) {
-            const std::size_t end = p.ring_end[r], n = end - begin;
-            const std::size_t links = n == 2 ? 1 : n;
+            const std::size_t n = p.ring_end[r] - begin;
             uses.clear();
-            for (std::size_t i = 0; i < links; ++i) {
-                interrupt::poll_every(i);
-                uses.push_back(shared.use(plan, vertex(p.walk[begin + i]),
-                                          vertex(p.walk[i + 1 == n ? begin : begin + i + 1])));
-            }
-            wires.push_back(plan.wire(uses, n > 2));
+            Wire::for_each_ring_edge(n, true, [&](std::size_t i, std::size_t j) {
+                uses.push_back(shared.use(plan, vertex(p.walk[begin + i]), vertex(p.walk[begin + j])));
+            });
+            wires.push_back(plan.wire(uses, Wire::ring_edges(n, true).closed));
         }
         Dictionary dictionary;
         if (f < p.dictionaries.size()) dictionary.swap(p.dictionaries[f]);

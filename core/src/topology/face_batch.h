@@ -1,10 +1,9 @@
-// Many new faces at once over existing and new vertices, for results that
-// are made of thousands of faces (the Boolean operations). Each ring is what
-// Wire::by_vertices would make of its corners (an edge per consecutive pair
-// and a closing edge, shared with every edge made for sharing between the
-// same two vertices); everything is appended under one hold of each table's
-// lock, so the records cost a few lock acquisitions per call rather than
-// several per record.
+// Many new faces at once over existing and new vertices, written as one
+// plan: the results of the Boolean operations (thousands of faces) and the
+// faces of solids. Each ring is what Wire::by_vertices makes of its corners
+// (the ring rule, wire.h), its edges shared with every edge made for sharing
+// between the same two vertices; the records cost a few lock acquisitions
+// per call rather than several per record.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +17,8 @@ namespace vf::FaceBatch {
 // Corners are vertex numbers: below existing.size() an existing vertex,
 // from there on the new vertex new_points[number - existing.size()].
 // Ring r walks walk[ring_end[r - 1] .. ring_end[r]); face f owns rings
-// [face_end[f - 1] .. face_end[f]), outer ring first. Every ring has at
-// least three corners.
+// [face_end[f - 1] .. face_end[f]), outer ring first. A ring of fewer than
+// two corners is refused; one of two is an open wire of one edge.
 struct Plan {
     std::vector<VertexHandle> existing;
     std::vector<Point3> new_points;

@@ -5,8 +5,10 @@
 #include <limits>
 #include <string>
 
+#include "topology/shell.h"
 #include "topology/walks.h"
 #include "topology/write_plan.h"
+#include "utilities/errors.h"
 #include "utilities/flat_hash.h"
 #include "utilities/interrupt.h"
 #include "utilities/parallel.h"
@@ -18,42 +20,55 @@ namespace {
 // Faces read per piece of work on the pool, each piece under a view of its own.
 constexpr std::size_t kFacesPerPiece = 1024;
 
-// Appends the rings of faces [from, to).
+// Appends the wires of faces [from, to).
 void read_faces(const TopologyStore& s, const FaceHandle* from, const FaceHandle* to, Plan& p) {
     p.face_end.reserve(p.face_end.size() + (to - from));
-    p.ring_end.reserve(p.ring_end.size() + (to - from));
+    p.wire_end.reserve(p.wire_end.size() + (to - from));
     ReadView<TopologyKind::Face, TopologyKind::Wire, TopologyKind::Edge> view(s);
-    auto ring = [&](WireHandle w) {
-        const std::size_t begin = p.walk.size();
-        Walk::wire_vertices(view, w, [&](VertexHandle v) { p.walk.push_back(v); });
-        if (p.walk.size() - begin < 2) throw KernelError("Wire requires at least 2 vertices");
-        p.ring_end.push_back(static_cast<std::uint32_t>(p.walk.size()));
-        p.ring_closed.push_back(view.at(w).closed);
+    auto wire = [&](WireHandle w) {
+        const WireRecord& r = view.at(w);
+        const std::size_t n = r.edges.size();
+        // What Wire::vertices walks: each edge's entry, and the last one's far
+        // end when the wire is open.
+        if ((n == 0 ? 0 : r.closed ? n : n + 1) < 2) throw KernelError("Wire requires at least 2 vertices");
+        for (std::size_t i = 0; i < n; ++i) {
+            const EdgeRecord& e = view.at(r.edges[i]);
+            p.edges.push_back(r.edges[i]);
+            p.forward.push_back(i < r.orientations.size() ? r.orientations[i] : true);
+            p.ends.push_back(e.start);
+            p.ends.push_back(e.end);
+        }
+        p.wire_end.push_back(static_cast<std::uint32_t>(p.edges.size()));
+        p.wire_closed.push_back(r.closed);
     };
     for (const FaceHandle* f = from; f != to; ++f) {
-        Walk::face_wires(view, *f, ring);
-        p.face_end.push_back(static_cast<std::uint32_t>(p.ring_end.size()));
+        Walk::face_wires(view, *f, wire);
+        p.face_end.push_back(static_cast<std::uint32_t>(p.wire_end.size()));
     }
 }
 
 // The pieces' plans one after another, their numbers moved on.
 Plan joined(std::vector<Plan>& parts) {
     Plan p;
-    std::size_t walk = 0, rings = 0, faces = 0;
-    for (const Plan& part : parts) walk += part.walk.size(), rings += part.ring_end.size(), faces += part.face_end.size();
-    if (walk >= std::numeric_limits<std::uint32_t>::max()) throw KernelError("too many vertices to copy");
-    p.walk.reserve(walk);
-    p.ring_end.reserve(rings);
-    p.ring_closed.reserve(rings);
+    std::size_t uses = 0, wires = 0, faces = 0;
+    for (const Plan& part : parts) uses += part.edges.size(), wires += part.wire_end.size(), faces += part.face_end.size();
+    if (2 * uses >= std::numeric_limits<std::uint32_t>::max()) throw KernelError("too many edges to copy");
+    p.edges.reserve(uses);
+    p.forward.reserve(uses);
+    p.ends.reserve(2 * uses);
+    p.wire_end.reserve(wires);
+    p.wire_closed.reserve(wires);
     p.face_end.reserve(faces);
     for (Plan& part : parts) {
         interrupt::poll();
-        const auto walk_at = static_cast<std::uint32_t>(p.walk.size());
-        const auto ring_at = static_cast<std::uint32_t>(p.ring_end.size());
-        p.walk.insert(p.walk.end(), part.walk.begin(), part.walk.end());
-        for (std::uint32_t end : part.ring_end) p.ring_end.push_back(walk_at + end);
-        p.ring_closed.insert(p.ring_closed.end(), part.ring_closed.begin(), part.ring_closed.end());
-        for (std::uint32_t end : part.face_end) p.face_end.push_back(ring_at + end);
+        const auto use_at = static_cast<std::uint32_t>(p.edges.size());
+        const auto wire_at = static_cast<std::uint32_t>(p.wire_end.size());
+        p.edges.insert(p.edges.end(), part.edges.begin(), part.edges.end());
+        p.forward.insert(p.forward.end(), part.forward.begin(), part.forward.end());
+        p.ends.insert(p.ends.end(), part.ends.begin(), part.ends.end());
+        for (std::uint32_t end : part.wire_end) p.wire_end.push_back(use_at + end);
+        p.wire_closed.insert(p.wire_closed.end(), part.wire_closed.begin(), part.wire_closed.end());
+        for (std::uint32_t end : part.face_end) p.face_end.push_back(wire_at + end);
         part = Plan{};
     }
     return p;
@@ -64,7 +79,7 @@ Plan read_all(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
     if (pieces <= 1) {
         Plan p;
         read_faces(s, faces.data(), faces.data() + faces.size(), p);
-        if (p.walk.size() >= std::numeric_limits<std::uint32_t>::max()) throw KernelError("too many vertices to copy");
+        if (2 * p.edges.size() >= std::numeric_limits<std::uint32_t>::max()) throw KernelError("too many edges to copy");
         return p;
     }
     // A large list read in pieces on the pool; a refusal is that of the
@@ -91,138 +106,156 @@ Plan read(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
                              [&] { return read_all(s, faces); });
 }
 
+Plan read_shell(const TopologyStore& s, ShellHandle shell) {
+    Plan p = read(s, Shell::faces(s, shell));
+    p.shell_closed = Shell::is_closed(s, shell);
+    return p;
+}
+
 namespace {
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
-// The walk's vertices numbered in order of first appearance: `sources` holds
-// the source vertex of each number, `walk` the plan's walk in numbers.
+// A list of handles numbered in order of first appearance: `sources` holds
+// the handle of each number, `numbers` the number of each entry.
+template <class H>
 struct Numbered {
-    std::vector<VertexHandle> sources;
-    std::vector<std::uint32_t> walk;
+    std::vector<H> sources;
+    std::vector<std::uint32_t> numbers;
 };
 
-// The source vertices of one entity usually sit close together in their
+// The source records of one entity usually sit close together in their
 // table, so a direct table over their index range serves when it is not much
-// longer than the walk; a hash map otherwise.
-Numbered number_vertices(const Plan& p) {
-    Numbered l;
-    l.walk.reserve(p.walk.size());
-    auto take = [&](VertexHandle v, std::uint32_t& slot) {
+// longer than the list; a hash map otherwise.
+template <class H>
+Numbered<H> number_first_uses(const std::vector<H>& list) {
+    Numbered<H> l;
+    l.numbers.reserve(list.size());
+    auto take = [&](H h, std::uint32_t& slot) {
         if (slot == kNone) {
             slot = static_cast<std::uint32_t>(l.sources.size());
-            l.sources.push_back(v);
+            l.sources.push_back(h);
         }
-        l.walk.push_back(slot);
+        l.numbers.push_back(slot);
     };
     std::uint32_t lo = kNone, hi = 0;
-    for (std::size_t i = 0; i < p.walk.size(); ++i) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
         interrupt::poll_every(i);
-        const VertexHandle v = p.walk[i];
-        lo = std::min(lo, v.index);
-        hi = std::max(hi, v.index);
+        lo = std::min(lo, list[i].index);
+        hi = std::max(hi, list[i].index);
     }
-    if (!p.walk.empty() && std::size_t(hi - lo) < 4 * p.walk.size() + 64) {
+    if (!list.empty() && std::size_t(hi - lo) < 4 * list.size() + 64) {
         std::vector<std::uint32_t> slots(std::size_t(hi - lo) + 1, kNone);
-        for (std::size_t i = 0; i < p.walk.size(); ++i) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
             interrupt::poll_every(i);
-            const VertexHandle v = p.walk[i];
+            const H h = list[i];
             // Two handles of one slot with different identifiers cannot both be
             // valid: refuse the later one.
-            std::uint32_t& slot = slots[v.index - lo];
-            if (slot != kNone && l.sources[slot] != v) throw StaleHandleError(TopologyKind::Vertex, v.id, v.index);
-            take(v, slot);
+            std::uint32_t& slot = slots[h.index - lo];
+            if (slot != kNone && l.sources[slot] != h) throw StaleHandleError(H::kind, h.id, h.index);
+            take(h, slot);
         }
         return l;
     }
-    FlatHashMap<VertexHandle, std::uint32_t> numbers(p.walk.size());
-    for (std::size_t i = 0; i < p.walk.size(); ++i) {
+    FlatHashMap<H, std::uint32_t> numbers(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
         interrupt::poll_every(i);
-        const VertexHandle v = p.walk[i];
-        std::uint32_t* found = numbers.find(v);
+        const H h = list[i];
+        std::uint32_t* found = numbers.find(h);
         std::uint32_t slot = found ? *found : kNone;
-        take(v, slot);
-        if (!found) numbers.insert_or_assign(v, slot);
+        take(h, slot);
+        if (!found) numbers.insert_or_assign(h, slot);
     }
     return l;
 }
 
-Copies write_all(TopologyStore& s, const Plan& p, const Matrix4& m, bool as_shell) {
-    const Numbered l = number_vertices(p);
-    const std::size_t nv = l.sources.size(), nf = p.face_end.size(), nw = p.ring_end.size();
+// The source vertices in the order the wires first walk them: per wire the
+// entry of each edge use, then their far ends (for a ring these are the
+// entries again; for an open wire the last far end comes after the entries).
+// A wire of n uses from use `begin` on puts use u's entry at begin + u and
+// its far end at begin + u + n.
+std::vector<VertexHandle> walked_vertices(const Plan& p) {
+    std::vector<VertexHandle> out;
+    out.reserve(p.ends.size());
+    for (std::uint32_t w = 0, begin = 0; w < p.wire_end.size(); begin = p.wire_end[w++]) {
+        interrupt::poll_every(w);
+        for (std::uint32_t u = begin; u < p.wire_end[w]; ++u) out.push_back(p.ends[2 * u + (p.forward[u] ? 0 : 1)]);
+        for (std::uint32_t u = begin; u < p.wire_end[w]; ++u) out.push_back(p.ends[2 * u + (p.forward[u] ? 1 : 0)]);
+    }
+    return out;
+}
+
+Copies write_all(TopologyStore& s, const Plan& p, const Matrix4& m) {
+    const Numbered<VertexHandle> vertices = number_first_uses(walked_vertices(p));
+    const Numbered<EdgeHandle> edges = number_first_uses(p.edges);
+    const std::size_t nv = vertices.sources.size(), ne = edges.sources.size();
+    const std::size_t nf = p.face_end.size(), nw = p.wire_end.size();
+    const bool shell = p.shell_closed.has_value();
     WritePlan plan;
-    plan.reserve({nv, p.walk.size(), nw, nf, as_shell ? 1u : 0u, 0, 0, 0}, p.walk.size());
+    plan.reserve({nv, ne, nw, nf, shell ? 1u : 0u, 0, 0, 0}, p.edges.size());
     {
         // New vertices first, each source vertex once, in walk order.
         ReadView<TopologyKind::Vertex> view(s);
-        for (std::size_t i = 0; i < l.sources.size(); ++i) {
+        for (std::size_t i = 0; i < vertices.sources.size(); ++i) {
             interrupt::poll_every(i);
-            plan.vertex(MatrixUtil::apply(m, view.point(l.sources[i])));
+            plan.vertex(MatrixUtil::apply(m, view.point(vertices.sources[i])));
         }
     }
-    // Wire::by_vertices per ring: an edge per consecutive pair and a closing
-    // edge (a ring of two is open), shared between the same two vertices.
-    // The edges met so far at each vertex, as a list through the edges (the
-    // lower-numbered end keeps the pair): a few entries each, scanned in place.
-    std::vector<std::uint32_t> first_edge(nv, kNone), next_edge, edge_start, edge_end, uses;
-    next_edge.reserve(p.walk.size());
-    edge_start.reserve(p.walk.size());
-    edge_end.reserve(p.walk.size());
-    uses.reserve(p.walk.size());
-    std::vector<EdgeUse> ring_uses;
-    auto link = [&](std::uint32_t a, std::uint32_t b) {
-        const std::uint32_t lo = std::min(a, b), hi = std::max(a, b);
-        std::uint32_t e = first_edge[lo];
-        while (e != kNone && std::max(edge_start[e], edge_end[e]) != hi) e = next_edge[e];
-        if (e == kNone) {
-            e = static_cast<std::uint32_t>(edge_start.size());
-            next_edge.push_back(first_edge[lo]);
-            first_edge[lo] = e;
-            edge_start.push_back(a);
-            edge_end.push_back(b);
-            uses.push_back(0);
-            plan.new_shared_edge(VertexRef::planned(a), VertexRef::planned(b));
+    // Each new edge runs the way the walk first takes it, as Wire::by_vertices
+    // would make it: from the entry to the far end of its first use (edges
+    // are numbered in order of first use); a use walks it forward when it
+    // walks the source edge as that first use does.
+    std::vector<std::uint32_t> start_of(ne), end_of(ne);
+    std::vector<bool> first_forward(ne);
+    for (std::uint32_t w = 0, begin = 0, seen = 0; w < nw; begin = p.wire_end[w++]) {
+        interrupt::poll_every(w);
+        const std::uint32_t n = p.wire_end[w] - begin;
+        for (std::uint32_t u = begin; u < p.wire_end[w]; ++u) {
+            const std::uint32_t e = edges.numbers[u];
+            if (e < seen) continue;
+            seen = e + 1;
+            start_of[e] = vertices.numbers[begin + u];
+            end_of[e] = vertices.numbers[begin + u + n];
+            first_forward[e] = p.forward[u];
         }
-        ring_uses.push_back({EdgeRef::planned(e), edge_start[e] == a});
-        ++uses[e];
-    };
-    std::vector<WireRef> rings;
+    }
+    std::uint32_t planned_edges = 0;
+    std::vector<EdgeUse> uses;
+    std::vector<WireRef> wires;
     std::vector<FaceRef> faces;
     faces.reserve(nf);
-    std::uint32_t ring = 0, begin = 0;
-    for (std::uint32_t face_end : p.face_end) {
-        interrupt::poll_every<8>(faces.size());
-        rings.clear();
-        for (; ring < face_end; begin = p.ring_end[ring++]) {
-            const std::uint32_t end = p.ring_end[ring];
-            const bool closed = p.ring_closed[ring] && end - begin > 2;
-            ring_uses.clear();
-            for (std::uint32_t i = begin; i + 1 < end; ++i) link(l.walk[i], l.walk[i + 1]);
-            if (closed) link(l.walk[end - 1], l.walk[begin]);
-            rings.push_back(plan.wire(ring_uses, closed));
+    for (std::uint32_t f = 0, w = 0, begin = 0; f < nf; ++f) {
+        interrupt::poll_every(f);
+        wires.clear();
+        for (; w < p.face_end[f]; begin = p.wire_end[w++]) {
+            uses.clear();
+            for (std::uint32_t u = begin; u < p.wire_end[w]; ++u) {
+                const std::uint32_t e = edges.numbers[u];
+                if (e == planned_edges) {
+                    plan.new_shared_edge(VertexRef::planned(start_of[e]), VertexRef::planned(end_of[e]));
+                    ++planned_edges;
+                }
+                uses.push_back({EdgeRef::planned(e), p.forward[u] == first_forward[e]});
+            }
+            wires.push_back(plan.wire(uses, p.wire_closed[w]));
         }
-        faces.push_back(plan.face(rings.front(), std::span(rings).subspan(1)));
+        faces.push_back(plan.face(wires.front(), std::span(wires).subspan(1)));
     }
-    bool shell_closed = true;
-    for (std::size_t e = 0; e < uses.size() && shell_closed; ++e) {
-        interrupt::poll_every(e);
-        shell_closed = uses[e] == 2;
-    }
-    if (as_shell) plan.shell(faces, shell_closed);
+    if (shell) plan.shell(faces, *p.shell_closed);
 
     Copies out;
     out.faces.reserve(nf);  // before the write: nothing may fail after it
-    const Written w = vf::write(s, std::move(plan));
-    out.faces.assign(w.faces.begin(), w.faces.end());
-    if (as_shell) out.shell = w.shells[0];
+    const Written written = vf::write(s, std::move(plan));
+    out.faces.assign(written.faces.begin(), written.faces.end());
+    if (shell) out.shell = written.shells[0];
     return out;
 }
 
 }  // namespace
 
-Copies write(TopologyStore& s, const Plan& p, const Matrix4& m, bool as_shell) {
+Copies write(TopologyStore& s, const Plan& p, const Matrix4& m) {
     return out_of_memory_for([&] { return "the copy of " + std::to_string(p.face_end.size()) + " faces"; },
-                             [&] { return write_all(s, p, m, as_shell); });
+                             [&] { return write_all(s, p, m); });
 }
 
 }  // namespace vf::FaceCopy

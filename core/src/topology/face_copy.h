@@ -1,10 +1,15 @@
 // Copies of many faces at once under a matrix, for the transforms of faces,
-// shells and cells. The sources are read under one hold of the faces, wires
-// and edges locks; the copies are appended under one hold of every table they
-// touch, so copying costs a few lock acquisitions per call rather than several
-// per record. The records, their parent lists and their identifiers come out
-// as the one-record writers (add_vertex, Wire::by_vertices, add_face,
-// Shell::by_faces) would make them one after another.
+// shells and cells. A copy has the topology of its source: a new vertex per
+// source vertex and a new edge (made for sharing) per source edge, wires over
+// them walking as the source wires do, with their closed flags, the faces,
+// and for a shell a shell with the source's closed flag. So two edges
+// between the same two vertices stay two (a face of an assembled cell can
+// hold such a pair), and an edge the source's faces share stays shared. Each
+// new edge runs the way the copy's walk first takes it, as Wire::by_vertices
+// makes edges: for a source whose vertex pairs have one edge each, the
+// records come out as the one-record writers (add_vertex, Wire::by_vertices,
+// add_face, Shell::by_faces) make them one after another. The sources are
+// read in pieces on the pool, a view per piece; the copies are one write.
 #pragma once
 
 #include <cstdint>
@@ -16,29 +21,36 @@
 
 namespace vf::FaceCopy {
 
-// The faces' rings as vertex walks (Wire::vertices), flat: ring r walks
-// walk[ring_end[r - 1] .. ring_end[r]), face f owns rings [face_end[f - 1] .. face_end[f]),
-// outer ring first.
+// The faces' wires as their records hold them, flat, face after face: per
+// edge use the edge, whether the wire walks it from its start, and the
+// edge's start and end (two entries of `ends`); wire w owns the uses
+// [wire_end[w - 1] .. wire_end[w]), face f the wires [face_end[f - 1] ..
+// face_end[f]), outer wire first.
 struct Plan {
-    std::vector<VertexHandle> walk;
-    std::vector<std::uint32_t> ring_end;
-    std::vector<bool> ring_closed;
+    std::vector<EdgeHandle> edges;
+    std::vector<bool> forward;
+    std::vector<VertexHandle> ends;
+    std::vector<std::uint32_t> wire_end;
+    std::vector<bool> wire_closed;
     std::vector<std::uint32_t> face_end;
+    std::optional<bool> shell_closed;  // read from a shell: its closed flag
 };
 
-// Refuses a stale face and a ring of fewer than two vertices ("Wire requires
-// at least 2 vertices"), which could not be rebuilt.
+// Refuses a stale face, and a wire that walks fewer than two vertices ("Wire
+// requires at least 2 vertices": an empty wire, or a closed wire of one edge).
 Plan read(const TopologyStore& s, const std::vector<FaceHandle>& faces);
+// The shell's faces, and its closed flag.
+Plan read_shell(const TopologyStore& s, ShellHandle shell);
 
 struct Copies {
     std::vector<FaceHandle> faces;
-    std::optional<ShellHandle> shell;  // with `as_shell`
+    std::optional<ShellHandle> shell;  // for a plan read from a shell
 };
 
-// New vertices (each source vertex once, in walk order) through the matrix,
-// one wire per ring over shared new edges, the faces, and with `as_shell` a
-// shell over them (closed when every edge is used by exactly two of its
-// faces). Refuses a stale vertex before anything is appended.
-Copies write(TopologyStore& s, const Plan& plan, const Matrix4& m, bool as_shell);
+// The copies under the matrix, in one write: new vertices (each source vertex
+// once, in the order the wires first walk them), then wire by wire the new
+// edges it is the first to use and the wire, each face after its wires, and
+// the shell. Refuses a stale vertex or edge before anything is appended.
+Copies write(TopologyStore& s, const Plan& plan, const Matrix4& m);
 
 }  // namespace vf::FaceCopy

@@ -1,8 +1,8 @@
-// The writer's refusals and reservations: plan numbers with no record
-// (before the locks); stale existing handles, shared edges that exist
-// already, place-holders in the existing records' parent lists and room in
-// the crowded-edge map (under the locks, before any change, and undone when
-// one of them throws).
+// The plan writer's refusals and links into existing records: plan numbers
+// with no record (before the locks); stale existing handles, shared edges
+// that exist already, the entries in the existing records' parent lists and
+// room in the crowded-edge map (under the locks, before the records are
+// made; the entries are taken out again when one of them throws).
 #include <algorithm>
 
 #include "topology/plan_writer.h"
@@ -12,29 +12,12 @@ namespace vf::detail {
 
 using K = TopologyKind;
 
-namespace {
-
-// Place-holder entry for the plan's new record n: identifier 0, which no
-// record has, so that equal place-holders are the same new record.
-template <class H>
-H placeholder(std::uint32_t n) noexcept {
-    return H{0, n};
-}
-
-// The new-vertex index is above every existing one.
-VertexRef lower_of(VertexRef a, VertexRef b) noexcept {
-    if (a.made() != b.made()) return a.made() ? b : a;
-    return a.handle.index <= b.handle.index ? a : b;
-}
-
-}  // namespace
-
 // ---- before the locks ----
 
-void PlanWriter::check_plan() {
-    std::size_t step = 0;
+void PlanWriter::check_plan() const {
+    const WritePlan& p = plan_.p;
+    const RecordCounts& planned = plan_.planned;
     auto within = [&](WritePlan::Code c, std::size_t count) {
-        interrupt::poll_every(step++);
         if (!(c & WritePlan::kExisting) && c >= count) throw KernelError("a write plan names a record it does not make");
     };
     for (const auto& e : p.edges_) within(e.start, planned[0]), within(e.end, planned[0]);
@@ -43,70 +26,24 @@ void PlanWriter::check_plan() {
     for (WritePlan::Code f : p.shell_faces_) within(f, planned[3]);
     for (WritePlan::Code sh : p.cell_shells_) within(sh, planned[4]);
     for (WritePlan::Code c : p.complex_cells_) within(c, planned[5]);
-    for (const MemberRef& m : p.members_) {
-        interrupt::poll_every(step++);
+    for (const MemberRef& m : p.members_)
         if (m.made() && m.handle.index >= planned[static_cast<unsigned>(m.handle.kind)])
             throw KernelError("a write plan names a record it does not make");
-        touches_existing = touches_existing || !m.made();
-    }
-    touches_existing = touches_existing || !p.given_wires_.empty() || !p.existing_vertices_.empty() ||
-                       !p.existing_edges_.empty() || !p.existing_wires_.empty() || !p.existing_faces_.empty() ||
-                       !p.existing_shells_.empty() || !p.existing_cells_.empty();
-}
-
-void PlanWriter::choose_tables() {
-    auto needs = [&](K kind, KindSet tables) {
-        if (planned[static_cast<unsigned>(kind)] > 0) exclusive |= tables;
-    };
-    needs(K::Vertex, kKinds<K::Vertex>);
-    needs(K::Edge, kKinds<K::Edge, K::Vertex>);
-    needs(K::Wire, kKinds<K::Wire, K::Edge>);
-    needs(K::Face, kKinds<K::Face, K::Wire, K::Edge>);
-    needs(K::Shell, kKinds<K::Shell, K::Face>);
-    needs(K::Cell, kKinds<K::Cell, K::Shell, K::Face>);
-    needs(K::CellComplex, kKinds<K::CellComplex, K::Cell>);
-    needs(K::Cluster, kKinds<K::Cluster>);
-    for (std::size_t i = 0; i < p.members_.size(); ++i) {
-        interrupt::poll_every(i);
-        if (!p.members_[i].made()) shared |= kind_bit(p.members_[i].handle.kind);
-    }
-    shared &= static_cast<KindSet>(~exclusive);
-}
-
-// For a plan that names no existing record, the store takes no part in
-// crowding: which of its shared edges go to the crowded map.
-void PlanWriter::mark_crowded_new() {
-    std::fill(linked.begin(), linked.end(), 0u);
-    crowded_count = 0;
-    for (std::uint32_t e = 0; e < planned[1]; ++e) {
-        interrupt::poll_every(e);
-        const auto& pe = p.edges_[e];  // plan numbers: every vertex is new
-        if (pe.shared) {
-            crowded[e] = linked[std::min(pe.start, pe.end)] >= TopologyStore::kShareScan;
-            crowded_count += crowded[e];
-        }
-        ++linked[pe.start];
-        if (pe.end != pe.start) ++linked[pe.end];
-    }
 }
 
 // ---- under the locks, before any change ----
 
-void PlanWriter::check_existing() {
+void PlanWriter::check_existing() const {
+    const WritePlan& p = plan_.p;
     // A stop is still free here: nothing is changed yet.
     auto check = [&](const auto& handles) {
         for (std::size_t i = 0; i < handles.size(); ++i) {
             interrupt::poll_every(i);
-            table<std::remove_cvref_t<decltype(handles[i])>::kind>().at(handles[i]);
+            Tables::of<std::remove_cvref_t<decltype(handles[i])>::kind>(plan_.s).at(handles[i]);
         }
     };
     check(p.existing_vertices_);
     check(p.existing_edges_);
-    for (const auto& given : p.given_wires_)
-        for (std::size_t i = 0; i < given.edges.size(); ++i) {
-            interrupt::poll_every(i);
-            table<K::Edge>().at(EdgeRef::existing(given.edges[i]).handle);
-        }
     check(p.existing_wires_);
     check(p.existing_faces_);
     check(p.existing_shells_);
@@ -114,71 +51,62 @@ void PlanWriter::check_existing() {
     for (std::size_t i = 0; i < p.members_.size(); ++i) {
         interrupt::poll_every(i);
         const MemberRef& m = p.members_[i];
-        if (!m.made()) with_typed(m.handle, [&](auto h) { table<decltype(h)::kind>().at(h); });
+        if (!m.made()) with_typed(m.handle, [&](auto h) { Tables::of<decltype(h)::kind>(plan_.s).at(h); });
     }
 }
 
-void PlanWriter::find_existing_edges() {
-    for (std::uint32_t e = 0; e < planned[1]; ++e) {
+SmallVector<EdgeHandle, 1> PlanWriter::find_existing_edges() const {
+    const WritePlan& p = plan_.p;
+    SmallVector<EdgeHandle, 1> found;
+    found.resize(static_cast<std::uint32_t>(plan_.planned[1]));
+    for (std::uint32_t e = 0; e < plan_.planned[1]; ++e) {
         interrupt::poll_every(e);
         const auto& pe = p.edges_[e];
         if (!pe.shared || !(pe.start & WritePlan::kExisting) || !(pe.end & WritePlan::kExisting)) continue;
         if (const std::optional<EdgeHandle> h =
-                find_shared_edge(s, p.ref<K::Vertex>(pe.start).handle, p.ref<K::Vertex>(pe.end).handle))
+                find_shared_edge(plan_.s, p.ref<K::Vertex>(pe.start).handle, p.ref<K::Vertex>(pe.end).handle))
             found[e] = *h;
     }
+    return found;
 }
 
-// Place-holders in every existing record's parent list the plan extends,
-// and room in the crowded map; may throw, and is then undone.
-void PlanWriter::reserve_existing_lists() {
-    std::fill(linked.begin(), linked.end(), 0u);  // allocated before the locks
-    crowded_count = 0;
-    std::size_t step = 0;
-    auto reserve = [&](auto child, auto list, std::uint32_t parent, bool unique) {
-        interrupt::poll_every(step++);  // the place-holders made so far are undone
-        if (child.made()) return;
-        auto& entries = table<decltype(child.handle)::kind>().records[child.handle.index].*list;
-        using H = std::remove_cvref_t<decltype(entries[0])>;
-        if (unique) entries.push_back_unique(placeholder<H>(parent));
-        else entries.push_back(placeholder<H>(parent));
-    };
-    // Edges first, deciding crowding from each lower vertex's list as it
-    // stands when the edge is linked (after the edges before it).
-    for (std::uint32_t e = 0; e < planned[1]; ++e) {
-        interrupt::poll_every(e);  // the place-holders made so far are undone
-        if (is_found(e)) continue;
-        const auto& pe = p.edges_[e];
-        const VertexRef start = p.ref<K::Vertex>(pe.start), end = p.ref<K::Vertex>(pe.end);
-        if (pe.shared) {
-            const VertexRef lower = lower_of(start, end);
-            const std::size_t size =
-                lower.made() ? linked[lower.handle.index] : table<K::Vertex>().records[lower.handle.index].edges.size();
-            crowded[e] = size >= TopologyStore::kShareScan;
-            crowded_count += crowded[e];
-        }
-        reserve(start, &VertexRecord::edges, e, true);
-        reserve(end, &VertexRecord::edges, e, true);
-        if (start.made()) ++linked[start.handle.index];
-        if (end.made() && !(end == start)) ++linked[end.handle.index];
-    }
-    reserve_crowded();
-    for_each_link_above_edges(reserve, true);
+void PlanWriter::link_into_existing(Prepared& prepared) {
+    std::size_t links = 0;
+    plan_.for_each_link(
+        [&](auto child, auto list, std::uint32_t n) {
+            constexpr unsigned L = decltype(list)::value;
+            interrupt::poll_every(links++);  // what is linked so far is taken out again
+            if (child.made()) return;
+            auto& entries = Tables::of<decltype(child)::kind>(plan_.s).records[child.handle.index].*list_member<L>();
+            const std::size_t listed = entries.size();
+            const auto h = prepared.out.handle(PlanRef<kParentLists[L].parent>::planned(n));
+            bool added = true;
+            if constexpr (kParentLists[L].once) added = entries.push_back_unique(h);
+            else entries.push_back(h);
+            if constexpr (L == kVertexEdges)
+                if (added && plan_.decides_crowding(n, child)) prepared.crowded[n] = files_crowded(listed);
+        },
+        true);
 }
 
-void PlanWriter::reserve_crowded() {
-    auto& map = Tables::crowded_edges(s);
-    if (crowded_count > 0) map.reserve(map.size() + crowded_count);
+void PlanWriter::reserve_crowded(const Prepared& prepared) {
+    std::size_t crowded = 0;
+    for (std::uint32_t e = 0; e < plan_.planned[1]; ++e) crowded += !plan_.is_found(e) && prepared.crowded[e];
+    auto& map = Tables::crowded_edges(plan_.s);
+    if (crowded > 0) map.reserve(map.size() + crowded);
 }
 
-void PlanWriter::undo_placeholders() noexcept {
-    auto drop = [&](auto child, auto list, std::uint32_t, bool) {
-        if (child.made()) return;
-        auto& r = table<decltype(child.handle)::kind>().records;
-        if (child.handle.index >= r.size()) return;
-        (r[child.handle.index].*list).erase_if([](const auto& h) { return h.id == 0; });
-    };
-    for_each_link(drop, true);
+void PlanWriter::unlink_from_existing(TopologyId first) noexcept {
+    plan_.for_each_link(
+        [&](auto child, auto list, std::uint32_t) {
+            if (child.made()) return;
+            auto& r = Tables::of<decltype(child)::kind>(plan_.s).records;
+            if (child.handle.index >= r.size()) return;
+            (r[child.handle.index].*list_member<decltype(list)::value>()).erase_if([first](const auto& h) {
+                return h.id >= first;
+            });
+        },
+        true);
 }
 
 }  // namespace vf::detail

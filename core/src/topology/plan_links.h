@@ -1,11 +1,12 @@
-// The linking rule of the one writer (write_plan.h): the parent-list entries
-// a plan's new records make, visited in the order they are made. Written once
-// here; the writer counts, gathers, reserves and makes the entries through
-// it. For the writer inside topology/ only.
+// The linking rule of the store: the parent-list entries a new record makes,
+// written once here as a table of the parent lists and one walk over a new
+// record's children that the table drives. The writers make the entries
+// through it (the plan writer, plan_writer.h, and direct writes,
+// direct_write.h), roll back removes them through it, and the tables a
+// writer holds follow from it. For the code inside topology/ only.
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <type_traits>
 #include <utility>
 
@@ -14,7 +15,7 @@
 
 namespace vf::detail {
 
-// The parent lists the rule extends, numbered.
+// The parent lists, numbered.
 enum ParentList : unsigned {
     kVertexEdges,
     kEdgeWires,
@@ -27,32 +28,138 @@ enum ParentList : unsigned {
     kParentListCount
 };
 
-// The number of the parent list a record member names.
-template <class List>
-constexpr unsigned parent_list_number(List) noexcept {
-    if constexpr (std::is_same_v<List, decltype(&VertexRecord::edges)>) return kVertexEdges;
-    else if constexpr (std::is_same_v<List, decltype(&EdgeRecord::wires)>) return kEdgeWires;
-    else if constexpr (std::is_same_v<List, decltype(&EdgeRecord::faces)>) return kEdgeFaces;
-    else if constexpr (std::is_same_v<List, decltype(&WireRecord::faces)>) return kWireFaces;
-    else if constexpr (std::is_same_v<List, decltype(&FaceRecord::shells)>) return kFaceShells;
-    else if constexpr (std::is_same_v<List, decltype(&FaceRecord::cells)>) return kFaceCells;
-    else if constexpr (std::is_same_v<List, decltype(&ShellRecord::cells)>) return kShellCells;
+// A parent list: the kind whose records hold it, the kind of the records it
+// lists, whether a parent is listed once (else once per use), and whether
+// the parent reaches the list's owners through its children (a face its
+// wires' edges, a cell its shells' faces) rather than naming them itself.
+struct ParentListRule {
+    TopologyKind owner;
+    TopologyKind parent;
+    bool once;
+    bool through_children;
+};
+
+inline constexpr ParentListRule kParentLists[kParentListCount] = {
+    {TopologyKind::Vertex, TopologyKind::Edge, true, false},   // an edge in its ends' lists
+    {TopologyKind::Edge, TopologyKind::Wire, false, false},    // a wire in its edges'
+    {TopologyKind::Edge, TopologyKind::Face, true, true},      // a face in its wires' edges'
+    {TopologyKind::Wire, TopologyKind::Face, false, false},    // a face in its wires'
+    {TopologyKind::Face, TopologyKind::Shell, false, false},   // a shell in its faces'
+    {TopologyKind::Face, TopologyKind::Cell, true, true},      // a cell in its shells' faces'
+    {TopologyKind::Shell, TopologyKind::Cell, false, false},   // a cell in its shells'
+    {TopologyKind::Cell, TopologyKind::CellComplex, false, false},  // a complex in its cells'
+};
+
+// A parent list's number as a type, so that a walk's visitor knows the list
+// at compile time.
+template <unsigned L>
+using ListNumber = std::integral_constant<unsigned, L>;
+
+// The record member that holds list L.
+template <unsigned L>
+constexpr auto list_member() noexcept {
+    if constexpr (L == kVertexEdges) return &VertexRecord::edges;
+    else if constexpr (L == kEdgeWires) return &EdgeRecord::wires;
+    else if constexpr (L == kEdgeFaces) return &EdgeRecord::faces;
+    else if constexpr (L == kWireFaces) return &WireRecord::faces;
+    else if constexpr (L == kFaceShells) return &FaceRecord::shells;
+    else if constexpr (L == kFaceCells) return &FaceRecord::cells;
+    else if constexpr (L == kShellCells) return &ShellRecord::cells;
     else {
-        static_assert(std::is_same_v<List, decltype(&CellRecord::cell_complexes)>);
-        return kCellComplexes;
+        static_assert(L == kCellComplexes);
+        return &CellRecord::cell_complexes;
     }
 }
 
-// The kind of record whose list a parent list is, and the kind of the records it lists.
-inline constexpr TopologyKind kParentListOwner[kParentListCount] = {
-    TopologyKind::Vertex, TopologyKind::Edge, TopologyKind::Edge,  TopologyKind::Wire,
-    TopologyKind::Face,   TopologyKind::Face, TopologyKind::Shell, TopologyKind::Cell};
-inline constexpr TopologyKind kParentListParent[kParentListCount] = {
-    TopologyKind::Edge,  TopologyKind::Wire, TopologyKind::Face, TopologyKind::Face,
-    TopologyKind::Shell, TopologyKind::Cell, TopologyKind::Cell, TopologyKind::CellComplex};
+// The list a record of kind `parent` joins in its children's records
+// (through = false) or in its children's children's (through = true);
+// kParentListCount when it joins none.
+constexpr unsigned list_joined(TopologyKind parent, bool through) noexcept {
+    for (unsigned l = 0; l < kParentListCount; ++l)
+        if (kParentLists[l].parent == parent && kParentLists[l].through_children == through) return l;
+    return kParentListCount;
+}
 
-// A plan as the writer reads it: its counts, the ranges of its flat lists,
-// the shared edges found in the store, and the linking rule.
+// The tables a writer of records of the kinds in `made` changes: theirs, and
+// those of the records whose parent lists they join.
+constexpr KindSet tables_changed(KindSet made) noexcept {
+    unsigned out = made;
+    for (const ParentListRule& l : kParentLists)
+        if (made & kind_bit(l.parent)) out |= kind_bit(l.owner);
+    return static_cast<KindSet>(out);
+}
+
+// The entries one new record of kind Parent makes, in the order they are
+// made: link(child, ListNumber<L>{}) for each of its children in the record's
+// order (an edge's start, then its end), then, for a face or a cell, for each
+// child's own children in order. children(visit) visits the record's
+// children; grandchildren(child, visit) a child's children. A list with
+// `once` gets a parent at most once: the visitor appends unless it is there.
+template <TopologyKind Parent, class Children, class Grandchildren, class Link>
+void for_each_link(Children&& children, Grandchildren&& grandchildren, Link&& link) {
+    constexpr unsigned direct = list_joined(Parent, false), through = list_joined(Parent, true);
+    if constexpr (direct < kParentListCount) {
+        children([&](auto child) { link(child, ListNumber<direct>{}); });
+        if constexpr (through < kParentListCount)
+            children([&](auto child) { grandchildren(child, [&](auto g) { link(g, ListNumber<through>{}); }); });
+    }
+}
+
+// ---- the children of a record in the store ----
+
+template <class Visit>
+void for_each_child(const VertexRecord&, Visit&&) {}
+template <class Visit>
+void for_each_child(const EdgeRecord& r, Visit&& visit) {
+    visit(r.start);
+    visit(r.end);
+}
+template <class Visit>
+void for_each_child(const WireRecord& r, Visit&& visit) {
+    for (EdgeHandle e : r.edges) visit(e);
+}
+template <class Visit>
+void for_each_child(const FaceRecord& r, Visit&& visit) {
+    visit(r.outer_wire);
+    for (WireHandle w : r.inner_wires) visit(w);
+}
+template <class Visit>
+void for_each_child(const ShellRecord& r, Visit&& visit) {
+    for (FaceHandle f : r.faces) visit(f);
+}
+template <class Visit>
+void for_each_child(const CellRecord& r, Visit&& visit) {
+    visit(r.outer_shell);
+    for (ShellHandle sh : r.inner_shells) visit(sh);
+}
+template <class Visit>
+void for_each_child(const CellComplexRecord& r, Visit&& visit) {
+    for (CellHandle c : r.cells) visit(c);
+}
+template <class Visit>
+void for_each_child(const ClusterRecord&, Visit&&) {}  // members are linked into nothing
+
+// The entries of record `r` of kind K in the store (its children's children
+// read from the store; one whose handle names no record has none).
+template <TopologyKind K, class Link>
+void for_each_link_of(const TopologyStore& s, const Record<K>& r, Link&& link) {
+    for_each_link<K>([&](auto visit) { for_each_child(r, visit); },
+                     [&](auto child, auto visit) {
+                         const auto& table = Tables::of<decltype(child)::kind>(s);
+                         if (table.holds(child)) for_each_child(table.records[child.index], visit);
+                     },
+                     link);
+}
+
+// Whether a new edge made for sharing goes to the crowded-edge map: when its
+// lower-numbered vertex lists kShareScan edges or more before it is linked,
+// past the places a lookup scans.
+constexpr bool files_crowded(std::size_t lower_listed) noexcept { return lower_listed >= TopologyStore::kShareScan; }
+
+// ---- the records of a plan ----
+
+// A plan as the writers read it: its counts, the ranges of its flat lists,
+// and the linking rule over its records.
 struct PlanLinks {
     TopologyStore& s;
     WritePlan& p;
@@ -64,9 +171,19 @@ struct PlanLinks {
         for (unsigned k = 0; k < kKindCount; ++k) planned[k] = p.count(static_cast<TopologyKind>(k));
     }
 
-    template <TopologyKind Kind>
-    Table<Kind>& table() noexcept {
-        return Tables::of<Kind>(s);
+    // Whether some record of the plan names an existing record.
+    bool names_existing() const noexcept {
+        if (!p.existing_vertices_.empty() || !p.existing_edges_.empty() || !p.existing_wires_.empty() ||
+            !p.existing_faces_.empty() || !p.existing_shells_.empty() || !p.existing_cells_.empty())
+            return true;
+        return member_kinds() != 0;
+    }
+    // The kinds of the existing records the plan's clusters hold.
+    KindSet member_kinds() const noexcept {
+        unsigned kinds = 0;
+        for (const MemberRef& m : p.members_)
+            if (!m.made()) kinds |= kind_bit(m.handle.kind);
+        return static_cast<KindSet>(kinds);
     }
 
     // ---- ranges of the flat lists ----
@@ -83,7 +200,16 @@ struct PlanLinks {
     Range cluster_range(std::uint32_t cl) const noexcept { return range(p.cluster_end_, cl); }
 
     // A planned edge that turned out to exist already.
-    bool is_found(std::uint32_t e) const noexcept { return found[e].id != 0; }
+    bool is_found(std::uint32_t e) const noexcept { return e < found.size() && found[e].id != 0; }
+
+    // Planned edges found in the store, which are not made.
+    std::size_t found_count() const noexcept {
+        std::size_t n = 0;
+        for (const EdgeHandle& e : found) n += e.id != 0;
+        return n;
+    }
+    // The records the plan makes.
+    std::size_t records_made() const noexcept { return p.records() - found_count(); }
 
     // A planned edge found in the store stands for that existing edge.
     EdgeRef edge_ref(EdgeRef r) const noexcept {
@@ -91,27 +217,52 @@ struct PlanLinks {
         return r;
     }
 
-    // The edges of the plan's wire w, in order.
-    template <class Visit>
-    void for_each_wire_edge(std::uint32_t w, Visit&& visit) const {
-        if (p.wire_given_[w] != WritePlan::kNoGiven) {
-            // (A handle with identifier 0 is refused by the first pass, before the locks.)
-            for (EdgeHandle e : p.given_wires_[p.wire_given_[w]].edges) visit(EdgeRef::existing(e));
-            return;
-        }
-        const auto [b, end] = wire_range(w);
-        for (std::uint32_t u = b; u < end; ++u) visit(edge_ref(p.ref<TopologyKind::Edge>(p.uses_[u].edge)));
+    // Whether the link of planned edge e into vertex v's list decides the
+    // edge's crowding: an edge made for sharing, and v the vertex whose list
+    // a lookup of the pair scans (the lower-numbered; new vertices are
+    // numbered above every existing one).
+    bool decides_crowding(std::uint32_t e, VertexRef v) const noexcept {
+        const auto& pe = p.edges_[e];
+        if (!pe.shared) return false;
+        const VertexRef a = p.ref<TopologyKind::Vertex>(pe.start), b = p.ref<TopologyKind::Vertex>(pe.end);
+        const VertexRef lower = a.made() != b.made() ? (a.made() ? b : a) : a.handle.index <= b.handle.index ? a : b;
+        return v == lower;
     }
 
-    // ---- the linking rule ----
+    // The children the plan's record n of kind K names, in order.
+    template <TopologyKind K, class Visit>
+    void for_each_child_of(std::uint32_t n, Visit&& visit) const {
+        using TK = TopologyKind;
+        auto list = [&](Range r, const auto& codes, auto kind) {
+            for (std::uint32_t i = r.first; i < r.second; ++i) visit(p.ref<decltype(kind)::value>(codes[i]));
+        };
+        if constexpr (K == TK::Edge) {
+            visit(p.ref<TK::Vertex>(p.edges_[n].start));
+            visit(p.ref<TK::Vertex>(p.edges_[n].end));
+        } else if constexpr (K == TK::Wire) {
+            const auto [b, end] = wire_range(n);
+            for (std::uint32_t u = b; u < end; ++u) visit(edge_ref(p.ref<TK::Edge>(p.uses_[u].edge)));
+        } else if constexpr (K == TK::Face) {
+            list(face_range(n), p.face_wires_, std::integral_constant<TK, TK::Wire>{});
+        } else if constexpr (K == TK::Shell) {
+            list(shell_range(n), p.shell_faces_, std::integral_constant<TK, TK::Face>{});
+        } else if constexpr (K == TK::Cell) {
+            list(cell_range(n), p.cell_shells_, std::integral_constant<TK, TK::Shell>{});
+        } else if constexpr (K == TK::CellComplex) {
+            list(complex_range(n), p.complex_cells_, std::integral_constant<TK, TK::Cell>{});
+        }
+    }
+
+    // ---- the linking rule over the plan ----
     //
     // Visits every parent-list entry the plan's records make, kind by kind in
     // plan order (so that each list gets its entries in the order the records
-    // are made): link(child, list, parent number, unique). No other record's
-    // link to a child comes between two links of one record to it. With
-    // `through_existing`, also the grandchildren reached through existing
-    // children (the edges of an existing wire of a new face, the faces of an
-    // existing shell of a new cell), which only a lock holder may read.
+    // are made): link(child, ListNumber<L>{}, parent's plan number). No other
+    // record's link to a child comes between two links of one record to it.
+    // With `through_existing`, also the grandchildren reached through
+    // existing children (the edges of an existing wire of a new face, the
+    // faces of an existing shell of a new cell), which only a lock holder may
+    // read.
     template <class Link>
     void for_each_link(Link&& link, bool through_existing) {
         for_each_link_of(TopologyKind::Edge, link, through_existing);
@@ -130,83 +281,43 @@ struct PlanLinks {
     // links of different kinds extend different lists.
     template <class Link>
     void for_each_link_of(TopologyKind parent, Link&& link, bool through_existing) {
-        const auto n = static_cast<std::uint32_t>(planned[static_cast<unsigned>(parent)]);
         switch (parent) {
-            case TopologyKind::Edge:
-                for (std::uint32_t e = 0; e < n; ++e) links_of_edge(e, link);
-                break;
-            case TopologyKind::Wire:
-                for (std::uint32_t w = 0; w < n; ++w) links_of_wire(w, link);
-                break;
-            case TopologyKind::Face:
-                for (std::uint32_t f = 0; f < n; ++f) links_of_face(f, link, through_existing);
-                break;
-            case TopologyKind::Shell:
-                for (std::uint32_t sh = 0; sh < n; ++sh) links_of_shell(sh, link);
-                break;
-            case TopologyKind::Cell:
-                for (std::uint32_t c = 0; c < n; ++c) links_of_cell(c, link, through_existing);
-                break;
-            case TopologyKind::CellComplex:
-                for (std::uint32_t cc = 0; cc < n; ++cc) links_of_complex(cc, link);
-                break;
-            default: break;  // vertices and clusters link nothing
+            case TopologyKind::Edge: return links_of_kind<TopologyKind::Edge>(link, through_existing);
+            case TopologyKind::Wire: return links_of_kind<TopologyKind::Wire>(link, through_existing);
+            case TopologyKind::Face: return links_of_kind<TopologyKind::Face>(link, through_existing);
+            case TopologyKind::Shell: return links_of_kind<TopologyKind::Shell>(link, through_existing);
+            case TopologyKind::Cell: return links_of_kind<TopologyKind::Cell>(link, through_existing);
+            case TopologyKind::CellComplex: return links_of_kind<TopologyKind::CellComplex>(link, through_existing);
+            default: return;  // vertices and clusters link nothing
         }
     }
 
-    // The entries one new record makes: an edge joins its vertices' lists
-    // once; a wire its edges', per use; a face its wires', per use, and its
-    // wires' edges', once; a shell its faces', per use; a cell its shells',
-    // per use, and its shells' faces', once; a complex its cells', per use.
-    template <class Link>
-    void links_of_edge(std::uint32_t e, Link&& link) {
-        if (is_found(e)) return;
-        const auto& pe = p.edges_[e];
-        link(p.ref<TopologyKind::Vertex>(pe.start), &VertexRecord::edges, e, true);
-        link(p.ref<TopologyKind::Vertex>(pe.end), &VertexRecord::edges, e, true);
+    template <TopologyKind K, class Link>
+    void links_of_kind(Link&& link, bool through_existing) {
+        const auto n = static_cast<std::uint32_t>(planned[static_cast<unsigned>(K)]);
+        for (std::uint32_t i = 0; i < n; ++i) links_of<K>(i, link, through_existing);
     }
-    template <class Link>
-    void links_of_wire(std::uint32_t w, Link&& link) {
-        for_each_wire_edge(w, [&](EdgeRef e) { link(e, &EdgeRecord::wires, w, false); });
+
+    // The entries the plan's record n of kind K makes (none for a planned
+    // edge found in the store: it is not made).
+    template <TopologyKind K, class Link>
+    void links_of(std::uint32_t n, Link&& link, bool through_existing) {
+        if (K == TopologyKind::Edge && is_found(n)) return;
+        detail::for_each_link<K>([&](auto visit) { for_each_child_of<K>(n, visit); },
+                                 [&](auto child, auto visit) { for_each_grandchild(child, visit, through_existing); },
+                                 [&](auto child, auto list) { link(child, list, n); });
     }
-    template <class Link>
-    void links_of_face(std::uint32_t f, Link&& link, bool through_existing) {
-        const auto [b, end] = face_range(f);
-        for (std::uint32_t i = b; i < end; ++i) link(p.ref<TopologyKind::Wire>(p.face_wires_[i]), &WireRecord::faces, f, false);
-        for (std::uint32_t i = b; i < end; ++i) {
-            const WireRef w = p.ref<TopologyKind::Wire>(p.face_wires_[i]);
-            if (w.made()) {
-                for_each_wire_edge(w.handle.index, [&](EdgeRef e) { link(e, &EdgeRecord::faces, f, true); });
-            } else if (through_existing) {
-                for (EdgeHandle edge : table<TopologyKind::Wire>().records[w.handle.index].edges)
-                    link(EdgeRef{edge}, &EdgeRecord::faces, f, true);
-            }
+
+    // A wire's edges, a shell's faces: from the plan for a new one, from the
+    // store for an existing one (with `through_existing`).
+    template <class Ref, class Visit>
+    void for_each_grandchild(Ref child, Visit&& visit, bool through_existing) const {
+        if (child.made()) {
+            for_each_child_of<Ref::kind>(child.handle.index, visit);
+        } else if (through_existing) {
+            for_each_child(Tables::of<Ref::kind>(s).records[child.handle.index],
+                           [&](auto g) { visit(PlanRef<decltype(g)::kind>{g}); });
         }
-    }
-    template <class Link>
-    void links_of_shell(std::uint32_t sh, Link&& link) {
-        const auto [b, end] = shell_range(sh);
-        for (std::uint32_t i = b; i < end; ++i) link(p.ref<TopologyKind::Face>(p.shell_faces_[i]), &FaceRecord::shells, sh, false);
-    }
-    template <class Link>
-    void links_of_cell(std::uint32_t c, Link&& link, bool through_existing) {
-        const auto [b, end] = cell_range(c);
-        for (std::uint32_t i = b; i < end; ++i) link(p.ref<TopologyKind::Shell>(p.cell_shells_[i]), &ShellRecord::cells, c, false);
-        for (std::uint32_t i = b; i < end; ++i) {
-            const ShellRef sh = p.ref<TopologyKind::Shell>(p.cell_shells_[i]);
-            if (sh.made()) {
-                const auto [fb, fe] = shell_range(sh.handle.index);
-                for (std::uint32_t k = fb; k < fe; ++k) link(p.ref<TopologyKind::Face>(p.shell_faces_[k]), &FaceRecord::cells, c, true);
-            } else if (through_existing) {
-                for (FaceHandle face : table<TopologyKind::Shell>().records[sh.handle.index].faces)
-                    link(FaceRef{face}, &FaceRecord::cells, c, true);
-            }
-        }
-    }
-    template <class Link>
-    void links_of_complex(std::uint32_t cc, Link&& link) {
-        const auto [b, end] = complex_range(cc);
-        for (std::uint32_t i = b; i < end; ++i) link(p.ref<TopologyKind::Cell>(p.complex_cells_[i]), &CellRecord::cell_complexes, cc, false);
     }
 };
 

@@ -1,6 +1,6 @@
-// Everything the writer allocates before it takes a lock: the parent lists
-// of the new records, gathered in full (every parent of a new record is a
-// record of the plan), with heap room for the long ones; the records' own
+// Everything the plan writer allocates before it takes a lock: the parent
+// lists of the new records, gathered in full (every parent of a new record is
+// a record of the plan), with heap room for the long ones; the records' own
 // lists; the handles handed back; and room in the tables, mapped ahead.
 #include <algorithm>
 #include <array>
@@ -31,48 +31,59 @@ void make_heap_lists_of(HeapLists<List>& heap, NewParents& gathered) {
     std::stable_sort(gathered.more.begin(), gathered.more.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::uint32_t i = 0; i < gathered.more.size();) {
-        interrupt::poll_every(heap.lists.size());
         const std::uint32_t n = gathered.more[i].first;
+        interrupt::poll_every(heap.lists.size());
         heap.lists.push_back({n, i, List{}});
         heap.lists.back().list.reserve(gathered.count[n]);
         while (i < gathered.more.size() && gathered.more[i].first == n) ++i;
     }
 }
 
-template <std::size_t... I>
-void make_all_heap_lists(PlanWriter& w, std::index_sequence<I...>) {
-    (make_heap_lists_of(std::get<I>(w.heap_lists), w.new_parents[I]), ...);
+template <std::size_t... L>
+void make_all_heap_lists(Prepared& prepared, std::index_sequence<L...>) {
+    (make_heap_lists_of(std::get<L>(prepared.heap), prepared.parents[L]), ...);
+}
+
+// Room for the parents of list L, when the plan makes records of both its
+// owner's kind and its parents' kind.
+template <std::size_t L>
+void size_new_parents(Prepared& prepared, const RecordCounts& planned) {
+    const std::size_t owners = planned[static_cast<unsigned>(kParentLists[L].owner)];
+    if (owners == 0 || planned[static_cast<unsigned>(kParentLists[L].parent)] == 0) return;
+    NewParents& g = prepared.parents[L];
+    g.room = std::tuple_element_t<L, ParentHeapLists>::List::kInlineRoom;
+    g.first.resize(owners * g.room);
+    g.count.assign(owners, 0);
+}
+
+template <std::size_t... L>
+void size_new_parents_of(Prepared& prepared, const RecordCounts& planned, TopologyKind parent,
+                         std::index_sequence<L...>) {
+    ((kParentLists[L].parent == parent ? size_new_parents<L>(prepared, planned) : void()), ...);
 }
 
 }  // namespace
 
-void PlanWriter::prepare_lists() {
-    found.resize(static_cast<std::uint32_t>(planned[1]));
-    crowded.resize(static_cast<std::uint32_t>(planned[1]));
-    linked.resize(planned[0]);
-    wire_edges.resize(planned[2]);
-    wire_flags.resize(planned[2]);
+Prepared PlanWriter::prepare() {
+    const RecordCounts& planned = plan_.planned;
+    Prepared prepared;
+    prepared.crowded.resize(static_cast<std::uint32_t>(planned[1]));
+    prepared.wire_edges.resize(planned[2]);
+    prepared.wire_flags.resize(planned[2]);
     // Pieces of work that fill different lists: the parents gathered kind by
     // kind (the links of different kinds extend different lists), the
-    // records' own lists, the handles handed back, the crowding of edges.
+    // records' own lists, the handles handed back.
     constexpr TopologyKind kLinking[] = {TopologyKind::Edge,  TopologyKind::Wire, TopologyKind::Face,
                                          TopologyKind::Shell, TopologyKind::Cell, TopologyKind::CellComplex};
-    constexpr std::size_t kGathers = std::size(kLinking), kOthers = 3;
+    constexpr std::size_t kGathers = std::size(kLinking), kOthers = 2;
     const auto wires = static_cast<std::uint32_t>(planned[2]);
     const std::size_t wire_pieces = (wires + kWiresPerPiece - 1) / kWiresPerPiece;
     auto piece = [&](std::size_t k) {
-        if (k < kGathers) return gather_new_parents(kLinking[k]);
-        switch (k - kGathers) {
-            case 0: return allocate_lists();
-            case 1: return allocate_handed_back();
-            case 2:
-                if (!touches_existing) mark_crowded_new();  // the store takes no part
-                return;
-            default: {
-                const auto from = static_cast<std::uint32_t>((k - kGathers - kOthers) * kWiresPerPiece);
-                return allocate_wire_lists(from, std::min(wires, from + kWiresPerPiece));
-            }
-        }
+        if (k < kGathers) return gather_new_parents(kLinking[k], prepared);
+        if (k == kGathers) return allocate_lists(prepared);
+        if (k == kGathers + 1) return allocate_handed_back(prepared.out);
+        const auto from = static_cast<std::uint32_t>((k - kGathers - kOthers) * kWiresPerPiece);
+        allocate_wire_lists(prepared, from, std::min(wires, from + kWiresPerPiece));
     };
     const std::size_t pieces = kGathers + kOthers + wire_pieces;
     std::size_t total = 0;
@@ -82,93 +93,64 @@ void PlanWriter::prepare_lists() {
     } else {
         for (std::size_t k = 0; k < pieces; ++k) piece(k);
     }
-    make_all_heap_lists(*this, std::make_index_sequence<kParentListCount>{});
+    make_all_heap_lists(prepared, std::make_index_sequence<kParentListCount>{});
+    return prepared;
 }
 
-namespace {
-
-// Room for the parents of a list the plan extends: one the plan makes
-// records of both its owner's kind and its parents' for.
-template <std::size_t I>
-void size_new_parents(PlanWriter& w) {
-    const std::size_t owners = w.planned[static_cast<unsigned>(kParentListOwner[I])];
-    if (owners == 0 || w.planned[static_cast<unsigned>(kParentListParent[I])] == 0) return;
-    NewParents& g = w.new_parents[I];
-    g.room = std::tuple_element_t<I, decltype(w.heap_lists)>::List::kInlineRoom;
-    g.first.resize(owners * g.room);
-    g.count.assign(owners, 0);
-}
-
-template <std::size_t... I>
-void size_new_parents_of(PlanWriter& w, TopologyKind parent, std::index_sequence<I...>) {
-    ((kParentListParent[I] == parent ? size_new_parents<I>(w) : void()), ...);
-}
-
-}  // namespace
-
-void PlanWriter::gather_new_parents(TopologyKind parent) {
+void PlanWriter::gather_new_parents(TopologyKind parent, Prepared& prepared) {
     // Only new children get parents gathered: with none, the links need no walk
     // (an edge between existing vertices, a face over an existing wire).
     bool new_children = false;
-    for (unsigned i = 0; i < kParentListCount; ++i)
-        new_children = new_children ||
-                       (kParentListParent[i] == parent && planned[static_cast<unsigned>(kParentListOwner[i])] > 0);
+    for (const ParentListRule& l : kParentLists)
+        new_children = new_children || (l.parent == parent && plan_.planned[static_cast<unsigned>(l.owner)] > 0);
     if (!new_children) return;
-    size_new_parents_of(*this, parent, std::make_index_sequence<kParentListCount>{});
+    size_new_parents_of(prepared, plan_.planned, parent, std::make_index_sequence<kParentListCount>{});
     std::size_t step = 0;
-    for_each_link_of(
+    plan_.for_each_link_of(
         parent,
-        [&](auto child, auto list, std::uint32_t n, bool unique) {
+        [&](auto child, auto list, std::uint32_t n) {
+            constexpr unsigned L = decltype(list)::value;
             interrupt::poll_every(step++);
-            if (child.made()) new_parents[parent_list_number(list)].add(child.handle.index, n, unique);
+            if (!child.made()) return;
+            NewParents& g = prepared.parents[L];
+            const std::uint32_t listed = g.count[child.handle.index];
+            const bool added = g.add(child.handle.index, n, kParentLists[L].once);
+            if constexpr (L == kVertexEdges)
+                if (added && plan_.decides_crowding(n, child)) prepared.crowded[n] = files_crowded(listed);
         },
         false);
 }
 
-void PlanWriter::allocate_wire_lists(std::uint32_t from, std::uint32_t to) {
+void PlanWriter::allocate_wire_lists(Prepared& prepared, std::uint32_t from, std::uint32_t to) const {
     for (std::uint32_t w = from; w < to; ++w) {
         interrupt::poll_every<6>(w);
-        if (p.wire_given_[w] != WritePlan::kNoGiven) continue;  // its lists come with the plan
-        const auto [b, e] = wire_range(w);
-        wire_edges[w].resize(e - b);
-        wire_flags[w].resize(e - b);
+        const auto [b, e] = plan_.wire_range(w);
+        prepared.wire_edges[w].resize(e - b);
+        prepared.wire_flags[w].resize(e - b);
     }
 }
 
-void PlanWriter::allocate_lists() {
-    face_inner.resize(planned[3]);
-    for (std::uint32_t f = 0; f < planned[3]; ++f) {
-        interrupt::poll_every(f);
-        const auto [b, e] = face_range(f);
-        face_inner[f].resize(e - b - 1);
-    }
-    shell_faces.resize(planned[4]);
-    for (std::uint32_t sh = 0; sh < planned[4]; ++sh) {
-        interrupt::poll_every(sh);
-        const auto [b, e] = shell_range(sh);
-        shell_faces[sh].resize(e - b);
-    }
-    cell_inner.resize(planned[5]);
-    for (std::uint32_t c = 0; c < planned[5]; ++c) {
-        interrupt::poll_every(c);
-        const auto [b, e] = cell_range(c);
-        cell_inner[c].resize(e - b - 1);
-    }
-    complex_cells.resize(planned[6]);
-    for (std::uint32_t c = 0; c < planned[6]; ++c) {
-        interrupt::poll_every(c);
-        const auto [b, e] = complex_range(c);
-        complex_cells[c].resize(e - b);
-    }
-    cluster_members.resize(planned[7]);
-    for (std::uint32_t c = 0; c < planned[7]; ++c) {
-        interrupt::poll_every(c);
-        const auto [b, e] = cluster_range(c);
-        cluster_members[c].resize(e - b);
-    }
+void PlanWriter::allocate_lists(Prepared& prepared) const {
+    const RecordCounts& planned = plan_.planned;
+    // Each list of lists gets one list per record of its kind, of `size(n)` entries.
+    auto lists = [](auto& of, std::size_t count, auto size) {
+        of.resize(count);
+        for (std::uint32_t n = 0; n < count; ++n) {
+            interrupt::poll_every(n);
+            of[n].resize(size(n));
+        }
+    };
+    auto inner = [](auto range) { return [range](std::uint32_t n) { return range(n).second - range(n).first - 1; }; };
+    auto all = [](auto range) { return [range](std::uint32_t n) { return range(n).second - range(n).first; }; };
+    lists(prepared.face_inner, planned[3], inner([&](std::uint32_t n) { return plan_.face_range(n); }));
+    lists(prepared.shell_faces, planned[4], all([&](std::uint32_t n) { return plan_.shell_range(n); }));
+    lists(prepared.cell_inner, planned[5], inner([&](std::uint32_t n) { return plan_.cell_range(n); }));
+    lists(prepared.complex_cells, planned[6], all([&](std::uint32_t n) { return plan_.complex_range(n); }));
+    lists(prepared.cluster_members, planned[7], all([&](std::uint32_t n) { return plan_.cluster_range(n); }));
 }
 
-void PlanWriter::allocate_handed_back() {
+void PlanWriter::allocate_handed_back(Written& out) const {
+    const RecordCounts& planned = plan_.planned;
     out.vertices.resize(static_cast<std::uint32_t>(planned[0]));
     out.edges.resize(static_cast<std::uint32_t>(planned[1]));
     out.wires.resize(static_cast<std::uint32_t>(planned[2]));
@@ -182,10 +164,9 @@ void PlanWriter::allocate_handed_back() {
 namespace {
 
 template <TopologyKind Kind>
-void make_room(PlanWriter& w) {
-    const std::size_t n = w.planned[static_cast<unsigned>(Kind)];
+void make_room_of(TopologyStore& s, std::size_t n) {
     if (n == 0) return;
-    auto& records = w.table<Kind>().records;
+    auto& records = Tables::of<Kind>(s).records;
     const std::size_t from = records.size();
     records.reserve(from + n);
     // Mapped a step at a time, so that a stop is noticed between steps.
@@ -197,32 +178,30 @@ void make_room(PlanWriter& w) {
 }
 
 template <TopologyKind Kind>
-bool has_room(const PlanWriter& w) {
-    const std::size_t n = w.planned[static_cast<unsigned>(Kind)];
+bool has_room_of(const TopologyStore& s, std::size_t n) {
     if (n == 0) return true;
-    const auto& records = Tables::of<Kind>(std::as_const(w.s)).records;
+    const auto& records = Tables::of<Kind>(s).records;
     if (records.size() + n >= std::numeric_limits<std::uint32_t>::max())
         throw KernelError(std::string(kind_name(Kind)) + " table is full");
     return records.capacity() >= records.size() + n;
 }
 
-}  // namespace
-
-void PlanWriter::make_all_room() {
-    make_room<K::Vertex>(*this);
-    make_room<K::Edge>(*this);
-    make_room<K::Wire>(*this);
-    make_room<K::Face>(*this);
-    make_room<K::Shell>(*this);
-    make_room<K::Cell>(*this);
-    make_room<K::CellComplex>(*this);
-    make_room<K::Cluster>(*this);
+template <std::size_t... Kind>
+void make_room_of_all(TopologyStore& s, const RecordCounts& planned, std::index_sequence<Kind...>) {
+    (make_room_of<static_cast<TopologyKind>(Kind)>(s, planned[Kind]), ...);
 }
 
-bool PlanWriter::all_have_room() const {
-    return has_room<K::Vertex>(*this) && has_room<K::Edge>(*this) && has_room<K::Wire>(*this) &&
-           has_room<K::Face>(*this) && has_room<K::Shell>(*this) && has_room<K::Cell>(*this) &&
-           has_room<K::CellComplex>(*this) && has_room<K::Cluster>(*this);
+template <std::size_t... Kind>
+bool has_room_of_all(const TopologyStore& s, const RecordCounts& planned, std::index_sequence<Kind...>) {
+    return (has_room_of<static_cast<TopologyKind>(Kind)>(s, planned[Kind]) && ...);
+}
+
+}  // namespace
+
+void PlanWriter::make_room() { make_room_of_all(plan_.s, plan_.planned, std::make_index_sequence<kKindCount>{}); }
+
+bool PlanWriter::has_room() const {
+    return has_room_of_all(std::as_const(plan_.s), plan_.planned, std::make_index_sequence<kKindCount>{});
 }
 
 }  // namespace vf::detail

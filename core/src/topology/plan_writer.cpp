@@ -1,14 +1,15 @@
-// The one writer's change (write_plan.h): identifiers drawn in one block in
-// plan order, the new records made in the slots reserved for them, and the
-// place-holders in existing records replaced. Every new record's slot and
-// every entry of its lists are known by then, so the records are made slot by
-// slot, those of a large plan on the pool. Nothing here allocates, throws or
-// polls: the tables are held from the first record to the last. Also the
-// whole write of a lone vertex (write_vertex), which links nothing.
+// The plan writer's change: identifiers drawn in one block in plan order and
+// the new records made in the slots reserved for them. Every new record's
+// slot and every entry of its lists are known by then, so the records are
+// made slot by slot, those of a large plan on the pool. Nothing here
+// allocates, throws or polls: the tables are held from the first record to
+// the last. Also the order of the steps (run), and write(), which hands a
+// small plan to a direct write instead.
 #include "topology/plan_writer.h"
 
 #include <limits>
 
+#include "topology/direct_write.h"
 #include "utilities/parallel.h"
 
 namespace vf {
@@ -21,24 +22,42 @@ namespace {
 // Records made per piece of work on the pool: some tens of microseconds.
 constexpr std::size_t kRecordsPerPiece = 2048;
 
+// Plans of fewer records are written directly (direct_write.h): the plan
+// writer's steps cost more than they save below some hundreds of records.
+constexpr std::size_t kDirectBelow = 256;
+
+// The tables a plan's records change, and those of its clusters' existing
+// members, which are only read.
+KindSet changed_by(const RecordCounts& planned) noexcept {
+    KindSet made = 0;
+    for (unsigned k = 0; k < kKindCount; ++k)
+        if (planned[k] > 0) made = static_cast<KindSet>(made | kind_bit(static_cast<TopologyKind>(k)));
+    return tables_changed(made);
+}
+
 }  // namespace
 
-void PlanWriter::draw_identifiers() noexcept {
-    std::size_t total = 0;
-    for (std::size_t n : planned) total += n;
-    for (std::uint32_t e = 0; e < planned[1]; ++e) total -= is_found(e) ? 1 : 0;
-    const TopologyId id0 = NEXT_ID.fetch_add(total, std::memory_order_relaxed);
-    base = {table<K::Vertex>().records.size(),      table<K::Edge>().records.size(),
-            table<K::Wire>().records.size(),        table<K::Face>().records.size(),
-            table<K::Shell>().records.size(),       table<K::Cell>().records.size(),
-            table<K::CellComplex>().records.size(), table<K::Cluster>().records.size()};
-    RecordCounts number{};
+PlanWriter::PlanWriter(TopologyStore& s, WritePlan& plan, PlanEdits* edits)
+    : plan_(s, plan),
+      edits_(edits),
+      touches_existing_(plan_.names_existing()),
+      exclusive_(static_cast<KindSet>(changed_by(plan_.planned) | (edits ? edits->tables() : 0))),
+      shared_(static_cast<KindSet>(plan_.member_kinds() & ~exclusive_)) {}
+
+TopologyId PlanWriter::draw_identifiers(Written& out) noexcept {
+    const TopologyId id0 = NEXT_ID.fetch_add(plan_.records_made(), std::memory_order_relaxed);
+    TopologyStore& s = plan_.s;
+    const RecordCounts base = {Tables::of<K::Vertex>(s).records.size(),      Tables::of<K::Edge>(s).records.size(),
+                               Tables::of<K::Wire>(s).records.size(),        Tables::of<K::Face>(s).records.size(),
+                               Tables::of<K::Shell>(s).records.size(),       Tables::of<K::Cell>(s).records.size(),
+                               Tables::of<K::CellComplex>(s).records.size(), Tables::of<K::Cluster>(s).records.size()};
+    RecordCounts number{}, made{};
     TopologyId id = id0;
-    for (K kind : p.order_) {
+    for (K kind : plan_.p.order_) {
         const unsigned k = static_cast<unsigned>(kind);
         const auto n = static_cast<std::uint32_t>(number[k]++);
-        if (kind == K::Edge && is_found(n)) {
-            out.edges[n] = found[n];
+        if (kind == K::Edge && plan_.is_found(n)) {
+            out.edges[n] = plan_.found[n];
             continue;
         }
         const auto index = static_cast<std::uint32_t>(base[k] + made[k]++);
@@ -54,254 +73,231 @@ void PlanWriter::draw_identifiers() noexcept {
         }
         ++id;
     }
+    return id0;
 }
 
 // ---- the new records, by plan number ----
 
-void PlanWriter::make_vertices(std::uint32_t from, std::uint32_t to) noexcept {
-    auto& records = table<K::Vertex>().records;
+void PlanWriter::make_vertices(Prepared& prepared, std::uint32_t from, std::uint32_t to) noexcept {
+    const Written& out = prepared.out;
+    auto& records = Tables::of<K::Vertex>(plan_.s).records;
     for (std::uint32_t v = from; v < to; ++v) {
         VertexRecord& r = records.make_at(out.vertices[v].index);
         r.id = out.vertices[v].id;
-        r.x = p.vertices_[v].x;
-        r.y = p.vertices_[v].y;
-        r.z = p.vertices_[v].z;
-        fill_parents(r, &VertexRecord::edges, v);
+        const Point3& q = plan_.p.vertices_[v];
+        r.x = q.x;
+        r.y = q.y;
+        r.z = q.z;
+        fill_parents<kVertexEdges>(prepared, r, v);
     }
 }
 
-void PlanWriter::make_edges(std::uint32_t from, std::uint32_t to) noexcept {
-    auto& records = table<K::Edge>().records;
+void PlanWriter::make_edges(Prepared& prepared, std::uint32_t from, std::uint32_t to) noexcept {
+    const Written& out = prepared.out;
+    auto& records = Tables::of<K::Edge>(plan_.s).records;
     for (std::uint32_t e = from; e < to; ++e) {
-        if (is_found(e)) continue;
-        const auto& pe = p.edges_[e];
+        if (plan_.is_found(e)) continue;
+        const auto& pe = plan_.p.edges_[e];
         EdgeRecord& r = records.make_at(out.edges[e].index);
         r.id = out.edges[e].id;
-        r.start = handle<K::Vertex>(pe.start);
-        r.end = handle<K::Vertex>(pe.end);
+        r.start = handle<K::Vertex>(out, pe.start);
+        r.end = handle<K::Vertex>(out, pe.end);
         if (pe.shared) r.share_key = vertex_pair_key(r.start.index, r.end.index);
-        fill_parents(r, &EdgeRecord::wires, e);
-        fill_parents(r, &EdgeRecord::faces, e);
+        fill_parents<kEdgeWires>(prepared, r, e);
+        fill_parents<kEdgeFaces>(prepared, r, e);
     }
 }
 
-void PlanWriter::make_wires(std::uint32_t from, std::uint32_t to) noexcept {
-    auto& records = table<K::Wire>().records;
+void PlanWriter::make_wires(Prepared& prepared, std::uint32_t from, std::uint32_t to) noexcept {
+    const Written& out = prepared.out;
+    const WritePlan& p = plan_.p;
+    auto& records = Tables::of<K::Wire>(plan_.s).records;
+    const auto& edges = Tables::of<K::Edge>(plan_.s).records;
     for (std::uint32_t w = from; w < to; ++w) {
         WireRecord& r = records.make_at(out.wires[w].index);
         r.id = out.wires[w].id;
         r.closed = p.wire_closed_[w] != 0;
-        fill_parents(r, &WireRecord::faces, w);
-        if (p.wire_given_[w] != WritePlan::kNoGiven) continue;  // its lists go in last (the links read them)
-        const auto [b, end] = wire_range(w);
+        fill_parents<kWireFaces>(prepared, r, w);
+        const auto [b, end] = plan_.wire_range(w);
+        std::vector<EdgeHandle>& wire_edges = prepared.wire_edges[w];
+        std::vector<bool>& wire_flags = prepared.wire_flags[w];
         for (std::uint32_t u = b; u < end; ++u) {
             const auto& use = p.uses_[u];
             const EdgeRef ref = p.ref<K::Edge>(use.edge);
             const EdgeHandle e = out.handle(ref);
             bool flag = use.forward;
-            if (ref.made() && is_found(ref.handle.index)) {
+            if (ref.made() && plan_.is_found(ref.handle.index)) {
                 // The found edge keeps the direction it was made with.
-                const VertexHandle planned_start = handle<K::Vertex>(p.edges_[ref.handle.index].start);
-                flag = use.forward == (table<K::Edge>().records[e.index].start == planned_start);
+                const VertexHandle planned_start = handle<K::Vertex>(out, p.edges_[ref.handle.index].start);
+                flag = use.forward == (edges[e.index].start == planned_start);
             }
-            wire_edges[w][u - b] = e;
-            wire_flags[w][u - b] = flag;
+            wire_edges[u - b] = e;
+            wire_flags[u - b] = flag;
         }
-        r.edges = std::move(wire_edges[w]);
-        r.orientations = std::move(wire_flags[w]);
+        r.edges = std::move(wire_edges);
+        r.orientations = std::move(wire_flags);
     }
 }
 
-void PlanWriter::make_faces(std::uint32_t from, std::uint32_t to) noexcept {
-    auto& records = table<K::Face>().records;
+void PlanWriter::make_faces(Prepared& prepared, std::uint32_t from, std::uint32_t to) noexcept {
+    const Written& out = prepared.out;
+    WritePlan& p = plan_.p;
+    auto& records = Tables::of<K::Face>(plan_.s).records;
     for (std::uint32_t f = from; f < to; ++f) {
         FaceRecord& r = records.make_at(out.faces[f].index);
         r.id = out.faces[f].id;
-        const auto [b, end] = face_range(f);
-        r.outer_wire = handle<K::Wire>(p.face_wires_[b]);
-        for (std::uint32_t i = b + 1; i < end; ++i) face_inner[f][i - b - 1] = handle<K::Wire>(p.face_wires_[i]);
-        r.inner_wires = std::move(face_inner[f]);
+        const auto [b, end] = plan_.face_range(f);
+        r.outer_wire = handle<K::Wire>(out, p.face_wires_[b]);
+        std::vector<WireHandle>& inner = prepared.face_inner[f];
+        for (std::uint32_t i = b + 1; i < end; ++i) inner[i - b - 1] = handle<K::Wire>(out, p.face_wires_[i]);
+        r.inner_wires = std::move(inner);
         if (f < p.face_dictionaries_.size()) r.dictionary.swap(p.face_dictionaries_[f]);
-        fill_parents(r, &FaceRecord::shells, f);
-        fill_parents(r, &FaceRecord::cells, f);
+        fill_parents<kFaceShells>(prepared, r, f);
+        fill_parents<kFaceCells>(prepared, r, f);
     }
 }
 
-void PlanWriter::make_shells(std::uint32_t from, std::uint32_t to) noexcept {
-    auto& records = table<K::Shell>().records;
+void PlanWriter::make_shells(Prepared& prepared, std::uint32_t from, std::uint32_t to) noexcept {
+    const Written& out = prepared.out;
+    auto& records = Tables::of<K::Shell>(plan_.s).records;
     for (std::uint32_t sh = from; sh < to; ++sh) {
         ShellRecord& r = records.make_at(out.shells[sh].index);
         r.id = out.shells[sh].id;
-        const auto [b, end] = shell_range(sh);
-        for (std::uint32_t i = b; i < end; ++i) shell_faces[sh][i - b] = handle<K::Face>(p.shell_faces_[i]);
-        r.faces = std::move(shell_faces[sh]);
-        r.closed = p.shell_closed_[sh] != 0;
-        fill_parents(r, &ShellRecord::cells, sh);
+        const auto [b, end] = plan_.shell_range(sh);
+        std::vector<FaceHandle>& faces = prepared.shell_faces[sh];
+        for (std::uint32_t i = b; i < end; ++i) faces[i - b] = handle<K::Face>(out, plan_.p.shell_faces_[i]);
+        r.faces = std::move(faces);
+        r.closed = plan_.p.shell_closed_[sh] != 0;
+        fill_parents<kShellCells>(prepared, r, sh);
     }
 }
 
-void PlanWriter::make_cells(std::uint32_t from, std::uint32_t to) noexcept {
-    auto& records = table<K::Cell>().records;
+void PlanWriter::make_cells(Prepared& prepared, std::uint32_t from, std::uint32_t to) noexcept {
+    const Written& out = prepared.out;
+    auto& records = Tables::of<K::Cell>(plan_.s).records;
     for (std::uint32_t c = from; c < to; ++c) {
         CellRecord& r = records.make_at(out.cells[c].index);
         r.id = out.cells[c].id;
-        const auto [b, end] = cell_range(c);
-        r.outer_shell = handle<K::Shell>(p.cell_shells_[b]);
-        for (std::uint32_t i = b + 1; i < end; ++i) cell_inner[c][i - b - 1] = handle<K::Shell>(p.cell_shells_[i]);
-        r.inner_shells = std::move(cell_inner[c]);
-        fill_parents(r, &CellRecord::cell_complexes, c);
+        const auto [b, end] = plan_.cell_range(c);
+        r.outer_shell = handle<K::Shell>(out, plan_.p.cell_shells_[b]);
+        std::vector<ShellHandle>& inner = prepared.cell_inner[c];
+        for (std::uint32_t i = b + 1; i < end; ++i) inner[i - b - 1] = handle<K::Shell>(out, plan_.p.cell_shells_[i]);
+        r.inner_shells = std::move(inner);
+        fill_parents<kCellComplexes>(prepared, r, c);
     }
 }
 
-void PlanWriter::make_complexes(std::uint32_t from, std::uint32_t to) noexcept {
-    auto& records = table<K::CellComplex>().records;
+void PlanWriter::make_complexes(Prepared& prepared, std::uint32_t from, std::uint32_t to) noexcept {
+    const Written& out = prepared.out;
+    auto& records = Tables::of<K::CellComplex>(plan_.s).records;
     for (std::uint32_t cc = from; cc < to; ++cc) {
         CellComplexRecord& r = records.make_at(out.cell_complexes[cc].index);
         r.id = out.cell_complexes[cc].id;
-        const auto [b, end] = complex_range(cc);
-        for (std::uint32_t i = b; i < end; ++i) complex_cells[cc][i - b] = handle<K::Cell>(p.complex_cells_[i]);
-        r.cells = std::move(complex_cells[cc]);
+        const auto [b, end] = plan_.complex_range(cc);
+        std::vector<CellHandle>& cells = prepared.complex_cells[cc];
+        for (std::uint32_t i = b; i < end; ++i) cells[i - b] = handle<K::Cell>(out, plan_.p.complex_cells_[i]);
+        r.cells = std::move(cells);
     }
 }
 
-void PlanWriter::make_clusters(std::uint32_t from, std::uint32_t to) noexcept {
-    auto& records = table<K::Cluster>().records;
+void PlanWriter::make_clusters(Prepared& prepared, std::uint32_t from, std::uint32_t to) noexcept {
+    const Written& out = prepared.out;
+    auto& records = Tables::of<K::Cluster>(plan_.s).records;
     for (std::uint32_t cl = from; cl < to; ++cl) {
         ClusterRecord& r = records.make_at(out.clusters[cl].index);
         r.id = out.clusters[cl].id;
-        const auto [b, end] = cluster_range(cl);
+        const auto [b, end] = plan_.cluster_range(cl);
+        std::vector<AnyHandle>& members = prepared.cluster_members[cl];
         for (std::uint32_t i = b; i < end; ++i) {
-            const MemberRef& m = p.members_[i];
-            cluster_members[cl][i - b] =
-                m.made() ? with_typed(m.handle,
-                                      [&](auto h) -> AnyHandle {
-                                          return out.handle(PlanRef<decltype(h)::kind>::planned(h.index));
-                                      })
-                         : m.handle;
+            const MemberRef& m = plan_.p.members_[i];
+            members[i - b] = m.made() ? with_typed(m.handle,
+                                                   [&](auto h) -> AnyHandle {
+                                                       return out.handle(PlanRef<decltype(h)::kind>::planned(h.index));
+                                                   })
+                                      : m.handle;
         }
-        r.members = std::move(cluster_members[cl]);
+        r.members = std::move(members);
     }
 }
 
-void PlanWriter::make_records() noexcept {
+void PlanWriter::make_records(Prepared& prepared) noexcept {
     // The new records of every kind as one range, vertices first, cut in
     // pieces: the records of different slots have nothing to share.
-    using Maker = void (PlanWriter::*)(std::uint32_t, std::uint32_t) noexcept;
+    using Maker = void (PlanWriter::*)(Prepared&, std::uint32_t, std::uint32_t) noexcept;
     static constexpr Maker makers[kKindCount] = {
         &PlanWriter::make_vertices, &PlanWriter::make_edges, &PlanWriter::make_wires,     &PlanWriter::make_faces,
         &PlanWriter::make_shells,   &PlanWriter::make_cells, &PlanWriter::make_complexes, &PlanWriter::make_clusters};
+    const RecordCounts& planned = plan_.planned;
     std::array<std::size_t, kKindCount + 1> at{};
     for (unsigned k = 0; k < kKindCount; ++k) at[k + 1] = at[k] + planned[k];
     parallel::for_each_piece_unstoppable(at[kKindCount], kRecordsPerPiece, [&](std::size_t from, std::size_t to) {
         for (unsigned k = 0; k < kKindCount; ++k) {
             const std::size_t lo = std::max(from, at[k]), hi = std::min(to, at[k + 1]);
-            if (lo < hi) (this->*makers[k])(static_cast<std::uint32_t>(lo - at[k]), static_cast<std::uint32_t>(hi - at[k]));
+            if (lo < hi)
+                (this->*makers[k])(prepared, static_cast<std::uint32_t>(lo - at[k]), static_cast<std::uint32_t>(hi - at[k]));
         }
     });
+    // Each table takes its new records (planned edges found are not made).
+    const std::size_t found = plan_.found_count();
     auto extend = [&](auto& table, K kind) {
-        const unsigned k = static_cast<unsigned>(kind);
-        if (made[k] > 0) table.records.extend_to(base[k] + made[k]);
+        const std::size_t made = planned[static_cast<unsigned>(kind)] - (kind == K::Edge ? found : 0);
+        if (made > 0) table.records.extend_to(table.records.size() + made);
     };
-    extend(table<K::Vertex>(), K::Vertex);
-    extend(table<K::Edge>(), K::Edge);
-    extend(table<K::Wire>(), K::Wire);
-    extend(table<K::Face>(), K::Face);
-    extend(table<K::Shell>(), K::Shell);
-    extend(table<K::Cell>(), K::Cell);
-    extend(table<K::CellComplex>(), K::CellComplex);
-    extend(table<K::Cluster>(), K::Cluster);
-}
-
-// ---- the existing records ----
-
-// The place-holders are each extended list's last entries.
-void PlanWriter::replace_placeholders() noexcept {
-    for_each_link(
-        [&](auto child, auto list, std::uint32_t, bool) {
-            if (child.made()) return;
-            auto& entries = table<decltype(child.handle)::kind>().records[child.handle.index].*list;
-            using H = std::remove_cvref_t<decltype(entries[0])>;
-            for (std::uint32_t i = entries.size(); i-- > 0 && entries[i].id == 0;)
-                entries[i] = out.handle(PlanRef<H::kind>::planned(entries[i].index));
-        },
-        true);
+    TopologyStore& s = plan_.s;
+    extend(Tables::of<K::Vertex>(s), K::Vertex);
+    extend(Tables::of<K::Edge>(s), K::Edge);
+    extend(Tables::of<K::Wire>(s), K::Wire);
+    extend(Tables::of<K::Face>(s), K::Face);
+    extend(Tables::of<K::Shell>(s), K::Shell);
+    extend(Tables::of<K::Cell>(s), K::Cell);
+    extend(Tables::of<K::CellComplex>(s), K::CellComplex);
+    extend(Tables::of<K::Cluster>(s), K::Cluster);
 }
 
 // New shared edges that go to the crowded map.
-void PlanWriter::file_crowded() noexcept {
-    if (crowded_count == 0) return;
-    auto& map = Tables::crowded_edges(s);
-    for (std::uint32_t e = 0; e < planned[1]; ++e)
-        if (!is_found(e) && crowded[e]) {
-            const EdgeRecord& r = table<K::Edge>().records[out.edges[e].index];
-            map.insert_or_assign(r.share_key, out.edges[e]);
+void PlanWriter::file_crowded(const Prepared& prepared) noexcept {
+    auto& map = Tables::crowded_edges(plan_.s);
+    const auto& edges = Tables::of<K::Edge>(plan_.s).records;
+    for (std::uint32_t e = 0; e < plan_.planned[1]; ++e)
+        if (!plan_.is_found(e) && prepared.crowded[e]) {
+            const EdgeHandle h = prepared.out.edges[e];
+            map.insert_or_assign(edges[h.index].share_key, h);
         }
-}
-
-void PlanWriter::take_given_lists() noexcept {
-    for (std::uint32_t w = 0; w < planned[2]; ++w) {
-        if (p.wire_given_[w] == WritePlan::kNoGiven) continue;
-        WireRecord& r = table<K::Wire>().records[out.wires[w].index];
-        auto& given = p.given_wires_[p.wire_given_[w]];
-        r.edges = std::move(given.edges);
-        r.orientations = std::move(given.orientations);
-    }
 }
 
 Written PlanWriter::run() {
     check_plan();
-    choose_tables();
-    prepare_lists();
+    Prepared prepared = prepare();
     for (;;) {
-        make_all_room();
-        TableLocks locks(s, exclusive, shared);
-        if (!all_have_room()) continue;  // another writer took the room meanwhile
-        if (touches_existing) {
+        make_room();
+        TableLocks locks(plan_.s, exclusive_, shared_);
+        if (!has_room()) continue;  // another writer took the room meanwhile
+        if (touches_existing_) {
             check_existing();
-            find_existing_edges();
-            try {
-                reserve_existing_lists();
-            } catch (...) {
-                undo_placeholders();
-                throw;
-            }
-        } else {
-            reserve_crowded();
+            plan_.found = find_existing_edges();
         }
-        draw_identifiers();
-        make_records();
-        if (touches_existing) replace_placeholders();
-        file_crowded();
-        take_given_lists();
-        return std::move(out);
+        const TopologyId first = draw_identifiers(prepared.out);
+        try {
+            if (touches_existing_) link_into_existing(prepared);
+            reserve_crowded(prepared);
+            if (edits_) edits_->make_room();
+        } catch (...) {
+            if (touches_existing_) unlink_from_existing(first);
+            give_back_identifiers(first, first + plan_.records_made());
+            throw;
+        }
+        make_records(prepared);
+        if (edits_) edits_->apply();
+        file_crowded(prepared);
+        return std::move(prepared.out);
     }
 }
 
 }  // namespace detail
 
-VertexHandle write_vertex(TopologyStore& s, const Point3& point) {
-    // A lone vertex links nothing: its room, its identifier and the record,
-    // with no plan to read, the cost of one Vertex.ByCoordinates.
-    auto& records = detail::Tables::of<TopologyKind::Vertex>(s).records;
-    for (;;) {
-        records.reserve(records.size() + 1);
-        detail::TableLocks locks(s, kKinds<TopologyKind::Vertex>);
-        const std::size_t index = records.size();
-        if (records.capacity() < index + 1) continue;  // another writer took the room meanwhile
-        if (index + 1 >= std::numeric_limits<std::uint32_t>::max()) throw KernelError("Vertex table is full");
-        const TopologyId id = NEXT_ID.fetch_add(1, std::memory_order_relaxed);
-        VertexRecord& r = records.make_at(index);
-        r.id = id;
-        r.x = point.x;
-        r.y = point.y;
-        r.z = point.z;
-        records.extend_to(index + 1);
-        return {id, static_cast<std::uint32_t>(index)};
-    }
-}
-
-Written write(TopologyStore& s, WritePlan&& plan) {
-    detail::PlanWriter w(s, plan);
+Written write(TopologyStore& s, WritePlan&& plan, PlanEdits* edits) {
+    if (plan.records() < detail::kDirectBelow) return detail::write_directly(s, plan, edits);
+    detail::PlanWriter w(s, plan, edits);
     return w.run();
 }
 

@@ -1,7 +1,14 @@
-// The one writer's steps (write_plan.h describes the write): what it
-// allocates and gathers before the locks (plan_room.cpp), what it checks and
-// reserves under them before any change (plan_checks.cpp), and the change
-// itself (plan_writer.cpp). For the writer inside topology/ only.
+// The plan writer: large plans (write_plan.h) in steps, each with a value of
+// its own. Before the locks (plan_room.cpp) it prepares everything the new
+// records need: their parent lists, gathered whole (every parent of a new
+// record is a record of the plan), their own lists and the handles handed
+// back; it reserves and maps the tables' room. Under the locks, before any
+// change (plan_checks.cpp), it checks every existing handle, finds the shared
+// edges that exist already, draws the identifiers and links the new records
+// into the existing records' parent lists; a failure there takes those
+// entries out again. Then the change (plan_writer.cpp), which cannot fail:
+// the records made slot by slot, on the pool when there are many. For the
+// writer inside topology/ only.
 #pragma once
 
 #include <algorithm>
@@ -28,12 +35,15 @@ struct NewParents {
 
     bool used() const noexcept { return !count.empty(); }
 
-    void add(std::uint32_t n, std::uint32_t parent, bool unique) {
+    // Appends `parent` to record n's list (unless `once` and it is there);
+    // reports whether it did.
+    bool add(std::uint32_t n, std::uint32_t parent, bool once) {
         std::uint32_t& c = count[n];
-        if (unique && c > 0 && repeats(n, c, parent)) return;
+        if (once && c > 0 && repeats(n, c, parent)) return false;
         if (c < room) first[std::size_t(n) * room + c] = parent;
         else more.emplace_back(n, parent);
         ++c;
+        return true;
     }
 
     // Whether `parent` is record n's last parent so far (no other record's
@@ -65,86 +75,22 @@ struct HeapLists {
     }
 };
 
-struct PlanWriter : PlanLinks {
-    using PlanLinks::PlanLinks;
+// One HeapLists per parent list, in the lists' order.
+template <class Lists>
+struct HeapListsOf;
+template <std::size_t... L>
+struct HeapListsOf<std::index_sequence<L...>> {
+    using type = std::tuple<HeapLists<std::remove_cvref_t<
+        decltype(std::declval<Record<kParentLists[L].owner>&>().*list_member<static_cast<unsigned>(L)>())>>...>;
+};
+using ParentHeapLists = HeapListsOf<std::make_index_sequence<kParentListCount>>::type;
 
-    Written run();
-
-    // ---- before the locks (plan_checks.cpp, plan_room.cpp) ----
-    void check_plan();
-    void choose_tables();
-    void prepare_lists();
-    void gather_new_parents(TopologyKind parent);
-    void make_heap_lists();
-    void allocate_wire_lists(std::uint32_t from, std::uint32_t to);
-    void allocate_lists();
-    void allocate_handed_back();
-    void mark_crowded_new();
-    void make_all_room();
-    bool all_have_room() const;
-
-    // ---- under the locks, before any change (plan_checks.cpp) ----
-    void check_existing();
-    void find_existing_edges();
-    void reserve_existing_lists();
-    void undo_placeholders() noexcept;
-    void reserve_crowded();
-
-    // ---- the change: cannot fail (plan_writer.cpp) ----
-    void draw_identifiers() noexcept;
-    void make_records() noexcept;
-    void make_vertices(std::uint32_t from, std::uint32_t to) noexcept;
-    void make_edges(std::uint32_t from, std::uint32_t to) noexcept;
-    void make_wires(std::uint32_t from, std::uint32_t to) noexcept;
-    void make_faces(std::uint32_t from, std::uint32_t to) noexcept;
-    void make_shells(std::uint32_t from, std::uint32_t to) noexcept;
-    void make_cells(std::uint32_t from, std::uint32_t to) noexcept;
-    void make_complexes(std::uint32_t from, std::uint32_t to) noexcept;
-    void make_clusters(std::uint32_t from, std::uint32_t to) noexcept;
-    void replace_placeholders() noexcept;
-    void file_crowded() noexcept;
-    void take_given_lists() noexcept;
-
-    // The handle of a record the plan's lists name (identifiers drawn).
-    template <TopologyKind Kind>
-    Handle<Kind> handle(WritePlan::Code c) const noexcept {
-        return out.handle(p.ref<Kind>(c));
-    }
-
-    // Record n's parent list `list`, from the parents gathered for it.
-    template <class Record, class List>
-    void fill_parents(Record& r, List list, std::uint32_t n) noexcept {
-        constexpr unsigned number = parent_list_number(List{});
-        const NewParents& g = new_parents[number];
-        if (!g.used()) return;
-        auto& entries = r.*list;
-        using H = std::remove_cvref_t<decltype(entries[0])>;
-        auto put = [&](std::uint32_t parent) { entries.push_back(out.handle(PlanRef<H::kind>::planned(parent))); };
-        const std::uint32_t c = g.count[n];
-        const std::uint32_t* first = g.first.data() + std::size_t(n) * g.room;
-        if (c <= g.room) {
-            for (std::uint32_t i = 0; i < c; ++i) put(first[i]);
-            return;
-        }
-        auto& heap = std::get<number>(heap_lists).of(n);
-        entries = std::move(heap.list);
-        for (std::uint32_t i = 0; i < g.room; ++i) put(first[i]);
-        for (std::uint32_t i = heap.more_from; i < heap.more_from + c - g.room; ++i) put(g.more[i].second);
-    }
-
-    bool touches_existing = false;  // some record of the plan names an existing record
-    KindSet exclusive = 0, shared = 0;
-
-    // Per planned edge made for sharing: whether it is filed in the crowded map.
-    SmallVector<std::uint8_t, 1> crowded;
-    std::size_t crowded_count = 0;
-    std::vector<std::uint32_t> linked;  // per new vertex: edges of the plan linked to it so far
-
-    Written out;
-    RecordCounts base{};  // each table's size when the records are made
-    RecordCounts made{};  // records made per kind (planned edges found are not)
-
-    // The records' own lists, allocated before any lock.
+// What the writer makes before it takes a lock.
+struct Prepared {
+    // The parent lists of the new records, by parent list.
+    std::array<NewParents, kParentListCount> parents;
+    ParentHeapLists heap;
+    // The records' own lists.
     std::vector<std::vector<EdgeHandle>> wire_edges;
     std::vector<std::vector<bool>> wire_flags;
     std::vector<std::vector<WireHandle>> face_inner;
@@ -152,15 +98,87 @@ struct PlanWriter : PlanLinks {
     std::vector<std::vector<ShellHandle>> cell_inner;
     std::vector<std::vector<CellHandle>> complex_cells;
     std::vector<std::vector<AnyHandle>> cluster_members;
+    // The handles handed back, filled when identifiers are drawn.
+    Written out;
+    // Per planned edge: filed in the crowded-edge map. Decided where the edge
+    // joins its lower vertex's list: here for a new vertex, under the locks
+    // for an existing one.
+    SmallVector<std::uint8_t, 1> crowded;
+};
 
-    // The parent lists of new records: gathered before the locks, with heap
-    // room for those that outgrow their inline room.
-    std::array<NewParents, kParentListCount> new_parents;
-    std::tuple<HeapLists<SmallVector<EdgeHandle, 4>>, HeapLists<SmallVector<WireHandle, 2>>,
-               HeapLists<SmallVector<FaceHandle, 2>>, HeapLists<SmallVector<FaceHandle, 2>>,
-               HeapLists<SmallVector<ShellHandle, 2>>, HeapLists<SmallVector<CellHandle, 2>>,
-               HeapLists<SmallVector<CellHandle, 2>>, HeapLists<SmallVector<CellComplexHandle, 2>>>
-        heap_lists;
+class PlanWriter {
+public:
+    // With `edits`, made with the plan's records (write_plan.h).
+    PlanWriter(TopologyStore& s, WritePlan& plan, PlanEdits* edits);
+    Written run();
+
+private:
+    // ---- before the locks (plan_checks.cpp, plan_room.cpp) ----
+    void check_plan() const;
+    Prepared prepare();
+    void gather_new_parents(TopologyKind parent, Prepared& prepared);
+    void allocate_lists(Prepared& prepared) const;
+    void allocate_wire_lists(Prepared& prepared, std::uint32_t from, std::uint32_t to) const;
+    void allocate_handed_back(Written& out) const;
+    void make_room();
+    bool has_room() const;
+
+    // ---- under the locks, before any change (plan_checks.cpp) ----
+    void check_existing() const;
+    SmallVector<EdgeHandle, 1> find_existing_edges() const;
+    // Links the new records into the existing records' parent lists (with
+    // the crowding of edges whose lower vertex exists), then makes room in
+    // the crowded-edge map; either may throw, and is then undone by
+    // unlink_from_existing.
+    void link_into_existing(Prepared& prepared);
+    void reserve_crowded(const Prepared& prepared);
+    void unlink_from_existing(TopologyId first) noexcept;
+
+    // ---- the change: cannot fail (plan_writer.cpp) ----
+    // Draws the identifiers in one block in plan order; returns the first.
+    TopologyId draw_identifiers(Written& out) noexcept;
+    void make_records(Prepared& prepared) noexcept;
+    void make_vertices(Prepared& prepared, std::uint32_t from, std::uint32_t to) noexcept;
+    void make_edges(Prepared& prepared, std::uint32_t from, std::uint32_t to) noexcept;
+    void make_wires(Prepared& prepared, std::uint32_t from, std::uint32_t to) noexcept;
+    void make_faces(Prepared& prepared, std::uint32_t from, std::uint32_t to) noexcept;
+    void make_shells(Prepared& prepared, std::uint32_t from, std::uint32_t to) noexcept;
+    void make_cells(Prepared& prepared, std::uint32_t from, std::uint32_t to) noexcept;
+    void make_complexes(Prepared& prepared, std::uint32_t from, std::uint32_t to) noexcept;
+    void make_clusters(Prepared& prepared, std::uint32_t from, std::uint32_t to) noexcept;
+    void file_crowded(const Prepared& prepared) noexcept;
+
+    // The handle of a record the plan's lists name (identifiers drawn).
+    template <TopologyKind Kind>
+    Handle<Kind> handle(const Written& out, WritePlan::Code c) const noexcept {
+        return out.handle(plan_.p.ref<Kind>(c));
+    }
+
+    // Record n's parent list L, from the parents gathered for it.
+    template <unsigned L, class Record>
+    void fill_parents(Prepared& prepared, Record& r, std::uint32_t n) noexcept {
+        const NewParents& g = prepared.parents[L];
+        if (!g.used()) return;
+        auto& entries = r.*list_member<L>();
+        auto put = [&](std::uint32_t parent) {
+            entries.push_back(prepared.out.handle(PlanRef<kParentLists[L].parent>::planned(parent)));
+        };
+        const std::uint32_t c = g.count[n];
+        const std::uint32_t* first = g.first.data() + std::size_t(n) * g.room;
+        if (c <= g.room) {
+            for (std::uint32_t i = 0; i < c; ++i) put(first[i]);
+            return;
+        }
+        auto& heap = std::get<L>(prepared.heap).of(n);
+        entries = std::move(heap.list);
+        for (std::uint32_t i = 0; i < g.room; ++i) put(first[i]);
+        for (std::uint32_t i = heap.more_from; i < heap.more_from + c - g.room; ++i) put(g.more[i].second);
+    }
+
+    PlanLinks plan_;               // the plan, and the linking rule over it
+    PlanEdits* const edits_;
+    const bool touches_existing_;  // some record of the plan names an existing record
+    const KindSet exclusive_, shared_;  // the tables held
 };
 
 }  // namespace vf::detail

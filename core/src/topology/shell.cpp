@@ -5,28 +5,12 @@
 
 #include "geometry/ring_geometry.h"
 #include "topology/face.h"
-#include "utilities/interrupt.h"
+#include "topology/shell_sides.h"
 
 namespace vf::Shell {
 
 ShellHandle by_faces(TopologyStore& s, std::vector<FaceHandle> face_list) {
-    std::vector<EdgeHandle> used;
-    for (std::size_t i = 0; i < face_list.size(); ++i) {
-        interrupt::poll_every<8>(i);
-        std::vector<EdgeHandle> part = Face::edges(s, face_list[i]);
-        used.insert(used.end(), part.begin(), part.end());
-    }
-    FlatHashMap<EdgeHandle, std::uint32_t> uses(used.size());
-    for (std::size_t i = 0; i < used.size(); ++i) {
-        interrupt::poll_every(i);
-        if (std::uint32_t* n = uses.find(used[i])) ++*n;
-        else uses.insert_or_assign(used[i], 1);
-    }
-    bool closed = true;
-    for (std::size_t i = 0; i < used.size() && closed; ++i) {
-        interrupt::poll_every(i);
-        closed = *uses.find(used[i]) == 2;
-    }
+    const bool closed = ShellSides::closed(s, face_list);
     return s.add_shell(std::move(face_list), closed);
 }
 
@@ -87,93 +71,6 @@ struct FaceMeasure {
     Point3 centre;
 };
 
-// Per face of a shell: +1 to keep its walk, -1 to reverse it, so that every
-// segment shared by two faces is walked in opposite directions; plus the
-// connected part each face belongs to. None when the faces cannot be oriented
-// that way (a segment not used by exactly two faces, or a contradiction).
-struct Orientation {
-    std::vector<int> sign;
-    std::vector<std::uint32_t> part;
-    std::uint32_t parts = 0;
-};
-
-std::optional<Orientation> orient(const std::vector<FaceMeasure>& faces) {
-    struct Use {
-        std::uint32_t face[2] = {0, 0};
-        bool forward[2] = {false, false};
-        std::uint32_t count = 0;
-    };
-    std::vector<Use> uses;
-    FlatHashMap<std::uint64_t, std::uint32_t, PairHash> slot_of;
-    for (std::uint32_t i = 0; i < faces.size(); ++i) {
-        const Face::Rings& r = faces[i].rings;
-        for (std::size_t k = 0; k < r.size(); ++k) {
-            const std::span<const VertexHandle> ring = r.ring_vertices(k);
-            const std::size_t m = ring.size();
-            // A hole walked the same way as its outline is read backwards: in an
-            // oriented face the holes run against the outline.
-            bool reversed = false;
-            if (k > 0 && faces[i].normal) {
-                std::optional<Point3> hole_normal = Ring::newell_normal(r.ring(k));
-                reversed = hole_normal && vec::dot(*hole_normal, *faces[i].normal) > 0.0;
-            }
-            for (std::size_t j = 0; j < m && m >= 2; ++j) {
-                VertexHandle a = ring[j], b = ring[j + 1 == m ? 0 : j + 1];
-                if (a == b) continue;
-                if (m == 2 && j == 1) break;  // a two-vertex ring is one segment
-                const std::uint64_t key = vertex_pair_key(a.index, b.index);
-                std::uint32_t* slot = slot_of.find(key);
-                if (!slot) {
-                    slot_of.insert_or_assign(key, static_cast<std::uint32_t>(uses.size()));
-                    slot = slot_of.find(key);
-                    uses.emplace_back();
-                }
-                Use& u = uses[*slot];
-                if (u.count == 2) return std::nullopt;
-                u.face[u.count] = i;
-                u.forward[u.count] = (a.index < b.index) != reversed;
-                ++u.count;
-            }
-        }
-    }
-    // Constraint graph: neighbours across each shared segment, with whether
-    // their signs must differ (they walk the segment the same way).
-    std::vector<std::vector<std::pair<std::uint32_t, bool>>> next(faces.size());
-    for (const Use& u : uses) {
-        if (u.count != 2) return std::nullopt;
-        if (u.face[0] == u.face[1]) continue;  // a seam inside one face
-        const bool differ = u.forward[0] == u.forward[1];
-        next[u.face[0]].emplace_back(u.face[1], differ);
-        next[u.face[1]].emplace_back(u.face[0], differ);
-    }
-    Orientation out;
-    out.sign.assign(faces.size(), 0);
-    out.part.assign(faces.size(), 0);
-    std::vector<std::uint32_t> queue;
-    for (std::uint32_t start = 0; start < faces.size(); ++start) {
-        if (out.sign[start] != 0) continue;
-        out.sign[start] = 1;
-        out.part[start] = out.parts;
-        queue.assign(1, start);
-        while (!queue.empty()) {
-            std::uint32_t i = queue.back();
-            queue.pop_back();
-            for (auto [j, differ] : next[i]) {
-                const int want = differ ? -out.sign[i] : out.sign[i];
-                if (out.sign[j] == 0) {
-                    out.sign[j] = want;
-                    out.part[j] = out.parts;
-                    queue.push_back(j);
-                } else if (out.sign[j] != want) {
-                    return std::nullopt;
-                }
-            }
-        }
-        ++out.parts;
-    }
-    return out;
-}
-
 void shift(std::vector<Point3>& points, Point3 by) {
     for (Point3& p : points) p = vec::sub(p, by);
 }
@@ -201,12 +98,26 @@ double volume_by_reference_point(const std::vector<FaceMeasure>& faces) {
 double volume(const TopologyStore& s, ShellHandle sh) {
     if (!is_closed(s, sh)) return 0.0;
     std::vector<FaceMeasure> measures;
+    ShellSides::Passes passes;
     {
         ViewBelow<TopologyKind::Shell> v(s);
         const std::vector<FaceHandle>& list = v.at(sh).faces;
         if (list.empty()) return 0.0;
         measures.resize(list.size());
         for (std::size_t i = 0; i < list.size(); ++i) Face::read_rings(v, list[i], measures[i].rings);
+        // A hole walked the same way as its outline is read backwards: in an
+        // oriented face the holes run against the outline.
+        passes.reserve(4 * list.size());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            std::uint32_t k = 0;
+            const Face::Rings& r = measures[i].rings;
+            Walk::face_wires(v, list[i], [&](WireHandle w) {
+                const std::size_t mark = passes.size();
+                ShellSides::add_wire(v, w, static_cast<std::uint32_t>(i), passes);
+                if (k > 0 && k < r.size() && Ring::same_way_round(r.ring(0), r.ring(k))) passes.reverse_since(mark);
+                ++k;
+            });
+        }
     }
     // Every term is taken relative to one point of the shell, so that a solid
     // far from the origin loses no digits to its position.
@@ -232,7 +143,7 @@ double volume(const TopologyStore& s, ShellHandle sh) {
             if (m.rings.ring_closed(k)) holes += vec::length(Ring::newell_vector(m.rings.ring(k)));
         m.area = m.rings.ring_closed(0) ? 0.5 * twice - 0.5 * holes : -0.5 * holes;
     }
-    std::optional<Orientation> o = orient(measures);
+    std::optional<ShellSides::Orientation> o = ShellSides::orient(std::span(&passes, 1), measures.size());
     if (!o) return volume_by_reference_point(measures);
     // Divergence theorem per connected part with consistently oriented faces;
     // the sign of each part's sum only says whether its faces point in or out.

@@ -9,8 +9,9 @@
 
 namespace vf::Shell {
 
-// Closed when every edge of its faces (counted over Face::edges, repeats kept)
-// is used exactly twice; an empty list counts as closed.
+// Closed by ShellSides::closed: every edge of its faces (counted over
+// Face::edges, repeats kept) used exactly twice, or the faces at its vertex
+// pair making two; an empty list counts as closed.
 ShellHandle by_faces(TopologyStore& s, std::vector<FaceHandle> faces);
 
 bool is_closed(const TopologyStore& s, ShellHandle sh);

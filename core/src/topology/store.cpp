@@ -5,12 +5,14 @@
 #include <limits>
 #include <string>
 
+#include "topology/direct_write.h"
+#include "topology/plan_links.h"
 #include "topology/store_internal.h"
 #include "topology/write_plan.h"
 #include "utilities/hash.h"
 #include "utilities/hash_sort.h"
-#include "utilities/parallel.h"
 #include "utilities/interrupt.h"
+#include "utilities/parallel.h"
 
 namespace vf {
 
@@ -34,11 +36,12 @@ StaleHandleError::StaleHandleError(TopologyKind kind, TopologyId id, std::uint32
 
 namespace {
 
-#if defined(VF_CHECK_LOCK_ORDER) || !defined(NDEBUG)
-// The kinds whose table locks this thread holds.
+// The kinds whose table locks this thread holds (checked builds).
 thread_local KindSet t_held = 0;
 
-void enter(KindSet kinds) {
+}  // namespace
+
+void TopologyStore::enter_held(KindSet kinds) {
     if (t_held != 0) {
         const int highest_new = 7 - std::countl_zero(static_cast<std::uint8_t>(kinds));
         const int lowest_held = std::countr_zero(static_cast<std::uint8_t>(t_held));
@@ -48,51 +51,12 @@ void enter(KindSet kinds) {
     }
     t_held = static_cast<KindSet>(t_held | kinds);
 }
-void leave(KindSet kinds) noexcept { t_held = static_cast<KindSet>(t_held & ~kinds); }
-#else
-void enter(KindSet) noexcept {}
-void leave(KindSet) noexcept {}
-#endif
 
-template <class Store>
-RwLock& lock_of(Store& s, unsigned k) noexcept {
-    switch (static_cast<TopologyKind>(k)) {
-        case TopologyKind::Vertex: return detail::Tables::of<TopologyKind::Vertex>(s).lock;
-        case TopologyKind::Edge: return detail::Tables::of<TopologyKind::Edge>(s).lock;
-        case TopologyKind::Wire: return detail::Tables::of<TopologyKind::Wire>(s).lock;
-        case TopologyKind::Face: return detail::Tables::of<TopologyKind::Face>(s).lock;
-        case TopologyKind::Shell: return detail::Tables::of<TopologyKind::Shell>(s).lock;
-        case TopologyKind::Cell: return detail::Tables::of<TopologyKind::Cell>(s).lock;
-        case TopologyKind::CellComplex: return detail::Tables::of<TopologyKind::CellComplex>(s).lock;
-        case TopologyKind::Cluster: break;
-    }
-    return detail::Tables::of<TopologyKind::Cluster>(s).lock;
-}
+void TopologyStore::leave_held(KindSet kinds) noexcept { t_held = static_cast<KindSet>(t_held & ~kinds); }
 
-}  // namespace
-
-void TopologyStore::lock_tables(KindSet exclusive, KindSet shared) const {
-    const KindSet all = static_cast<KindSet>(exclusive | shared);
-    if (all == 0) return;
-    enter(all);
-    // Higher kinds first.
-    for (unsigned k = kKindCount; k-- > 0;) {
-        const KindSet bit = static_cast<KindSet>(1u << k);
-        if (exclusive & bit) lock_of(*this, k).lock();
-        else if (shared & bit) lock_of(*this, k).lock_shared();
-    }
-}
-
-void TopologyStore::unlock_tables(KindSet exclusive, KindSet shared) const noexcept {
-    const KindSet all = static_cast<KindSet>(exclusive | shared);
-    if (all == 0) return;
-    for (unsigned k = 0; k < kKindCount; ++k) {
-        const KindSet bit = static_cast<KindSet>(1u << k);
-        if (exclusive & bit) lock_of(*this, k).unlock();
-        else if (shared & bit) lock_of(*this, k).unlock_shared();
-    }
-    leave(all);
-}
+TopologyStore::TopologyStore() noexcept
+    : locks_{&vertices_.lock, &edges_.lock, &wires_.lock,          &faces_.lock,
+             &shells_.lock,   &cells_.lock, &cell_complexes_.lock, &clusters_.lock} {}
 
 // ---- edge sharing ----------------------------------------------------------
 
@@ -116,9 +80,14 @@ std::optional<EdgeHandle> detail::find_shared_edge(const TopologyStore& s, Verte
     return found;
 }
 
-// ---- one-record writers: plans of one record ----------------------------------
+// ---- one-record writers and small batches ----------------------------------
 
-VertexHandle TopologyStore::add_vertex(double x, double y, double z) { return write_vertex(*this, {x, y, z}); }
+VertexHandle TopologyStore::add_vertex(double x, double y, double z) {
+    detail::DirectWrite w(*this, kKinds<TopologyKind::Vertex>);
+    const VertexHandle v = w.vertex({x, y, z});
+    w.commit();
+    return v;
+}
 
 std::vector<VertexHandle> TopologyStore::add_vertices(const std::vector<Point3>& points) {
     WritePlan p;
@@ -135,9 +104,10 @@ std::vector<VertexHandle> TopologyStore::add_vertices(const std::vector<Point3>&
 }
 
 EdgeHandle TopologyStore::add_edge_no_share(VertexHandle start, VertexHandle end) {
-    WritePlan p;
-    p.edge(VertexRef::existing(start), VertexRef::existing(end));
-    return write(*this, std::move(p)).edges[0];
+    detail::DirectWrite w(*this, kKinds<TopologyKind::Edge>);
+    const EdgeHandle e = w.edge(start, end, false);
+    w.commit();
+    return e;
 }
 
 EdgeHandle TopologyStore::add_edge(VertexHandle start, VertexHandle end) {
@@ -150,9 +120,10 @@ EdgeHandle TopologyStore::add_edge(VertexHandle start, VertexHandle end) {
     }
     // The writer looks again under its exclusive hold: another thread may
     // have made the edge in between, and one pair never gets two edges.
-    WritePlan p;
-    p.new_shared_edge(VertexRef::existing(start), VertexRef::existing(end));
-    return write(*this, std::move(p)).edges[0];
+    detail::DirectWrite w(*this, kKinds<TopologyKind::Edge>);
+    const EdgeHandle e = w.shared_edge(start, end);
+    w.commit();
+    return e;
 }
 
 std::vector<EdgeHandle> TopologyStore::add_edges(const std::vector<std::pair<VertexHandle, VertexHandle>>& ends) {
@@ -191,65 +162,47 @@ std::vector<EdgeHandle> TopologyStore::add_edges(const std::vector<std::pair<Ver
 }
 
 WireHandle TopologyStore::add_wire(std::vector<EdgeHandle> edges, std::vector<bool> orientations, bool closed) {
-    WritePlan p;
-    p.wire(std::move(edges), std::move(orientations), closed);
-    return write(*this, std::move(p)).wires[0];
+    detail::DirectWrite w(*this, kKinds<TopologyKind::Wire>);
+    const WireHandle h = w.wire(std::move(edges), std::move(orientations), closed);
+    w.commit();
+    return h;
 }
-
-namespace {
-
-template <TopologyKind K>
-SmallVector<PlanRef<K>, 4> existing_refs(const std::vector<Handle<K>>& handles) {
-    SmallVector<PlanRef<K>, 4> out;
-    out.reserve(static_cast<std::uint32_t>(handles.size()));
-    for (std::size_t i = 0; i < handles.size(); ++i) {
-        interrupt::poll_every(i);
-        out.push_back(PlanRef<K>::existing(handles[i]));
-    }
-    return out;
-}
-
-template <class T, std::uint32_t N>
-std::span<const T> span_of(const SmallVector<T, N>& v) {
-    return {v.begin(), v.end()};
-}
-
-}  // namespace
 
 FaceHandle TopologyStore::add_face(WireHandle outer, std::vector<WireHandle> inner) {
-    WritePlan p;
-    p.face(WireRef::existing(outer), span_of(existing_refs(inner)));
-    return write(*this, std::move(p)).faces[0];
+    detail::DirectWrite w(*this, kKinds<TopologyKind::Face>);
+    const FaceHandle h = w.face(outer, std::move(inner));
+    w.commit();
+    return h;
 }
 
 ShellHandle TopologyStore::add_shell(std::vector<FaceHandle> faces, bool closed) {
-    WritePlan p;
-    p.shell(span_of(existing_refs(faces)), closed);
-    return write(*this, std::move(p)).shells[0];
+    detail::DirectWrite w(*this, kKinds<TopologyKind::Shell>);
+    const ShellHandle h = w.shell(std::move(faces), closed);
+    w.commit();
+    return h;
 }
 
 CellHandle TopologyStore::add_cell(ShellHandle outer, std::vector<ShellHandle> inner) {
-    WritePlan p;
-    p.cell(ShellRef::existing(outer), span_of(existing_refs(inner)));
-    return write(*this, std::move(p)).cells[0];
+    detail::DirectWrite w(*this, kKinds<TopologyKind::Cell>);
+    const CellHandle h = w.cell(outer, std::move(inner));
+    w.commit();
+    return h;
 }
 
 CellComplexHandle TopologyStore::add_cell_complex(std::vector<CellHandle> cells) {
-    WritePlan p;
-    p.cell_complex(span_of(existing_refs(cells)));
-    return write(*this, std::move(p)).cell_complexes[0];
+    detail::DirectWrite w(*this, kKinds<TopologyKind::CellComplex>);
+    const CellComplexHandle h = w.cell_complex(std::move(cells));
+    w.commit();
+    return h;
 }
 
 ClusterHandle TopologyStore::add_cluster(std::vector<AnyHandle> members) {
-    WritePlan p;
-    SmallVector<MemberRef, 4> refs;
-    refs.reserve(static_cast<std::uint32_t>(members.size()));
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        interrupt::poll_every(i);
-        refs.push_back(MemberRef::existing(members[i]));
-    }
-    p.cluster(span_of(refs));
-    return write(*this, std::move(p)).clusters[0];
+    KindSet read = 0;
+    for (const AnyHandle& m : members) read |= kind_bit(m.kind);
+    detail::DirectWrite w(*this, kKinds<TopologyKind::Cluster>, read);
+    const ClusterHandle h = w.cluster(std::move(members));
+    w.commit();
+    return h;
 }
 
 void TopologyStore::check(AnyHandle h) const {
@@ -286,21 +239,6 @@ void TopologyStore::reserve(const RecordCounts& more) {
 
 namespace {
 
-// Visits each handle of a list, or an outer handle and then the inner ones.
-template <class List>
-auto each_of(const List& list) {
-    return [&list](auto&& f) {
-        for (auto h : list) f(h);
-    };
-}
-template <class H>
-auto outer_then_inner(H outer, const std::vector<H>& inner) {
-    return [outer, &inner](auto&& f) {
-        f(outer);
-        for (H h : inner) f(h);
-    };
-}
-
 // Where the records of `table` made from identifier `first` on begin: they
 // are the table's last ones, since identifiers grow with the index.
 template <class T>
@@ -314,68 +252,48 @@ std::size_t first_new(const T& table, TopologyId first) {
     return lo;
 }
 
-// Drops from the `parent_list` of each older record of `children` that `each`
-// visits the entries made from identifier `first` on (newer records go whole).
-template <class ChildTable, class Each, class ParentList>
-void unlink_from(ChildTable& children, Each each, ParentList parent_list, TopologyId first) {
-    each([&](auto c) {
-        if (c.id < first && children.holds(c))
-            (children.records[c.index].*parent_list).erase_if([first](auto h) { return h.id >= first; });
-    });
-}
-
-// `children` drop a removed record from their `parent_list`, and their
-// `grandchild_list` records drop it from theirs (a face from its wires and
-// their edges, a cell from its shells and their faces).
-template <class ChildTable, class GrandchildTable, class Each, class ParentList, class GrandchildList,
-          class GrandparentList>
-void unlink_two_levels(ChildTable& children, GrandchildTable& grandchildren, Each each, ParentList parent_list,
-                       GrandchildList grandchild_list, GrandparentList grandparent_list, TopologyId first) {
-    unlink_from(children, each, parent_list, first);
-    each([&](auto c) {
-        if (children.holds(c))
-            unlink_from(grandchildren, each_of(children.records[c.index].*grandchild_list), grandparent_list, first);
-    });
-}
-
-// unlink(record) for each record of `table` made from identifier `first` on,
-// then those records go.
-template <class T, class Unlink>
-void drop_new(T& table, TopologyId first, const Unlink& unlink) {
+// Removes the records of kind K made from identifier `first` on, with their
+// entries in the parent lists of older records (the linking rule, undone)
+// and, for edges, their places in the crowded-edge map.
+template <TopologyKind K>
+void remove_kind_since(TopologyStore& s, TopologyId first) noexcept {
+    auto& table = detail::Tables::of<K>(s);
     const std::size_t from = first_new(table, first);
-    for (std::size_t i = from; i < table.records.size(); ++i) unlink(table.records[i]);
+    for (std::size_t i = from; i < table.records.size(); ++i) {
+        const Record<K>& r = table.records[i];
+        detail::for_each_link_of<K>(s, r, [&](auto child, auto list) {
+            auto& children = detail::Tables::of<decltype(child)::kind>(s);
+            if (child.id < first && children.holds(child))
+                (children.records[child.index].*detail::list_member<decltype(list)::value>())
+                    .erase_if([first](auto h) { return h.id >= first; });
+        });
+        if constexpr (K == TopologyKind::Edge) {
+            auto& crowded = detail::Tables::crowded_edges(s);
+            const EdgeHandle* filed = crowded.size() == 0 ? nullptr : crowded.find(r.share_key);
+            if (filed && filed->id == r.id) crowded.erase(r.share_key);
+        }
+    }
     table.records.truncate(from);
 }
 
 }  // namespace
 
+void detail::remove_made_since(TopologyStore& s, TopologyId first, KindSet kinds) noexcept {
+    // Higher kinds first, so that the children a removed record names are still there.
+    using K = TopologyKind;
+    if (kinds & kind_bit(K::Cluster)) remove_kind_since<K::Cluster>(s, first);
+    if (kinds & kind_bit(K::CellComplex)) remove_kind_since<K::CellComplex>(s, first);
+    if (kinds & kind_bit(K::Cell)) remove_kind_since<K::Cell>(s, first);
+    if (kinds & kind_bit(K::Shell)) remove_kind_since<K::Shell>(s, first);
+    if (kinds & kind_bit(K::Face)) remove_kind_since<K::Face>(s, first);
+    if (kinds & kind_bit(K::Wire)) remove_kind_since<K::Wire>(s, first);
+    if (kinds & kind_bit(K::Edge)) remove_kind_since<K::Edge>(s, first);
+    if (kinds & kind_bit(K::Vertex)) remove_kind_since<K::Vertex>(s, first);
+}
+
 void TopologyStore::roll_back(TopologyId first, bool release_room) {
     detail::TableLocks locks(*this, kAllKinds);
-    // Higher kinds first, so that the children a record names are still there.
-    drop_new(clusters_, first, [](const ClusterRecord&) {});
-    drop_new(cell_complexes_, first, [&](const CellComplexRecord& r) {
-        unlink_from(cells_, each_of(r.cells), &CellRecord::cell_complexes, first);
-    });
-    drop_new(cells_, first, [&](const CellRecord& r) {
-        unlink_two_levels(shells_, faces_, outer_then_inner(r.outer_shell, r.inner_shells), &ShellRecord::cells,
-                          &ShellRecord::faces, &FaceRecord::cells, first);
-    });
-    drop_new(shells_, first, [&](const ShellRecord& r) {
-        unlink_from(faces_, each_of(r.faces), &FaceRecord::shells, first);
-    });
-    drop_new(faces_, first, [&](const FaceRecord& r) {
-        unlink_two_levels(wires_, edges_, outer_then_inner(r.outer_wire, r.inner_wires), &WireRecord::faces,
-                          &WireRecord::edges, &EdgeRecord::faces, first);
-    });
-    drop_new(wires_, first, [&](const WireRecord& r) {
-        unlink_from(edges_, each_of(r.edges), &EdgeRecord::wires, first);
-    });
-    drop_new(edges_, first, [&](const EdgeRecord& r) {
-        unlink_from(vertices_, [&r](auto&& f) { f(r.start), f(r.end); }, &VertexRecord::edges, first);
-        const EdgeHandle* filed = crowded_edges_.size() == 0 ? nullptr : crowded_edges_.find(r.share_key);
-        if (filed && filed->id == r.id) crowded_edges_.erase(r.share_key);
-    });
-    drop_new(vertices_, first, [](const VertexRecord&) {});
+    detail::remove_made_since(*this, first, kAllKinds);
     if (!release_room) return;
     clusters_.records.release_unused();
     cell_complexes_.records.release_unused();

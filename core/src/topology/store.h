@@ -6,8 +6,8 @@
 // kinds, taken once, shared, in the store's order (clusters, cell complexes,
 // cells, shells, faces, wires, edges, vertices) whatever order the kinds are
 // named in, and the records of those kinds by const reference while it lives.
-// Writers hand a WritePlan to the one writer (write_plan.h), which takes the
-// locks it needs exclusively, in the same order. A thread never takes a table
+// Writers go through the one writer (direct_write.h, write_plan.h), which
+// takes the locks it needs exclusively, in the same order. A thread never takes a table
 // lock of a kind above one it holds (checked in debug, test and sanitizer
 // builds), and the locks are not re-entrant: no view or writer is started
 // while a view of an overlapping or higher kind is held.
@@ -15,6 +15,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -111,11 +112,11 @@ struct Table {
 
 class TopologyStore {
 public:
-    TopologyStore() = default;
+    TopologyStore() noexcept;
     TopologyStore(const TopologyStore&) = delete;
     TopologyStore& operator=(const TopologyStore&) = delete;
 
-    // One-record writers and small batches, each a plan for the one writer.
+    // One-record writers (direct writes) and batches (plans) of the one writer.
     VertexHandle add_vertex(double x, double y, double z);
     // One vertex per point, in order; identifiers in one block.
     std::vector<VertexHandle> add_vertices(const std::vector<Point3>& points);
@@ -200,8 +201,31 @@ private:
 
     // Takes (releases) the locks of the kinds in `exclusive` exclusively and
     // those in `shared` shared, in the store's order (the sets are disjoint).
-    void lock_tables(KindSet exclusive, KindSet shared) const;
-    void unlock_tables(KindSet exclusive, KindSet shared) const noexcept;
+    // Inline, so that the sets of a one-record writer are constants.
+    void lock_tables(KindSet exclusive, KindSet shared) const {
+        unsigned all = exclusive | shared;
+        if constexpr (kLockOrderChecked)
+            if (all != 0) enter_held(static_cast<KindSet>(all));
+        while (all != 0) {  // higher kinds first
+            const unsigned k = 31 - static_cast<unsigned>(std::countl_zero(all));
+            if (exclusive & (1u << k)) locks_[k]->lock();
+            else locks_[k]->lock_shared();
+            all &= ~(1u << k);
+        }
+    }
+    void unlock_tables(KindSet exclusive, KindSet shared) const noexcept {
+        const unsigned all = exclusive | shared;
+        for (unsigned left = all; left != 0; left &= left - 1) {
+            const unsigned k = static_cast<unsigned>(std::countr_zero(left));
+            if (exclusive & (1u << k)) locks_[k]->unlock();
+            else locks_[k]->unlock_shared();
+        }
+        if constexpr (kLockOrderChecked)
+            if (all != 0) leave_held(static_cast<KindSet>(all));
+    }
+    // The lock order check: the kinds this thread holds (LockOrderError).
+    static void enter_held(KindSet kinds);
+    static void leave_held(KindSet kinds) noexcept;
 
     template <TopologyKind K>
     const Table<K>& table() const noexcept {
@@ -228,6 +252,8 @@ private:
     Table<TopologyKind::CellComplex> cell_complexes_;
     Table<TopologyKind::Cluster> clusters_;
     FlatHashMap<std::uint64_t, EdgeHandle, PairHash> crowded_edges_;  // guarded by the edges lock
+    // The tables' locks by kind, for the lock takers that name kinds by set.
+    std::array<RwLock*, kKindCount> locks_;
 };
 
 // The records of the kinds in M, readable while a View over them (or over

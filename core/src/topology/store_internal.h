@@ -1,7 +1,7 @@
 // The store's tables and locks, for the code inside topology/ that writes:
-// the one writer (write_plan.cpp), the store's own maintenance (store.cpp)
-// and cell complex assembly's edits in place. Nothing outside topology/
-// includes this header.
+// the one writer (direct_write.cpp and the plan writer, plan_*.cpp), the
+// store's own upkeep (store.cpp: roll back, clearing) and cell complex
+// assembly's edits in place. Nothing outside topology/ includes this header.
 #pragma once
 
 #include <optional>
@@ -54,22 +54,18 @@ private:
     KindSet exclusive_, shared_;
 };
 
-// Records of the kinds in M, writable while the caller holds their tables
-// exclusively (edits of existing records in place: cell complex assembly).
-template <KindSet M>
-class EditView {
-public:
-    explicit EditView(TopologyStore& s) : s_(&s), locks_(s, M) {}
-    template <TopologyKind K>
-    Record<K>& at(Handle<K> h) const {
-        static_assert((M & kind_bit(K)) != 0, "the edit does not hold this kind's table");
-        return Tables::of<K>(*s_).at(h);
-    }
+// Gives the identifiers [first, end) back when they are the last ones drawn:
+// a write that fails leaves the counter as it found it, unless another
+// writer drew an identifier since (then the numbers are skipped, as ever).
+inline void give_back_identifiers(TopologyId first, TopologyId end) noexcept {
+    NEXT_ID.compare_exchange_strong(end, first, std::memory_order_relaxed);
+}
 
-private:
-    TopologyStore* s_;
-    TableLocks locks_;
-};
+// Removes the records of the kinds in `kinds` whose identifiers are `first`
+// or later, with their parent-list entries and edge sharing (the linking
+// rule, undone). The caller holds those tables exclusively; the records of
+// the tables they link into are in `kinds` too.
+void remove_made_since(TopologyStore& s, TopologyId first, KindSet kinds) noexcept;
 
 // The caller holds the edges and vertices tables, at least shared, and has
 // checked both vertices: the edge made for sharing between a and b, in

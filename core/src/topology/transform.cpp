@@ -35,14 +35,14 @@ using CellPlan = std::vector<FaceCopy::Plan>;
 
 CellPlan read_cell(const TopologyStore& s, CellHandle c) {
     CellPlan out;
-    for (ShellHandle sh : Cell::shells(s, c)) out.push_back(FaceCopy::read(s, Shell::faces(s, sh)));
+    for (ShellHandle sh : Cell::shells(s, c)) out.push_back(FaceCopy::read_shell(s, sh));
     return out;
 }
 
 CellHandle write_cell(TopologyStore& s, const CellPlan& plan, const Matrix4& m) {
     std::vector<ShellHandle> copies;
     copies.reserve(plan.size());
-    for (const FaceCopy::Plan& sh : plan) copies.push_back(*FaceCopy::write(s, sh, m, true).shell);
+    for (const FaceCopy::Plan& sh : plan) copies.push_back(*FaceCopy::write(s, sh, m).shell);
     ShellHandle outer = copies.front();
     copies.erase(copies.begin());
     return s.add_cell(outer, std::move(copies));
@@ -79,11 +79,11 @@ WireHandle transform_wire(TopologyStore& s, WireHandle w, const Matrix4& m) {
 }
 
 FaceHandle transform_face(TopologyStore& s, FaceHandle f, const Matrix4& m) {
-    return FaceCopy::write(s, FaceCopy::read(s, {f}), m, false).faces.front();
+    return FaceCopy::write(s, FaceCopy::read(s, {f}), m).faces.front();
 }
 
 ShellHandle transform_shell(TopologyStore& s, ShellHandle sh, const Matrix4& m) {
-    return *FaceCopy::write(s, FaceCopy::read(s, Shell::faces(s, sh)), m, true).shell;
+    return *FaceCopy::write(s, FaceCopy::read_shell(s, sh), m).shell;
 }
 
 CellHandle transform_cell(TopologyStore& s, CellHandle c, const Matrix4& m) {

@@ -4,61 +4,45 @@
 #include <string>
 
 #include "geometry/ring_geometry.h"
+#include "topology/direct_write.h"
 #include "topology/edge.h"
 #include "topology/vertex.h"
 #include "topology/walks.h"
 #include "topology/write_plan.h"
+#include "utilities/errors.h"
 #include "utilities/interrupt.h"
 
 namespace vf::Wire {
 
-namespace {
-
-// The wire through n corners: an edge per consecutive pair and a closing edge
-// (a ring of two is one open edge), written with the plan's other records.
-// edge(i, j) gives the use of the edge from corner i to corner j.
-template <class EdgeOf>
-WireHandle ring_wire(TopologyStore& s, WritePlan& plan, std::size_t n, bool closed, EdgeOf edge) {
-    if (n == 2) closed = false;
-    const std::size_t links = closed ? n : n - 1;
-    plan.reserve({0, links, 1, 0, 0, 0, 0, 0}, links);
-    std::vector<EdgeUse> uses;
-    uses.reserve(links);
-    for (std::size_t i = 0; i < links; ++i) {
-        interrupt::poll_every(i);
-        uses.push_back(edge(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i + 1 == n ? 0 : i + 1)));
-    }
-    plan.wire(uses, closed);
-    return write(s, std::move(plan)).wires[0];
-}
-
-}  // namespace
-
 WireHandle by_vertices(TopologyStore& s, std::vector<VertexHandle> vertices, bool closed) {
-    const std::size_t n = vertices.size();
-    if (n < 2) throw KernelError("Wire requires at least 2 vertices");
-    return out_of_memory_for([&] { return "a wire of " + std::to_string(n) + " vertices"; }, [&] {
-        WritePlan plan;
-        SharedEdges shared(n);
-        return ring_wire(s, plan, n, closed, [&](std::uint32_t i, std::uint32_t j) {
-            return shared.use(plan, VertexRef::existing(vertices[i]), VertexRef::existing(vertices[j]));
-        });
+    return out_of_memory_for([&] { return "a wire of " + std::to_string(vertices.size()) + " vertices"; }, [&] {
+        detail::DirectWrite w(s, kKinds<TopologyKind::Edge, TopologyKind::Wire>);
+        const WireHandle h = w.ring(vertices, closed);
+        w.commit();
+        return h;
     });
 }
 
 WireHandle by_new_points(TopologyStore& s, const std::vector<Point3>& points, bool closed) {
     const std::size_t n = points.size();
     if (n < 2) throw KernelError("Wire requires at least 2 vertices");
+    const RingEdges ring = ring_edges(n, closed);
     WritePlan plan;
-    plan.reserve({n, 0, 0, 0, 0, 0, 0, 0}, 0);
+    plan.reserve({n, ring.count, 1, 0, 0, 0, 0, 0}, ring.count);
     for (std::size_t i = 0; i < n; ++i) {
         interrupt::poll_every(i);
         plan.vertex(points[i]);
     }
     // New vertices have no edges yet: each pair's edge is made, none looked for.
-    return ring_wire(s, plan, n, closed, [&](std::uint32_t i, std::uint32_t j) {
-        return EdgeUse{plan.new_shared_edge(VertexRef::planned(i), VertexRef::planned(j)), true};
+    std::vector<EdgeUse> uses;
+    uses.reserve(ring.count);
+    for_each_ring_edge(n, closed, [&](std::size_t i, std::size_t j) {
+        uses.push_back({plan.new_shared_edge(VertexRef::planned(static_cast<std::uint32_t>(i)),
+                                             VertexRef::planned(static_cast<std::uint32_t>(j))),
+                        true});
     });
+    plan.wire(uses, ring.closed);
+    return write(s, std::move(plan)).wires[0];
 }
 
 WireHandle by_edges(TopologyStore& s, std::vector<EdgeHandle> edge_list) {
@@ -75,7 +59,6 @@ WireHandle by_edges(TopologyStore& s, std::vector<EdgeHandle> edge_list) {
     flags[0] = ends[0].second == ends[1].first || ends[0].second == ends[1].second;
     VertexHandle joint = flags[0] ? ends[0].second : ends[0].first;
     for (std::size_t i = 1; i < n; ++i) {
-        interrupt::poll_every(i);
         flags[i] = ends[i].first == joint;
         joint = flags[i] ? ends[i].second : ends[i].first;
     }
@@ -142,7 +125,6 @@ WireWalk walk(const TopologyStore& s, WireHandle w) {
     out.points.reserve(n);
     auto point = [&](VertexHandle v) { return view.point(v); };
     for (std::size_t i = 0; i < n; ++i) {
-        interrupt::poll_every(i);
         const EdgeRecord& e = view.at(r.edges[i]);
         const bool forward = i < r.orientations.size() ? r.orientations[i] : true;
         const VertexHandle a = forward ? e.start : e.end, b = forward ? e.end : e.start;

@@ -5,14 +5,38 @@
 #include <vector>
 
 #include "topology/store.h"
+#include "utilities/interrupt.h"
 #include "utilities/vec3.h"
 
 namespace vf::Wire {
 
+// The ring rule of the wires made over corners (by_vertices, faces by
+// vertices, profiles, face batches): an edge per consecutive pair of corners
+// and, for a closed ring of three corners or more, the closing edge back to
+// the first. A ring of two corners is one open edge, whatever was asked: a
+// closed one-edge wire would lose its second vertex in every walk.
+struct RingEdges {
+    std::size_t count = 0;  // edges
+    bool closed = false;    // the wire's closed flag
+};
+constexpr RingEdges ring_edges(std::size_t corners, bool closed) noexcept {
+    if (corners < 2) return {};
+    const bool ring = closed && corners > 2;
+    return {ring ? corners : corners - 1, ring};
+}
+// visit(i, j) for each edge of that ring, from corner i to corner j, in order
+// (noticing a stop between edges).
+template <class Visit>
+void for_each_ring_edge(std::size_t corners, bool closed, Visit&& visit) {
+    const RingEdges ring = ring_edges(corners, closed);
+    for (std::size_t i = 0; i < ring.count; ++i) {
+        interrupt::poll_every<6>(i);
+        visit(i, i + 1 == corners ? std::size_t{0} : i + 1);
+    }
+}
+
 // Writers.
-// Refuses fewer than two vertices. A wire through exactly two vertices is one
-// edge and is recorded open whatever `closed` says: a closed one-edge wire would
-// lose its second vertex in every walk.
+// The ring rule over edges made for sharing; refuses fewer than two vertices.
 WireHandle by_vertices(TopologyStore& s, std::vector<VertexHandle> vertices, bool closed);
 // by_vertices over new vertices at `points`, made in the same write.
 WireHandle by_new_points(TopologyStore& s, const std::vector<Point3>& points, bool closed);

@@ -50,17 +50,6 @@ WireRef WritePlan::wire(std::span<const EdgeUse> uses, bool closed) {
     }
     wire_end_.push_back(end_of(uses_));
     wire_closed_.push_back(closed ? 1 : 0);
-    wire_given_.push_back(kNoGiven);
-    order_.push_back(K::Wire);
-    return WireRef::planned(n);
-}
-
-WireRef WritePlan::wire(std::vector<EdgeHandle> edges, std::vector<bool> orientations, bool closed) {
-    const auto n = end_of(wire_end_);
-    wire_end_.push_back(end_of(uses_));
-    wire_closed_.push_back(closed ? 1 : 0);
-    wire_given_.push_back(static_cast<std::uint32_t>(given_wires_.size()));
-    given_wires_.push_back({std::move(edges), std::move(orientations)});
     order_.push_back(K::Wire);
     return WireRef::planned(n);
 }

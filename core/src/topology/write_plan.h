@@ -1,25 +1,20 @@
 // The one writer of the store. A WritePlan lists new records of every kind
 // in the order they are made, naming their children as existing records or as
-// records of the same plan; TopologyStore writers, FaceBatch, FaceCopy and
-// the wire constructors build plans and hand them to write().
+// records of the same plan; FaceBatch, FaceCopy, the wire constructors and
+// the store's batches build plans and hand them to write().
 //
-// write() allocates everything a plan's records need before it takes a lock:
-// their own lists, their parent lists beyond the inline room, and the tables'
-// room (reserved and mapped ahead). It then takes every table it touches
-// once, exclusively, in the store's order; checks every existing handle;
-// finds the shared edges that exist already; and makes room in each existing
-// record's parent list it extends, by appending a place-holder per link (an
-// entry with identifier 0, which no record has). Any of these may throw; the
-// place-holders are then taken out again and nothing has changed. Only then
-// are identifiers drawn, in one block and in the plan's order (what the
-// one-record writers give a lone thread), the records appended and the
-// place-holders replaced, by code that cannot fail.
-//
-// The linking rule: a new record joins its children's parent lists (an edge
-// its vertices', once; a wire its edges', per use; a face its wires', per use;
-// a shell its faces', per use; a cell its shells', per use; a complex its
-// cells', per use), a face joins its wires' edges' lists once, and a cell its
-// shells' faces' lists once. Clusters join nothing.
+// write() makes a small plan's records one at a time under one hold of their
+// tables (direct_write.h), and a large plan's through the plan writer
+// (plan_writer.h), which allocates everything the records need before it
+// takes a lock and makes them slot by slot, on the pool when there are many.
+// Either way the write is whole or nothing: a stale handle, memory running
+// out or a stop leaves the store as it was. Identifiers follow the plan's
+// order, and the linking rule is the one of plan_links.h: a new record joins
+// its children's parent lists (an edge its vertices', once; a wire its
+// edges', per use; a face its wires', per use; a shell its faces', per use; a
+// cell its shells', per use; a complex its cells', per use), a face joins its
+// wires' edges' lists once, and a cell its shells' faces' lists once.
+// Clusters join nothing.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +31,7 @@ namespace vf {
 // new record of the kind.
 template <TopologyKind K>
 struct PlanRef {
+    static constexpr TopologyKind kind = K;
     Handle<K> handle;  // existing: the record's handle; new: index n, identifier 0 (which no record has)
 
     // A handle with identifier 0 names no record: refused at once.
@@ -77,9 +73,13 @@ struct EdgeUse {
     bool forward = true;
 };
 
+struct Written;
+class WritePlan;
+class PlanEdits;
 namespace detail {
 struct PlanLinks;
-struct PlanWriter;
+class PlanWriter;
+Written write_directly(TopologyStore& s, WritePlan& plan, PlanEdits* edits);
 }  // namespace detail
 
 class WritePlan {
@@ -95,9 +95,6 @@ public:
     // once per unordered pair (dedup below does it for it).
     EdgeRef new_shared_edge(VertexRef start, VertexRef end);
     WireRef wire(std::span<const EdgeUse> uses, bool closed);
-    // A wire over existing edges whose lists are kept as given (the flags
-    // need not match the edges in number).
-    WireRef wire(std::vector<EdgeHandle> edges, std::vector<bool> orientations, bool closed);
     FaceRef face(WireRef outer, std::span<const WireRef> inner, Dictionary dictionary = {});
     ShellRef shell(std::span<const FaceRef> faces, bool closed);
     CellRef cell(ShellRef outer, std::span<const ShellRef> inner);
@@ -108,15 +105,16 @@ public:
     void reserve(const RecordCounts& more, std::size_t edge_uses);
 
     std::size_t count(TopologyKind k) const noexcept;
+    // The new records of every kind.
+    std::size_t records() const noexcept { return order_.size(); }
 
     // Records of one kind a plan may make, and entries of one of its lists.
     static constexpr std::uint32_t kPlanNumbers = std::uint32_t{1} << 31;
 
 private:
     friend struct detail::PlanLinks;
-    friend struct detail::PlanWriter;
-
-    static constexpr std::uint32_t kNoGiven = ~std::uint32_t{0};  // wire_given_ of a wire over uses_
+    friend class detail::PlanWriter;
+    friend Written detail::write_directly(TopologyStore& s, WritePlan& plan, PlanEdits* edits);
 
     // A record the plan's lists name, in four bytes: the plan number of a new
     // record, or kExisting plus its place in the plan's list of the existing
@@ -169,12 +167,6 @@ private:
     List<PlannedUse> uses_;           // the wires' edges, wire after wire
     List<std::uint32_t> wire_end_;    // per wire, into uses_
     List<std::uint8_t> wire_closed_;
-    struct GivenWire {
-        std::vector<EdgeHandle> edges;
-        std::vector<bool> orientations;
-    };
-    List<std::uint32_t> wire_given_;  // per wire, into given_wires_, or none
-    std::vector<GivenWire> given_wires_;
     List<Code> face_wires_;           // per face its outer wire, then its inner wires
     List<std::uint32_t> face_end_;
     std::vector<Dictionary> face_dictionaries_;  // per face, or none at all
@@ -212,24 +204,42 @@ struct Written {
     List<ClusterHandle> clusters;
 
     template <TopologyKind K>
+    const auto& list() const noexcept {
+        if constexpr (K == TopologyKind::Vertex) return vertices;
+        else if constexpr (K == TopologyKind::Edge) return edges;
+        else if constexpr (K == TopologyKind::Wire) return wires;
+        else if constexpr (K == TopologyKind::Face) return faces;
+        else if constexpr (K == TopologyKind::Shell) return shells;
+        else if constexpr (K == TopologyKind::Cell) return cells;
+        else if constexpr (K == TopologyKind::CellComplex) return cell_complexes;
+        else return clusters;
+    }
+    template <TopologyKind K>
     Handle<K> handle(PlanRef<K> r) const noexcept {
-        if (!r.made()) return r.handle;
-        if constexpr (K == TopologyKind::Vertex) return vertices[r.handle.index];
-        else if constexpr (K == TopologyKind::Edge) return edges[r.handle.index];
-        else if constexpr (K == TopologyKind::Wire) return wires[r.handle.index];
-        else if constexpr (K == TopologyKind::Face) return faces[r.handle.index];
-        else if constexpr (K == TopologyKind::Shell) return shells[r.handle.index];
-        else if constexpr (K == TopologyKind::Cell) return cells[r.handle.index];
-        else if constexpr (K == TopologyKind::CellComplex) return cell_complexes[r.handle.index];
-        else return clusters[r.handle.index];
+        return r.made() ? list<K>()[r.handle.index] : r.handle;
     }
 };
 
-// Appends the plan's records (see the top of this file). Refuses a stale
-// existing handle, or a plan number with no record, before anything changes.
-Written write(TopologyStore& s, WritePlan&& plan);
-// write() of a plan of one vertex, with no plan to build or read.
-VertexHandle write_vertex(TopologyStore& s, const Point3& point);
+// Changes to existing records that are made together with a plan's records
+// or not at all (cell complex assembly glues the cells it lists). The writer
+// holds tables() exclusively from make_room() to apply(): make_room() runs
+// once the plan's own links have their room in the lists (so that it may
+// count on the room it makes) and may throw or poll, and then nothing of the
+// plan is left; apply() runs in the writer's change and cannot fail.
+class PlanEdits {
+public:
+    virtual KindSet tables() const noexcept = 0;
+    virtual void make_room() = 0;
+    virtual void apply() noexcept = 0;
+
+protected:
+    ~PlanEdits() = default;
+};
+
+// Appends the plan's records (see the top of this file), and makes `edits`
+// with them. Refuses a stale existing handle, or a plan number with no
+// record, leaving the store as it was.
+Written write(TopologyStore& s, WritePlan&& plan, PlanEdits* edits = nullptr);
 
 // Shared edges of a plan asked for by vertex pair, one per unordered pair.
 class SharedEdges {

@@ -1,5 +1,7 @@
 #include "utilities/interrupt.h"
 
+#include <algorithm>
+
 namespace vf::interrupt {
 
 namespace detail {
@@ -18,10 +20,19 @@ namespace {
 
 std::atomic<Hook> g_hook{nullptr};
 
+// Set by stop_at_poll: the next tick on this thread stops.
+thread_local bool t_stop_due = false;
+
 // Clock reads aim at one per kClockAim: the stride of polls between them
-// doubles while reads come faster and halves while they come slower.
+// doubles while reads come faster, and shrinks towards the rate seen (by up
+// to 16 times a read) while they come slower. A stride learnt from dense
+// polls (a conversion polling every few items) then costs a sparse stretch
+// after it (a write polling every thousand records) one or two late reads,
+// not one per halving; its bound keeps such a read within milliseconds of
+// most loops. The gap of a call's first read spans the time between calls,
+// which only shrinks the stride by a bounded step.
 constexpr std::int64_t kClockAim = 250'000;  // nanoseconds
-constexpr std::uint32_t kLongestStride = 1u << 20;
+constexpr std::uint32_t kLongestStride = 1u << 14;
 
 std::int64_t now_ns() noexcept {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -50,12 +61,21 @@ namespace detail {
 
 void tick() {
     ThreadState& t = t_state;
+    if (t_stop_due) [[unlikely]] {
+        t_stop_due = false;
+        t.countdown = t.stride;
+        t.stop_depth = t.depth;
+        g_stop.store(true, std::memory_order_relaxed);
+        throw_interrupted();
+    }
     const std::int64_t before = t.last_clock;
     const bool stop = check(t);
     const std::int64_t gap = t.last_clock - before;
     if (before != 0) {
         if (gap < kClockAim / 2 && t.stride < kLongestStride) t.stride *= 2;
-        else if (gap > kClockAim * 2 && t.stride > 1) t.stride /= 2;
+        else if (gap > kClockAim * 2 && t.stride > 1)
+            t.stride = static_cast<std::uint32_t>(
+                std::max<std::int64_t>({1, t.stride / 16, std::int64_t{t.stride} * kClockAim / gap}));
     }
     t.countdown = t.stride;
     if (stop) throw_interrupted();
@@ -69,6 +89,12 @@ void end_stop() noexcept {
 }
 
 }  // namespace detail
+
+void stop_at_poll(std::uint32_t k) noexcept {
+    detail::ThreadState& t = detail::t_state;
+    t_stop_due = k > 0;
+    t.countdown = k > 0 ? k : t.stride;
+}
 
 bool check_while_waiting() noexcept {
     if (!watched()) return stop_requested();

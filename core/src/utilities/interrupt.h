@@ -124,4 +124,8 @@ inline bool watched() noexcept { return detail::t_state.depth != 0; }
 // true once a stop is requested. Never throws.
 bool check_while_waiting() noexcept;
 
+// For tests: the calling thread, which must be watched, stops at its k-th
+// poll from now as if the hook had answered yes there; 0 cancels.
+void stop_at_poll(std::uint32_t k) noexcept;
+
 }  // namespace vf::interrupt

@@ -23,6 +23,14 @@ public:
         return x;
     }
 
+    // The number of links from x (below n) up to its root, counted without
+    // halving the path: what a find walks, for checks of the depth bound.
+    std::uint32_t depth(std::uint32_t x) const noexcept {
+        std::uint32_t links = 0;
+        for (; parent_[x] != x; x = parent_[x]) ++links;
+        return links;
+    }
+
     // Joins the trees of a and b by rank: the lower-ranked root goes under
     // the other; on equal ranks b's root goes under a's, whose rank grows by
     // one (a rank stays below 32, the depth bound of n < 2^32 elements).

@@ -10,6 +10,14 @@ void cannot_convert(PyObject* o, const char* what) {
     type_error(std::string("'").append(type_qualname(o)) + "' object cannot be converted to '" + what + "'");
 }
 
+std::string list_name(const std::string& item) {
+    const std::string list = "list of ";
+    if (item.starts_with(list)) return "list of lists of " + item.substr(list.size());
+    return list + item;
+}
+
+void str_for_list(const std::string& item) { type_error("a str cannot be taken as a " + list_name(item)); }
+
 std::int64_t index_value(PyObject* o, std::int64_t lo, std::int64_t hi) {
     int overflow = 0;
     long long v = PyLong_AsLongLongAndOverflow(o, &overflow);  // uses __index__, refuses floats
@@ -39,11 +47,11 @@ bool From<bool>::convert(PyObject* o, bool) {
         if (truth < 0) throw ErrorAlreadySet{};
         return truth != 0;
     }
-    cannot_convert(o, "PyBool");
+    cannot_convert(o, "bool");
 }
 
 std::string From<std::string>::convert(PyObject* o, bool) {
-    if (!PyUnicode_Check(o)) cannot_convert(o, "PyString");
+    if (!PyUnicode_Check(o)) cannot_convert(o, "str");
     Py_ssize_t n = 0;
     const char* text = PyUnicode_AsUTF8AndSize(o, &n);
     if (!text) throw ErrorAlreadySet{};
@@ -61,9 +69,10 @@ MatrixArg From<MatrixArg>::convert(PyObject* o, bool given) {
     MatrixArg m;
     std::size_t rows = 0;
     bool bad_row = false;
-    for_each_item(o, [&](PyObject* row) {
+    const auto row_name = [] { return list_name(From<double>::name()); };
+    for_each_item(o, row_name, [&](PyObject* row) {
         std::size_t cols = 0;
-        for_each_item(row, [&](PyObject* item) {
+        for_each_item(row, &From<double>::name, [&](PyObject* item) {
             const double x = From<double>::convert(item, given);
             if (rows < 4 && cols < 4) m.value[4 * rows + cols] = x;
             ++cols;

@@ -18,6 +18,7 @@
 #include "geometry/matrix_util.h"
 #include "graph/graph_clusters.h"
 #include "py.h"
+#include "topology/store.h"
 #include "topology/types.h"
 #include "utilities/interrupt.h"
 #include "utilities/vec3.h"
@@ -31,10 +32,26 @@ struct Any {
     PyObject* obj;
 };
 
-// An object the body reads as an entity of any kind, refusing any other with
-// a text of its own (borrowed for the call). As a result: the object itself.
-struct AnyEntity {
+inline constexpr KindSet kAllKinds = kinds_below(TopologyKind::Cluster);
+
+// An object the body reads as an entity of one of `Kinds`, refusing any other
+// with a text of its own (borrowed for the call). As a result: the object itself.
+template <KindSet Kinds>
+struct EntityOf {
     PyObject* obj;
+};
+using AnyEntity = EntityOf<kAllKinds>;
+
+// An entity parameter of one of `Kinds` whose kind the result keeps: the body
+// returns it (the object itself) or a SameKind (a new object of its kind), and
+// the type stub types parameter and result by one type variable.
+template <KindSet Kinds>
+struct KeptEntity {
+    PyObject* obj;
+};
+template <KindSet Kinds>
+struct SameKind {
+    AnyHandle handle;
 };
 
 // A 'mantissa=...' parameter: absent means 6 decimals, None means no rounding.
@@ -47,14 +64,22 @@ struct Count {
     std::uint64_t value;
 };
 
-// Raises the "'<type>' object cannot be converted to '<what>'" TypeError.
+// Raises the "'<type>' object cannot be converted to '<what>'" TypeError;
+// `what` is the Python type a user knows ("str", "bool", "Vertex").
 [[noreturn]] void cannot_convert(PyObject* o, const char* what);
 
+// From<T>::convert(PyObject* o, bool given) -> T; a kind that may be an item of
+// a list also has From<T>::name(), the Python type its errors name ("float",
+// "list of float").
 template <class T, class = void>
-struct From;  // From<T>::convert(PyObject* o, bool given) -> T
+struct From;
+
+// "list of float", "list of lists of float": a list of items named `item`.
+std::string list_name(const std::string& item);
 
 template <>
 struct From<double> {
+    static std::string name() { return "float"; }
     static double convert(PyObject* o, bool) {
         if (PyFloat_CheckExact(o)) return PyFloat_AS_DOUBLE(o);
         double v = PyFloat_AsDouble(o);
@@ -65,22 +90,26 @@ struct From<double> {
 
 std::int64_t index_value(PyObject* o, std::int64_t lo, std::int64_t hi);
 
+struct IntName {
+    static std::string name() { return "int"; }
+};
+
 template <>
-struct From<std::int32_t> {
+struct From<std::int32_t> : IntName {
     static std::int32_t convert(PyObject* o, bool) {
         return static_cast<std::int32_t>(index_value(o, INT32_MIN, INT32_MAX));
     }
 };
 template <>
-struct From<std::uint32_t> {
+struct From<std::uint32_t> : IntName {
     static std::uint32_t convert(PyObject* o, bool) { return static_cast<std::uint32_t>(index_value(o, 0, UINT32_MAX)); }
 };
 template <>
-struct From<std::int64_t> {
+struct From<std::int64_t> : IntName {
     static std::int64_t convert(PyObject* o, bool) { return index_value(o, INT64_MIN, INT64_MAX); }
 };
 template <>
-struct From<Count> {
+struct From<Count> : IntName {
     static Count convert(PyObject* o, bool);
 };
 
@@ -91,6 +120,7 @@ struct From<bool> {
 
 template <>
 struct From<std::string> {
+    static std::string name() { return "str"; }
     static std::string convert(PyObject* o, bool);
 };
 
@@ -99,9 +129,14 @@ struct From<Any> {
     static Any convert(PyObject* o, bool) { return Any{o}; }
 };
 
-template <>
-struct From<AnyEntity> {
-    static AnyEntity convert(PyObject* o, bool) { return AnyEntity{o}; }
+template <KindSet Kinds>
+struct From<EntityOf<Kinds>> {
+    static EntityOf<Kinds> convert(PyObject* o, bool) { return EntityOf<Kinds>{o}; }
+};
+
+template <KindSet Kinds>
+struct From<KeptEntity<Kinds>> {
+    static KeptEntity<Kinds> convert(PyObject* o, bool) { return KeptEntity<Kinds>{o}; }
 };
 
 template <>
@@ -123,6 +158,7 @@ struct From<std::optional<T>> {
 
 template <TopologyKind K>
 struct From<Handle<K>> {
+    static std::string name() { return kind_name(K); }
     static Handle<K> convert(PyObject* o, bool) {
         if (!is_entity_of(o, K)) cannot_convert(o, kind_name(K));
         auto* e = reinterpret_cast<EntityObject*>(o);
@@ -136,46 +172,17 @@ struct From<GraphClusters> {
     static GraphClusters convert(PyObject* o, bool);
 };
 
-// Any sequence but a str, each item converted by its own kind.
-template <class T>
-struct From<std::vector<T>> {
-    static std::vector<T> convert(PyObject* o, bool given) {
-        if (PyUnicode_Check(o)) type_error("Can't extract `str` to `Vec`");
-        if (PyList_CheckExact(o) || PyTuple_CheckExact(o)) {
-            // Items are converted one by one; a list may change while an item's
-            // conversion runs Python code, so its length is read every step.
-            std::vector<T> out;
-            Py_ssize_t n = PySequence_Fast_GET_SIZE(o);
-            out.reserve(static_cast<std::size_t>(n));
-            for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(o); ++i) {
-                interrupt::poll_every<6>(static_cast<std::size_t>(i));
-                PyObject* item = PySequence_Fast_GET_ITEM(o, i);
-                Py_INCREF(item);
-                Ref hold(item);
-                out.push_back(From<T>::convert(item, given));
-            }
-            return out;
-        }
-        if (!PySequence_Check(o)) cannot_convert(o, "Sequence");
-        std::vector<T> out;
-        Ref it = check(PyObject_GetIter(o));
-        while (PyObject* item = PyIter_Next(it.get())) {
-            Ref hold(item);
-            interrupt::poll_every<6>(out.size());
-            out.push_back(From<T>::convert(item, given));
-        }
-        if (PyErr_Occurred()) throw ErrorAlreadySet{};
-        return out;
-    }
-};
+// Raises the TypeError for a str given where a list of `item` is expected.
+[[noreturn]] void str_for_list(const std::string& item);
 
 // Calls f(item) for each item of a sequence other than a str, in order, with
-// the refusals of a list parameter.
-template <class F>
-void for_each_item(PyObject* o, F&& f) {
-    if (PyUnicode_Check(o)) type_error("Can't extract `str` to `Vec`");
+// the refusals of a parameter that is a list of `item_name`() items.
+template <class ItemName, class F>
+void for_each_item(PyObject* o, ItemName item_name, F&& f) {
+    if (PyUnicode_Check(o)) str_for_list(item_name());
     if (PyList_CheckExact(o) || PyTuple_CheckExact(o)) {
-        // An item's conversion may run Python code that changes the list.
+        // An item's conversion may run Python code that changes the list, so
+        // its length is read every step.
         for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(o); ++i) {
             interrupt::poll_every<6>(static_cast<std::size_t>(i));
             Ref item(Py_NewRef(PySequence_Fast_GET_ITEM(o, i)));
@@ -193,6 +200,19 @@ void for_each_item(PyObject* o, F&& f) {
     if (PyErr_Occurred()) throw ErrorAlreadySet{};
 }
 
+// Any sequence but a str, each item converted by its own kind.
+template <class T>
+struct From<std::vector<T>> {
+    static std::string name() { return list_name(From<T>::name()); }
+    static std::vector<T> convert(PyObject* o, bool given) {
+        std::vector<T> out;
+        if (PyList_CheckExact(o) || PyTuple_CheckExact(o))
+            out.reserve(static_cast<std::size_t>(PySequence_Fast_GET_SIZE(o)));
+        for_each_item(o, &From<T>::name, [&](PyObject* item) { out.push_back(From<T>::convert(item, given)); });
+        return out;
+    }
+};
+
 // A list of numbers read by its first three items, a missing one 0.0; the
 // later items are converted too (a bad one is refused) and counted.
 struct Xyz {
@@ -201,10 +221,11 @@ struct Xyz {
 };
 template <>
 struct From<Xyz> {
+    static std::string name() { return list_name(From<double>::name()); }
     static Xyz convert(PyObject* o, bool given) {
         Xyz v;
         double* c[3] = {&v.p.x, &v.p.y, &v.p.z};
-        for_each_item(o, [&](PyObject* item) {
+        for_each_item(o, &From<double>::name, [&](PyObject* item) {
             const double x = From<double>::convert(item, given);
             if (v.size < 3) *c[v.size] = x;
             ++v.size;
@@ -272,7 +293,18 @@ PyObject* to_py(const Handle<K>& h) {
 }
 
 PyObject* to_py(const GraphClusters& g);  // a new Graph object
-inline PyObject* to_py(const AnyEntity& e) { return Py_NewRef(e.obj); }
+template <KindSet Kinds>
+PyObject* to_py(const EntityOf<Kinds>& e) {
+    return Py_NewRef(e.obj);
+}
+template <KindSet Kinds>
+PyObject* to_py(const KeptEntity<Kinds>& e) {
+    return Py_NewRef(e.obj);
+}
+template <KindSet Kinds>
+PyObject* to_py(const SameKind<Kinds>& e) {
+    return handle_to_object(e.handle);
+}
 PyObject* to_py(Dictionary&& map);           // a new Dictionary object owning the map (dictionary_object.cpp)
 PyObject* to_py(const DictionaryValue& v);   // int, float, str, bool, list, dict or None (dict_value.cpp)
 
@@ -304,7 +336,6 @@ template <class T>
 PyObject* to_py(const std::vector<T>& items) {
     Ref list = check(PyList_New(static_cast<Py_ssize_t>(items.size())));
     for (std::size_t i = 0; i < items.size(); ++i) {
-        interrupt::poll_every<6>(i);
         PyObject* item;
         if constexpr (std::is_same_v<T, bool>) item = to_py(static_cast<bool>(items[i]));
         else item = to_py(items[i]);

@@ -56,6 +56,7 @@ struct Owned {
 
 template <>
 struct From<Owned> {
+    static std::string name() { return "object"; }
     static Owned convert(PyObject* o, bool) { return Owned{Ref(Py_NewRef(o))}; }
 };
 template <> struct ParamType<Owned> : ParamType<Any> {};
@@ -68,7 +69,7 @@ struct DictArg {
 template <>
 struct From<DictArg> {
     static DictArg convert(PyObject* o, bool) {
-        if (!PyDict_Check(o)) cannot_convert(o, "PyDict");
+        if (!PyDict_Check(o)) cannot_convert(o, "dict");
         return DictArg{o};
     }
 };

@@ -12,6 +12,7 @@
 // parameters and the result come from the body's C++ types (python_type.h).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <new>
 #include <string>
@@ -23,6 +24,7 @@
 #include "call_boundary.h"
 #include "classes.h"
 #include "convert.h"
+#include "graph_object.h"
 #include "method_registry.h"
 #include "py.h"
 #include "python_type.h"
@@ -60,7 +62,8 @@ Param<T> convert_param(const MethodInfo& info, PyObject* const* slots, const boo
 // The Python types of a body's parameters `A` and result `R`.
 template <class R, class... A>
 TypeTexts types_of() {
-    return TypeTexts{{ParamType<Param<A>>::text()...}, ResultType<std::remove_cvref_t<R>>::text()};
+    return TypeTexts{{ParamType<Param<A>>::text()...}, {absent_text<Param<A>>()...},
+                     ResultType<std::remove_cvref_t<R>>::text()};
 }
 
 template <class R, class Call>
@@ -70,6 +73,37 @@ PyObject* finish(Call&& call) {
         Py_RETURN_NONE;
     } else {
         return to_py(call());
+    }
+}
+
+// The Graph objects among a body's parameters, in order (none for most bodies).
+template <class... P>
+inline constexpr std::size_t kGraphCount = (std::size_t{std::is_same_v<P, GraphClusters>} + ... + 0);
+
+template <class... P>
+std::array<GraphClusters, kGraphCount<P...>> graphs_among(const P&... p) {
+    std::array<GraphClusters, kGraphCount<P...>> out{};
+    [[maybe_unused]] std::size_t i = 0;
+    (
+        [&] {
+            if constexpr (std::is_same_v<P, GraphClusters>) out[i++] = p;
+        }(),
+        ...);
+    return out;
+}
+
+// finish<R>(call), where a stale-handle refusal names the Graph when a cluster
+// of one of `graphs` is what is stale.
+template <class R, std::size_t N, class Call>
+PyObject* finish_naming_graphs(const std::array<GraphClusters, N>& graphs, Call&& call) {
+    if constexpr (N == 0) {
+        return finish<R>(call);
+    } else {
+        try {
+            return finish<R>(call);
+        } catch (const StaleHandleError&) {
+            rethrow_naming_stale_graph(graphs);
+        }
     }
 }
 
@@ -92,7 +126,9 @@ struct Entry<Fn> {
     static PyObject* run(const MethodInfo& info, PyObject* const* slots, const bool* given,
                          std::index_sequence<I...>) {
         std::tuple<Param<A>...> values{convert_param<A>(info, slots, given, I)...};
-        return finish<R>([&]() -> decltype(auto) { return std::apply(Fn, std::move(values)); });
+        const auto graphs = std::apply([](const auto&... v) { return graphs_among(v...); }, values);
+        return finish_naming_graphs<R>(graphs,
+                                       [&]() -> decltype(auto) { return std::apply(Fn, std::move(values)); });
     }
 
     // A method without parameters is called without arguments (METH_NOARGS).
@@ -126,7 +162,8 @@ struct InstanceEntry<Fn> {
         // The object is read (and, for a Dictionary, borrowed) before the parameters.
         Param<S> me = SelfOf<Param<S>>::get(self);
         std::tuple<Param<A>...> values{convert_param<A>(info, slots, given, I)...};
-        return finish<R>([&]() -> decltype(auto) {
+        const auto graphs = std::apply([&](const auto&... v) { return graphs_among(me, v...); }, values);
+        return finish_naming_graphs<R>(graphs, [&]() -> decltype(auto) {
             return std::apply([&](auto&&... v) -> decltype(auto) { return Fn(me, std::move(v)...); },
                               std::move(values));
         });
@@ -167,7 +204,10 @@ struct ReprEntry;
 template <class S, std::string (*Fn)(S)>
 struct ReprEntry<Fn> {
     static PyObject* call(PyObject* self) {
-        return guarded([&] { return to_py(Fn(SelfOf<Param<S>>::get(self))); });
+        return guarded([&] {
+            Param<S> me = SelfOf<Param<S>>::get(self);
+            return finish_naming_graphs<std::string>(graphs_among(me), [&] { return Fn(me); });
+        });
     }
 };
 

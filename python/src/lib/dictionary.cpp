@@ -77,7 +77,7 @@ Dictionary by_python_dictionary(DictArg py_dict) {
         Ref hold_key(Py_NewRef(key)), hold_value(Py_NewRef(value));
         if (++seen > start_size) raise(PyExc_RuntimeError, "dictionary keys changed during iteration");
         interrupt::poll_every<4>(static_cast<std::size_t>(seen));
-        if (!PyUnicode_Check(key)) cannot_convert(key, "PyString");
+        if (!PyUnicode_Check(key)) cannot_convert(key, "str");
         Py_ssize_t n = 0;
         const char* text = PyUnicode_AsUTF8AndSize(key, &n);
         if (!text) throw ErrorAlreadySet{};

@@ -1,6 +1,6 @@
 // Module start-up: the interpreter guard, the module cell, the fifteen classes
-// and the two store functions, each also listed in __all__, and the private
-// _stub_data function.
+// and the two store functions, each also listed in __all__, __version__, and
+// the private _stub_data function.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -49,6 +49,20 @@ PyMethodDef g_stub_data = {
     "registered methods and functions with their parameters, defaults, Python\n"
     "types and summaries, from which scripts/make_stub.py writes the type stub."};
 
+// The module's __getattr__, asked only for names its dict lacks: _stub_data is
+// reached through it, so that the private function stays out of dir() and
+// editors' completion.
+PyObject* module_getattr(PyObject* module, PyObject* name) {
+    if (PyUnicode_Check(name) && PyUnicode_CompareWithASCIIString(name, g_stub_data.ml_name) == 0) {
+        Ref module_name(PyModule_GetNameObject(module));
+        return module_name ? PyCFunction_NewEx(&g_stub_data, nullptr, module_name.get()) : nullptr;
+    }
+    PyErr_Format(PyExc_AttributeError, "module '%s' has no attribute '%U'", PyModule_GetName(module), name);
+    return nullptr;
+}
+
+PyMethodDef g_module_getattr = {"__getattr__", module_getattr, METH_O, nullptr};
+
 // m_size 0 (not -1): the interpreter then calls the initializer for every import
 // instead of copying a cached module into another interpreter behind our back.
 PyModuleDef g_module_def = {PyModuleDef_HEAD_INIT, "vornalith_fast", "Python module", 0, nullptr,
@@ -81,8 +95,9 @@ bool initialise(PyObject* module) {
     if (!register_functions()) return false;
     for (PyMethodDef* def = g_functions; def->ml_name; ++def)
         if (!add_public(module, all.get(), def->ml_name, PyCFunction_NewEx(def, nullptr, name.get()))) return false;
-    Ref stub_data_fn(PyCFunction_NewEx(&g_stub_data, nullptr, name.get()));
-    return stub_data_fn && PyModule_AddObjectRef(module, g_stub_data.ml_name, stub_data_fn.get()) == 0;
+    if (PyModule_AddStringConstant(module, "__version__", VF_VERSION) < 0) return false;
+    Ref getattr_fn(PyCFunction_NewEx(&g_module_getattr, module, name.get()));
+    return getattr_fn && PyModule_AddObjectRef(module, g_module_getattr.ml_name, getattr_fn.get()) == 0;
 }
 
 }  // namespace

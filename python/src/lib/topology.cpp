@@ -87,7 +87,7 @@ Dictionary dictionary(AnyEntity topology) {
 }
 
 // Returns the caller's own object, so that SetDictionary(x, d) is x.
-AnyEntity set_dictionary(AnyEntity topology, DictRead dictionary) {
+KeptEntity<kAllKinds> set_dictionary(KeptEntity<kAllKinds> topology, DictRead dictionary) {
     const AnyHandle h = entity_or(topology.obj, "Topology.SetDictionary - Error: not a topology object.");
     replace_entity_dictionary(h, dictionary->map);
     return topology;

@@ -21,9 +21,10 @@ PyObject* to_py(PlotlyFigure&& f) { return f.figure.release(); }
 
 }  // namespace
 
-// plotly ships no types, so a stub cannot name its Figure.
+// plotly's own Figure, for type checkers; the stub names it whether or not
+// plotly is installed.
 template <> struct ResultType<PlotlyFigure> {
-    static std::string text() { return "Any"; }
+    static std::string text() { return stub_import("plotly.graph_objects", "Figure"); }
 };
 
 namespace {
@@ -121,7 +122,15 @@ Ref marker_trace(PyObject* go, const std::vector<Point3>& points, const std::str
         .call(scatter3d.get());
 }
 
-PlotlyFigure show(AnyEntity topology, std::string renderer, std::string face_color, std::string edge_color,
+// The kinds Show draws; it refuses any other object with its own text.
+constexpr KindSet kDrawn = [] {
+    KindSet kinds = 0;
+    for (int k = 0; k < kKindCount; ++k)
+        if (PlotGather::drawable(static_cast<TopologyKind>(k))) kinds |= kind_bit(static_cast<TopologyKind>(k));
+    return kinds;
+}();
+
+PlotlyFigure show(EntityOf<kDrawn> topology, std::string renderer, std::string face_color, std::string edge_color,
                std::string vertex_color, double face_opacity, bool show_edges, bool show_vertices, std::int32_t width,
                std::int32_t height) {
     const std::optional<AnyHandle> h = entity_handle(topology.obj);

@@ -39,29 +39,34 @@ Matrix4 rotation(const std::string& method, Point3 origin, const Axis& axis, dou
     value_error(method + " - Error: axis is not finite.");
 }
 
+// Every kind but a cluster is copied; the copy is of the source's kind.
+constexpr KindSet kCopied = static_cast<KindSet>(kAllKinds & ~kind_bit(K::Cluster));
+using Copied = KeptEntity<kCopied>;
+using Copy = SameKind<kCopied>;
+
 // The copy of `h` under build(origin point), the origin read first. Clusters
 // are refused after the origin is read and before anything is appended.
 template <class Build>
-AnyHandle copy_any(const char* method, AnyHandle h, const Origin& origin, Build build) {
+Copy copy_any(const char* method, AnyHandle h, const Origin& origin, Build build) {
     return with_store([&](TopologyStore& s) {
         const Point3 o = origin_point(s, origin);
-        if (h.kind == K::Cluster)
+        if (!(kCopied & kind_bit(h.kind)))
             value_error(std::string(method) + " - Error: unsupported type " + kind_name(h.kind) + ".");
-        return TopologyTransform::transform(s, h, build(o));
+        return Copy{TopologyTransform::transform(s, h, build(o))};
     });
 }
 
-AnyHandle translate(AnyEntity topology, double x, double y, double z) {
+Copy translate(Copied topology, double x, double y, double z) {
     return copy_any("Topology.Translate", any_to_handle(topology.obj), std::nullopt,
                     [&](Point3) { return MatrixUtil::translation(x, y, z); });
 }
 
-AnyHandle rotate(AnyEntity topology, Origin origin, Axis axis, double angle) {
+Copy rotate(Copied topology, Origin origin, Axis axis, double angle) {
     return copy_any("Topology.Rotate", any_to_handle(topology.obj), origin,
                     [&](Point3 o) { return rotation("Topology.Rotate", o, axis, angle); });
 }
 
-AnyHandle scale(AnyEntity topology, Origin origin, double x, double y, double z) {
+Copy scale(Copied topology, Origin origin, double x, double y, double z) {
     return copy_any("Topology.Scale", any_to_handle(topology.obj), origin,
                     [&](Point3 o) { return MatrixUtil::scaling_about(o, x, y, z); });
 }

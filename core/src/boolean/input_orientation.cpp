@@ -1,0 +1,86 @@
+#include "boolean/input_orientation.h"
+
+#include <algorithm>
+#include <span>
+
+#include "geometry/ring_geometry.h"
+#include "topology/cell.h"
+#include "topology/shell.h"
+#include "topology/shell_sides.h"
+
+namespace vf::Boolean {
+namespace {
+
+// The corners of ring k of face i of the list read into `rings`.
+std::span<const Point3> ring_of(const FaceRings& rings, std::size_t i, std::uint32_t k) {
+    const FaceRings::Run& run = rings.runs[i / FaceRings::kFacesPerRun];
+    const std::size_t f = i % FaceRings::kFacesPerRun;
+    const std::uint32_t r = (f == 0 ? 0 : run.face_end[f - 1]) + k;
+    const std::uint32_t begin = r == 0 ? 0 : run.ring_end[r - 1];
+    return {run.points.data() + begin, run.points.data() + run.ring_end[r]};
+}
+
+std::uint32_t ring_count(const FaceRings& rings, std::size_t i) {
+    const FaceRings::Run& run = rings.runs[i / FaceRings::kFacesPerRun];
+    const std::size_t f = i % FaceRings::kFacesPerRun;
+    return run.face_end[f] - (f == 0 ? 0 : run.face_end[f - 1]);
+}
+
+// Six times the signed volume the face as walked adds about `o` (its holes
+// against its outline).
+double face_volume(const FaceRings& rings, std::size_t i, Point3 o) {
+    double sum = 0.0;
+    for (std::uint32_t k = 0, n = ring_count(rings, i); k < n; ++k) {
+        const std::span<const Point3> ring = ring_of(rings, i, k);
+        if (ring.size() < 3) continue;
+        const double term = vec::dot(Ring::newell_vector(ring), vec::sub(ring[0], o));
+        // A hole wound as its outline is read backwards, as the passes read it.
+        sum += k > 0 && Ring::same_way_round(ring_of(rings, i, 0), ring) ? -term : term;
+    }
+    return sum;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> faces_to_reverse(const TopologyStore& s, CellHandle c, const std::vector<FaceHandle>& faces,
+                                           const FaceRings& rings) {
+    // Almost always the faces agree already: no orientation to work out.
+    if (ShellSides::closed_and_agreeing(rings.passes)) return {};
+    const std::optional<ShellSides::Orientation> o = ShellSides::orient(rings.passes, faces.size());
+    if (!o || std::all_of(o->sign.begin(), o->sign.end(), [](std::int8_t x) { return x > 0; })) return {};
+    // The parts whose faces disagree, each measured about its first corner.
+    constexpr std::uint32_t kNone = 0xffffffffu;
+    std::vector<std::uint8_t> mixed(o->parts, 0);
+    for (std::size_t i = 0; i < faces.size(); ++i) mixed[o->part[i]] |= o->sign[i] < 0;
+    std::vector<std::uint32_t> first(o->parts, kNone);
+    std::vector<double> volume(o->parts, 0.0);
+    std::vector<Point3> origin(o->parts);
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        const std::uint32_t p = o->part[i];
+        if (!mixed[p]) continue;
+        if (first[p] == kNone) {
+            first[p] = static_cast<std::uint32_t>(i);
+            const std::span<const Point3> outline = ring_of(rings, i, 0);
+            if (!outline.empty()) origin[p] = outline[0];
+        }
+        volume[p] += o->sign[i] * face_volume(rings, i, origin[p]);
+    }
+    // Outward is positive volume in the outer shell, negative in a cavity.
+    std::vector<std::size_t> shell_end;
+    for (ShellHandle sh : Cell::shells(s, c))
+        shell_end.push_back((shell_end.empty() ? 0 : shell_end.back()) + Shell::faces(s, sh).size());
+    std::vector<std::uint8_t> turn(o->parts, 0);
+    for (std::uint32_t p = 0; p < o->parts; ++p) {
+        if (!mixed[p]) continue;
+        const bool cavity = !shell_end.empty() && first[p] >= shell_end[0];
+        turn[p] = cavity ? volume[p] > 0.0 : volume[p] < 0.0;
+    }
+    std::vector<std::uint8_t> reversed(faces.size(), 0);
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        const std::uint32_t p = o->part[i];
+        if (mixed[p]) reversed[i] = (o->sign[i] < 0) != (turn[p] != 0);
+    }
+    return reversed;
+}
+
+}  // namespace vf::Boolean

@@ -1,0 +1,27 @@
+// A far result checked before it is given. Far from the origin the spacing
+// of doubles is a sizeable part of the cells, and an answer the rounding
+// spoilt must be refused rather than returned: a result is trusted when
+// every shell is closed, no two of its vertex records stand at one place
+// and no face is folded (its mesh, welded by position, then closes as the
+// records do), the volume its own faces enclose as written is its cell
+// volume, and that volume lies where the operands' volumes allow.
+#pragma once
+
+#include <vector>
+
+#include "boolean/boolean.h"
+
+namespace vf::Boolean {
+
+struct Operands {
+    CellHandle a, b;
+    BooleanOperation op;
+    bool closed = true;  // both operands' shells all closed: their volumes bound the result's
+    // Input faces read against their own winding (a cell of a complex holds
+    // its neighbour's face): given back whole, they count as they were read.
+    std::vector<FaceHandle> read_reversed = {};
+};
+
+bool trustworthy(const TopologyStore& s, CellHandle result, const Operands& operands);
+
+}  // namespace vf::Boolean

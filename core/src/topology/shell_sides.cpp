@@ -1,0 +1,215 @@
+#include "topology/shell_sides.h"
+
+#include "utilities/flat_hash.h"
+#include "utilities/hash.h"
+#include "utilities/interrupt.h"
+
+namespace vf::ShellSides {
+namespace {
+
+using Pass = Passes::Pass;
+constexpr std::uint32_t kNone = 0xffffffffu;
+
+struct EdgeHash {
+    std::size_t operator()(std::uint32_t e) const noexcept { return static_cast<std::size_t>(mix_hash(e)); }
+};
+
+std::uint64_t pair_of(const Pass* p) { return vertex_pair_key(p->a, p->b); }
+
+// The passes along edges not passed exactly twice, at their vertex pairs:
+// each face's passes in opposite directions cancel, and the two left meet.
+template <class Meet>
+bool meet_at_vertex_pairs(std::vector<const Pass*>& rest, Meet&& meet) {
+    std::sort(rest.begin(), rest.end(), [](const Pass* p, const Pass* q) {
+        const std::uint64_t kp = pair_of(p), kq = pair_of(q);
+        return kp != kq ? kp < kq : p->face_and_way < q->face_and_way;
+    });
+    std::vector<const Pass*> left;
+    for (std::size_t i = 0; i < rest.size();) {
+        const std::uint64_t key = pair_of(rest[i]);
+        left.clear();
+        std::size_t end = i;
+        while (end < rest.size() && pair_of(rest[end]) == key) {
+            // One face's passes at this pair, its back passes first: the
+            // surplus of one direction stays.
+            std::size_t stop = end, ahead = 0, back = 0;
+            for (; stop < rest.size() && pair_of(rest[stop]) == key && rest[stop]->face() == rest[end]->face(); ++stop)
+                ++(rest[stop]->ahead() ? ahead : back);
+            const std::size_t from = ahead > back ? end + back : end;
+            for (std::size_t k = 0; k < std::max(ahead, back) - std::min(ahead, back); ++k) left.push_back(rest[from + k]);
+            end = stop;
+        }
+        if (left.size() == 1 || left.size() > 2) return false;
+        if (left.size() == 2 && !meet(*left[0], *left[1])) return false;
+        i = end;
+    }
+    return true;
+}
+
+// Calls meet(p, q) for the two passes that meet at each side: the two passes
+// of an edge passed exactly twice, then the rest by vertex pair. False as
+// soon as a side is not closed or meet says no.
+template <class Meet>
+bool meet_at_sides(std::span<const Passes> lists, Meet&& meet) {
+    std::uint32_t lo = kNone, hi = 0;
+    std::size_t count = 0;
+    for (const Passes& list : lists) {
+        interrupt::poll();  // a list holds the passes of a piece of faces
+        count += list.size();
+        for (const Pass& p : list.list()) {
+            lo = std::min(lo, p.edge);
+            hi = std::max(hi, p.edge);
+        }
+    }
+    if (count == 0) return true;
+    std::vector<const Pass*> rest;
+    const std::uint64_t span = std::uint64_t{hi} - lo + 1;
+    if (span <= 4 * std::uint64_t{count} + 64) {
+        // The edges of one solid mostly lie close together in their table.
+        std::vector<std::uint8_t> uses(span, 0);
+        for (const Passes& list : lists) {
+            interrupt::poll();
+            for (const Pass& p : list.list())
+                if (uses[p.edge - lo] < 3) ++uses[p.edge - lo];
+        }
+        std::vector<const Pass*> first(span, nullptr);
+        for (const Passes& list : lists) {
+            interrupt::poll();
+            for (const Pass& p : list.list()) {
+                const std::uint32_t e = p.edge - lo;
+                if (uses[e] != 2) rest.push_back(&p);
+                else if (!first[e]) first[e] = &p;
+                else if (!meet(*first[e], p)) return false;
+            }
+        }
+    } else {
+        struct Slot {
+            const Pass* first;
+            std::uint32_t uses;
+        };
+        FlatHashMap<std::uint32_t, Slot, EdgeHash> slots(count);
+        for (const Passes& list : lists) {
+            interrupt::poll();
+            for (const Pass& p : list.list()) {
+                if (Slot* slot = slots.find(p.edge)) ++slot->uses;
+                else slots.insert_or_assign(p.edge, Slot{nullptr, 1});
+            }
+        }
+        for (const Passes& list : lists) {
+            interrupt::poll();
+            for (const Pass& p : list.list()) {
+                Slot& slot = *slots.find(p.edge);
+                if (slot.uses != 2) rest.push_back(&p);
+                else if (!slot.first) slot.first = &p;
+                else if (!meet(*slot.first, p)) return false;
+            }
+        }
+    }
+    return rest.empty() || meet_at_vertex_pairs(rest, meet);
+}
+
+// A union-find forest that keeps, per element, whether it is read reversed
+// relative to its root.
+class ParityForest {
+public:
+    explicit ParityForest(std::size_t n) : parent_(n), odd_(n, 0), rank_(n, 0) {
+        for (std::uint32_t i = 0; i < n; ++i) parent_[i] = i;
+    }
+
+    // The root and whether x is reversed relative to it; the path is made flat.
+    std::pair<std::uint32_t, bool> find(std::uint32_t x) {
+        std::uint32_t root = x;
+        bool odd = false;
+        while (parent_[root] != root) {
+            odd ^= odd_[root] != 0;
+            root = parent_[root];
+        }
+        for (bool at = odd; parent_[x] != root && parent_[x] != x;) {
+            const std::uint32_t next = parent_[x];
+            const bool after = at ^ (odd_[x] != 0);
+            parent_[x] = root;
+            odd_[x] = at;
+            x = next;
+            at = after;
+        }
+        return {root, odd};
+    }
+
+    // a and b read alike (or reversed to each other when `differ`); false on
+    // a contradiction with what is known.
+    bool unite(std::uint32_t a, std::uint32_t b, bool differ) {
+        const auto [ra, pa] = find(a);
+        const auto [rb, pb] = find(b);
+        if (ra == rb) return (pa != pb) == differ;
+        const std::uint8_t odd = (pa != pb) != differ;
+        if (rank_[ra] < rank_[rb]) {
+            parent_[ra] = rb;
+            odd_[ra] = odd;
+        } else {
+            parent_[rb] = ra;
+            odd_[rb] = odd;
+            if (rank_[ra] == rank_[rb]) ++rank_[ra];
+        }
+        return true;
+    }
+
+private:
+    std::vector<std::uint32_t> parent_;
+    std::vector<std::uint8_t> odd_, rank_;
+};
+
+}  // namespace
+
+bool closed(std::span<const Passes> passes) {
+    return meet_at_sides(passes, [](const Pass&, const Pass&) { return true; });
+}
+
+bool closed_and_agreeing(std::span<const Passes> passes) {
+    // Two faces agree at a side when they walk it in opposite directions; a
+    // side that one face passes twice the same way says nothing of it.
+    return meet_at_sides(passes, [](const Pass& p, const Pass& q) { return p.face() == q.face() || p.ahead() != q.ahead(); });
+}
+
+std::optional<Orientation> orient(std::span<const Passes> passes, std::size_t faces) {
+    ParityForest forest(faces);
+    const bool sound = meet_at_sides(passes, [&](const Pass& p, const Pass& q) {
+        return p.face() == q.face() || forest.unite(p.face(), q.face(), p.ahead() == q.ahead());
+    });
+    if (!sound) return std::nullopt;
+    Orientation out;
+    out.sign.resize(faces);
+    out.part.resize(faces);
+    std::vector<std::uint32_t> part_of_root(faces, kNone);
+    std::vector<std::uint8_t> first_odd(faces, 0);
+    for (std::uint32_t i = 0; i < faces; ++i) {
+        const auto [root, odd] = forest.find(i);
+        if (part_of_root[root] == kNone) {
+            part_of_root[root] = out.parts++;
+            first_odd[root] = odd;
+        }
+        out.part[i] = part_of_root[root];
+        out.sign[i] = odd == (first_odd[root] != 0) ? 1 : -1;
+    }
+    return out;
+}
+
+std::vector<Passes> read(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
+    constexpr std::size_t kFacesPerPiece = 1024;
+    const std::size_t pieces = (faces.size() + kFacesPerPiece - 1) / kFacesPerPiece;
+    std::vector<Passes> out(pieces);
+    parallel::for_each_in_pieces(pieces, 1, [&](std::size_t k) {
+        const std::size_t from = k * kFacesPerPiece, to = std::min(faces.size(), from + kFacesPerPiece);
+        ReadView<TopologyKind::Face, TopologyKind::Wire, TopologyKind::Edge> view(s);
+        out[k].reserve(4 * (to - from));
+        for (std::size_t i = from; i < to; ++i)
+            Walk::face_wires(view, faces[i],
+                             [&](WireHandle w) { add_wire(view, w, static_cast<std::uint32_t>(i), out[k]); });
+    });
+    return out;
+}
+
+bool closed(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
+    return closed(read(s, faces));
+}
+
+}  // namespace vf::ShellSides

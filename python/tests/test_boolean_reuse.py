@@ -1,0 +1,107 @@
+"""Booleans of a result with one of its own operands, which share boundary
+with it: undoing a union, subtracting an intersection, cutting again with the
+same cutter. Near the origin every such result is closed and right; far from
+it, right or refused, never wrong; and the mesh of every closed result is
+watertight.
+
+Seeded; VF_REUSE_CASES=N runs N pairs per pattern and offset and
+VF_REUSE_CHAINS=N chains per offset (scripts/boolean_reuse_sweep.py runs
+thousands and prints the table).
+"""
+import os
+
+import pytest
+
+import reuse_cases as rc
+from vornalith_fast import Cell, Shell, Topology
+
+manifold3d = pytest.importorskip("manifold3d")
+
+CASES = int(os.environ.get("VF_REUSE_CASES", "50"))
+CHAINS = int(os.environ.get("VF_REUSE_CHAINS", "2"))
+NEAR = {0.0, 1e4}
+# Far out a result may be refused; anything else that is not right fails.
+BAD = {"open", "wrong", "leaky", "error", "unlike-fresh", "first-open", "first-wrong", "first-error"}
+
+
+def test_a_face_kept_whole_is_the_callers_record(fresh):
+    # A turned cylinder and box: the union's face cut by the box is concave,
+    # held as several polygons, and comes through the difference with the box
+    # whole. It is the union's own face, with its dictionary.
+    rng = rc.random.Random(2)
+    a, b = rc.solid(rng, "cylinder", (0, 0, 0)), rc.solid(rng, "box", (0, 0, 0))
+    u = Topology.Union(a, b)
+    assert max(len(f.Vertices()) for f in u.Faces()) > 8
+    for f in u.Faces():
+        f.SetDictionaryValue("tag", Topology.UUID(f))
+    r = Topology.Difference(u, b)
+    assert closed(r) and volume(r) == pytest.approx(volume(Topology.Difference(a, b)), rel=1e-12)
+    assert rc.remade_faces(r, (u, b)) == []
+    kept = [f for f in r.Faces() if f.GetDictionaryValue("tag") == Topology.UUID(f)]
+    assert max(len(f.Vertices()) for f in kept) > 8
+
+
+def volume(cell):
+    return cell.Volume(mantissa=None)
+
+
+def closed(cell):
+    return all(Shell.IsClosed(s) for s in Topology.Shells(cell))
+
+
+def test_a_union_undone_by_its_second_operand(fresh):
+    a = Cell.Cone(0, 0, 0, 1, 1, 6)
+    b = Cell.Box(-0.3, -0.6, -0.5, 2, 1, 1)
+    want = volume(Topology.Difference(a, b))
+    assert want == pytest.approx(0.4250162575442278, rel=1e-12)
+    r = Topology.Difference(Topology.Union(a, b), b)
+    assert closed(r) and volume(r) == pytest.approx(want, rel=1e-12)
+    # A fresh copy of the box is the same set.
+    r = Topology.Difference(Topology.Union(a, b), Cell.Box(-0.3, -0.6, -0.5, 2, 1, 1))
+    assert closed(r) and volume(r) == pytest.approx(want, rel=1e-12)
+
+
+# Boxes meeting only along an edge or at a corner, and their union used again
+# with the second box: the meeting plane holds faces of both facings.
+@pytest.mark.parametrize("at", [(1, 0, 1), (1, 1, 1), (0, 1, 1), (1, 1, 0)],
+                         ids=["edge-xz", "corner", "edge-yz", "edge-xy"])
+@pytest.mark.parametrize("method, order, want", [
+    ("Union", "ub", 2.0), ("Difference", "ub", 1.0), ("Intersection", "bu", 1.0),
+    ("Difference", "ua", 1.0), ("Union", "bu", 2.0), ("Intersection", "ua", 1.0),
+])
+def test_boxes_meeting_at_an_edge_and_the_second_again(fresh, at, method, order, want):
+    a, b = Cell.Box(0, 0, 0, 1, 1, 1), Cell.Box(*at, 1, 1, 1)
+    u = Topology.Union(a, b)
+    assert closed(u) and volume(u) == pytest.approx(2.0, abs=1e-12)
+    cells = {"u": u, "a": a, "b": b}
+    r = getattr(Topology, method)(cells[order[0]], cells[order[1]])
+    assert closed(r) and volume(r) == pytest.approx(want, abs=1e-12)
+
+
+@pytest.mark.parametrize("offset", rc.OFFSETS)
+@pytest.mark.parametrize("pattern", list(rc.PATTERNS))
+def test_reuse_patterns_over_random_pairs(fresh, pattern, offset):
+    failures, refused = [], 0
+    for seed in range(CASES):
+        fresh.clear_store()
+        kinds = rc.kinds_of(seed)
+        outcome, detail = rc.reuse_case(manifold3d, pattern, kinds, seed, offset)
+        refused += outcome in ("refused", "first-refused")
+        if outcome in BAD or (offset in NEAR and outcome not in ("ok", "skip")):
+            failures.append(f"seed {seed} {kinds[0]}/{kinds[1]}: {outcome} {detail}")
+    assert not failures, failures
+    # Refusals are for the far offsets, and rare there.
+    assert refused <= max(1, CASES // 20)
+
+
+# A face that came through whole but was cut on the way and joined again is
+# not yet given back as the caller's record along a chain ("remade").
+@pytest.mark.parametrize("offset", rc.OFFSETS)
+def test_chains_reusing_results_as_either_operand(fresh, offset):
+    failures = []
+    for seed in range(CHAINS):
+        fresh.clear_store()
+        for step, text, outcome, detail in rc.chain_steps(manifold3d, seed, offset):
+            if outcome in BAD or (offset in NEAR and outcome not in ("ok", "skip", "remade")):
+                failures.append(f"chain {seed} step {step} {text}: {outcome} {detail}")
+    assert not failures, failures
