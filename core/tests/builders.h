@@ -9,6 +9,7 @@
 #include "topology/cell.h"
 #include "topology/face.h"
 #include "topology/shell.h"
+#include "topology/views.h"
 #include "topology/wire.h"
 
 namespace vf::testing {

@@ -9,6 +9,7 @@
 #include "store_fixture.h"
 #include "topology/cell_complex.h"
 #include "topology/transform.h"
+#include "topology/views.h"
 
 using namespace vf;
 using namespace vf::testing;

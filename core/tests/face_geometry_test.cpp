@@ -13,6 +13,7 @@
 #include "topology/cell_complex.h"
 #include "topology/face_geometry.h"
 #include "topology/face_measures.h"
+#include "topology/views.h"
 
 using namespace vf;
 using namespace vf::testing;

@@ -11,6 +11,7 @@
 
 #include "store_fixture.h"
 #include "topology/edge.h"
+#include "topology/views.h"
 
 using namespace vf;
 using namespace vf::testing;

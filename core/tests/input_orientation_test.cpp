@@ -2,6 +2,8 @@
 // reads against their own winding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "boolean/input_orientation.h"
 #include "builders.h"
 #include "topology/cell_complex.h"
@@ -29,10 +31,10 @@ TEST(InputOrientation, TheNeighboursFaceOfAnAssembledCellIsReadReversed) {
     EXPECT_EQ(reversed_of(s, b), want);
 }
 
-// A part whose faces agree is read as it is wound, inward or not; one whose
-// faces disagree is turned to enclose positive volume, or negative in a
-// cavity.
-TEST(InputOrientation, APartIsTurnedOnlyWhenItsFacesDisagree) {
+// A part whose faces disagree is turned to enclose positive volume, or
+// negative in a cavity; a closed shell whose faces agree is read as wound
+// unless it encloses its volume the wrong way, and then turned whole.
+TEST(InputOrientation, APartIsTurnedWhenItsFacesDisagreeOrAllFaceIn) {
     TopologyStore s;
     std::vector<FaceHandle> out = prism_faces(s, rectangle(4, 4), 4), in;
     for (FaceHandle f : prism_faces(s, rectangle(1, 1), 1, {1, 1, 1})) in.push_back(Face::flip(s, f));
@@ -42,7 +44,12 @@ TEST(InputOrientation, APartIsTurnedOnlyWhenItsFacesDisagree) {
     EXPECT_TRUE(reversed_of(s, cell(out, in)).empty());
     std::vector<FaceHandle> inward;
     for (FaceHandle f : out) inward.push_back(Face::flip(s, f));
-    EXPECT_TRUE(reversed_of(s, cell(inward, in)).empty());
+    std::vector<std::uint8_t> outer_turned(12, 0);
+    std::fill(outer_turned.begin(), outer_turned.begin() + 6, 1);
+    EXPECT_EQ(reversed_of(s, cell(inward, in)), outer_turned);
+    // The cavity's shell as the outer shell of a cell of its own, and the
+    // outer one as its cavity: both turned.
+    EXPECT_EQ(reversed_of(s, cell(in, out)), std::vector<std::uint8_t>(12, 1));
     // One face of each shell turned the other way: that face alone.
     std::vector<FaceHandle> out_one = out, in_one = in;
     out_one[1] = Face::flip(s, out[1]);

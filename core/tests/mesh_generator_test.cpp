@@ -14,6 +14,7 @@
 #include "topology/cell_complex.h"
 #include "topology/face.h"
 #include "topology/shell.h"
+#include "topology/views.h"
 #include "topology/wire.h"
 #include "utilities/vec3.h"
 
@@ -60,7 +61,7 @@ TEST_F(MeshFixture, SquareFaceAsThePlainScanCutsIt) {
     auto v = vertices({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
     FaceHandle f = face(v);
     using Tri = std::array<VertexHandle, 3>;
-    EXPECT_EQ(Face::triangulate(s, f), (std::vector<Tri>{{v[3], v[0], v[1]}, {v[1], v[2], v[3]}}));
+    EXPECT_EQ(MeshGenerator::face_triangles(s, f), (std::vector<Tri>{{v[3], v[0], v[1]}, {v[1], v[2], v[3]}}));
     TriangleMesh m = MeshGenerator::from_face(s, f);
     EXPECT_EQ(m.vertices, (std::vector<Point3>{{0, 1, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}}));
     EXPECT_EQ(m.triangles, (std::vector<TriangleMesh::Triangle>{{0, 1, 2}, {2, 3, 0}}));
@@ -71,7 +72,7 @@ TEST_F(MeshFixture, SquareFaceAsThePlainScanCutsIt) {
 TEST_F(MeshFixture, TriangleFaceIsTakenAsListedEvenWithoutNormal) {
     auto v = vertices({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
     using Tri = std::array<VertexHandle, 3>;
-    EXPECT_EQ(Face::triangulate(s, face(v)), (std::vector<Tri>{{v[0], v[1], v[2]}}));
+    EXPECT_EQ(MeshGenerator::face_triangles(s, face(v)), (std::vector<Tri>{{v[0], v[1], v[2]}}));
 }
 
 // Faces that give no triangles give an empty mesh with normals present.
@@ -79,7 +80,7 @@ TEST_F(MeshFixture, FacesWithoutTriangles) {
     auto two = vertices({{0, 0, 0}, {1, 0, 0}});
     auto line = vertices({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});  // no normal
     for (FaceHandle f : {face(two), face(line)}) {
-        EXPECT_TRUE(Face::triangulate(s, f).empty());
+        EXPECT_TRUE(MeshGenerator::face_triangles(s, f).empty());
         TriangleMesh m = MeshGenerator::from_face(s, f);
         EXPECT_TRUE(m.vertices.empty());
         ASSERT_TRUE(m.normals.has_value());
@@ -100,7 +101,7 @@ TEST_F(MeshFixture, NanCoordinatesDoNotCrash) {
 TEST_F(MeshFixture, StaleFaceIsRefused) {
     FaceHandle f = face(vertices({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}));
     s.clear();
-    EXPECT_THROW(Face::triangulate(s, f), KernelError);
+    EXPECT_THROW(MeshGenerator::face_triangles(s, f), KernelError);
     EXPECT_THROW(MeshGenerator::from_face(s, f), KernelError);
 }
 

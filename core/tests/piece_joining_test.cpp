@@ -42,6 +42,9 @@ Boolean::WeldedFaces welded(std::vector<Point3> points, std::vector<std::vector<
     w.faces = std::move(faces);
     w.uncut_corner.assign(w.points.size(), 0);
     for (std::uint32_t p : uncut) w.uncut_corner[p] = 1;
+    w.normal.assign(w.faces.size(), Point3{0, 0, 1});
+    w.all_kept.assign(w.faces.size(), 1);
+    w.unchanged.assign(w.faces.size(), 1);
     return w;
 }
 
@@ -66,6 +69,33 @@ TEST(StraightCorners, StayWhereAFaceNeedsThem) {
     const auto before = w.faces;
     Boolean::drop_straight_corners(w);
     EXPECT_EQ(w.faces, before);
+}
+
+// Two faces at a right angle along the line x = 0, y = 0 from z = 0 to 1,
+// whose shared path turns at a corner 2e-9 off it, beyond its far end (two
+// computations of one crossing, each put into the other's edges). Even as a
+// corner of an input face it goes, once the welding changed one of the
+// faces: the two faces' meshes would both cut it off along one chord.
+// Between faces in one plane such a corner is a corner.
+TEST(StraightCorners, ABendWhereTwoFacesAtAnAngleMeetAloneGoes) {
+    const std::vector<Point3> points = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0},
+                                        {1e-9, 1e-9, 1 + 1e-9}, {1, 0, 1}, {0, 1, 1}};
+    const std::vector<std::vector<std::uint32_t>> faces = {{0, 2, 5, 1, 4}, {0, 4, 1, 6, 3}};
+    Boolean::WeldedFaces w = welded(points, faces, {4});
+    w.normal = {{0, -1, 0}, {-1, 0, 0}};
+    Boolean::WeldedFaces as_they_came = w;
+    Boolean::drop_straight_corners(as_they_came);  // both faces came so: the bend is theirs
+    EXPECT_EQ(as_they_came.faces, faces);
+    w.unchanged[1] = 0;  // the welding put a corner into one of them
+    Boolean::drop_straight_corners(w);
+    EXPECT_EQ(w.faces[0], (Ring{0, 2, 5, 1}));
+    EXPECT_EQ(w.faces[1], (Ring{0, 1, 6, 3}));
+    EXPECT_EQ(w.all_kept, (std::vector<std::uint8_t>{0, 0}));  // neither is its input face now
+    EXPECT_EQ(w.unchanged, (std::vector<std::uint8_t>{0, 0}));
+    Boolean::WeldedFaces flat = welded(points, faces, {4});
+    flat.unchanged[1] = 0;
+    Boolean::drop_straight_corners(flat);
+    EXPECT_EQ(flat.faces, faces);
 }
 
 TEST(StraightCorners, ASlitToAHoleMovesToTheCornerBefore) {

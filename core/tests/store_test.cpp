@@ -12,6 +12,7 @@
 #include "topology/face.h"
 #include "topology/shell.h"
 #include "topology/vertex.h"
+#include "topology/views.h"
 
 using namespace vf;
 using namespace vf::testing;

@@ -28,6 +28,7 @@
 #include "topology/record_dictionary.h"
 #include "topology/transform.h"
 #include "topology/vertex.h"
+#include "topology/views.h"
 #include "topology/walks.h"
 #include "topology/wire_edits.h"
 #include "topology/write_plan.h"

@@ -155,11 +155,15 @@ class Oracle:
         self.centre = centre
 
     def solid(self, cell):
+        """The cell's manifold, or None where the oracle cannot read its mesh."""
         points, triangles = welded(cell, self.centre, cavities=True)
-        return self.m.Manifold(self.m.Mesh64(vert_properties=points, tri_verts=triangles.astype(np.uint64)))
+        try:
+            return self.m.Manifold(self.m.Mesh64(vert_properties=points, tri_verts=triangles.astype(np.uint64)))
+        except self.m.ManifoldError:
+            return None
 
     def sound(self, solid):
-        return solid.status() == self.m.Error.NoError
+        return solid is not None and solid.status() == self.m.Error.NoError
 
 
 def attempt(method, a, b):

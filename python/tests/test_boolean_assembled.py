@@ -268,3 +268,25 @@ def test_random_successive_assemblies(seed):
     for n, cell in enumerate(cells):
         for method, got in booleans_of(cell, rng, oracle, 0.0):
             assert got == "ok", f"cell {n}: {method}"
+
+
+# A cavity's shell made a cell of its own: its faces agree with each other and
+# all face into the hole, and the cell is the solid the hole was.
+@pytest.mark.parametrize("method, first, second, want", [
+    ("Intersection", "cavity", "box", "cavity"), ("Intersection", "holed", "cavity", None),
+    ("Union", "cavity", "box", "box"), ("Union", "holed", "cavity", "box"),
+    ("Difference", "box", "cavity", "holed"), ("Difference", "cavity", "box", None),
+    ("Difference", "holed", "cavity", "holed"), ("Difference", "cavity", "holed", "cavity"),
+])
+def test_a_cavity_made_a_cell_is_the_solid_it_encloses(method, first, second, want):
+    box = Cell.Box(0, 0, 0, 4, 4, 4)
+    holed = Topology.Difference(box, Cell.Sphere(2, 2, 2, 1, 8, 6))
+    cavity = Cell.ByShell(Topology.Shells(holed)[1])
+    cells = {"box": box, "holed": holed, "cavity": cavity}
+    assert volume(holed) + volume(cavity) == pytest.approx(64.0, rel=1e-12)
+    kind, result = attempt(method, cells[first], cells[second])
+    if want is None:
+        assert kind == "empty", result
+    else:
+        assert kind == "ok" and all_closed(result), result
+        assert volume(result) == pytest.approx(volume(cells[want]), rel=1e-12)

@@ -13,7 +13,7 @@ import os
 import pytest
 
 import reuse_cases as rc
-from vornalith_fast import Cell, Shell, Topology
+from vornalith_fast import Cell, Shell, Topology, Vertex
 
 manifold3d = pytest.importorskip("manifold3d")
 
@@ -39,6 +39,33 @@ def test_a_face_kept_whole_is_the_callers_record(fresh):
     assert rc.remade_faces(r, (u, b)) == []
     kept = [f for f in r.Faces() if f.GetDictionaryValue("tag") == Topology.UUID(f)]
     assert max(len(f.Vertices()) for f in kept) > 8
+
+
+# A cone or prism standing on the box's floor: their bases share the floor's
+# plane and facing, and the intersection keeps one copy of that region. The
+# result is the solid itself, every face of it the caller's record, whichever
+# copy the operation kept.
+@pytest.mark.parametrize("make", [
+    lambda: Cell.Cone(2, 2, 0, 1, 2, 9),
+    lambda: Cell.Cylinder(2, 2, 0, 1, 2, 7),
+    lambda: Topology.Rotate(Cell.Cone(2, 2, 0, 1, 2, 9), Vertex.ByCoordinates(2, 2, 0), [0, 0, 1], 17),
+], ids=["cone", "cylinder", "turned-cone"])
+@pytest.mark.parametrize("solid_first", [True, False])
+def test_a_solid_on_a_face_of_a_cell_comes_back_itself(fresh, make, solid_first):
+    a, box = make(), Cell.Box(0, 0, 0, 4, 4, 4)
+    r = Topology.Intersection(a, box) if solid_first else Topology.Intersection(box, a)
+    assert closed(r) and volume(r) == pytest.approx(volume(a), rel=1e-12)
+    assert {Topology.UUID(f) for f in r.Faces()} == {Topology.UUID(f) for f in a.Faces()}
+
+
+# Pairs of the random table that once failed: (pattern, seed, offset).
+@pytest.mark.parametrize("pattern, seed, offset", [
+    ("(A+B)-B", 690, 1e4),   # a concave prism and a torus: open, volume 0
+    ("A-(A*B)", 690, 1e4),   # the same pair: its mesh not watertight
+])
+def test_reuse_pairs_that_failed(fresh, pattern, seed, offset):
+    outcome, detail = rc.reuse_case(manifold3d, pattern, rc.kinds_of(seed), seed, offset)
+    assert outcome == "ok", detail
 
 
 def volume(cell):

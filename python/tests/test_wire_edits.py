@@ -168,6 +168,17 @@ def test_offset_goes_to_the_left_of_the_walk(square):
     assert (x0, y0) == pytest.approx((-0.1, -0.1))
 
 
+@pytest.mark.parametrize("stored_backwards", [(), (1,), (1, 3), (0, 1, 2, 3)])
+def test_offset_follows_the_walk_not_the_stored_direction(square, stored_backwards):
+    # Edges made against the walk (as edges shared with other rings are)
+    # leave the offset ring the same.
+    ends = [(square[i], square[(i + 1) % 4]) for i in range(4)]
+    edges = [Edge.ByStartVertexEndVertex(*(e[::-1] if i in stored_backwards else e)) for i, e in enumerate(ends)]
+    ring = Wire.ByEdges(edges)
+    assert ring.IsClosed() is True
+    assert coords(ring.Offset(0.1)) == [(0.1, 0.1, 0), (0.9, 0.1, 0), (0.9, 0.9, 0), (0.1, 0.9, 0)]
+
+
 def test_offset_mitre_threshold(square):
     ring = Wire.ByVertices(square)
     d = 0.25 / math.sqrt(2)

@@ -114,9 +114,8 @@ BooleanResult clip_cells(TopologyStore& s, const std::vector<FaceHandle>& fa, co
     parallel::both([&] { place_a = place_polygons(pa, near.a, closed.b); },
                    [&] { place_b = place_polygons(pb, near.b, closed.a); });
     BspTree ta, tb;
-    parallel::both([&] { tb = Bsp::build(pb.polygons, questions_of(pa.polygons, place_a)); },
-                   [&] { ta = Bsp::build(pa.polygons, questions_of(pb.polygons, place_b)); });
-    ta.grain = tb.grain = frame.grain;
+    parallel::both([&] { tb = Bsp::build(pb.polygons, questions_of(pa.polygons, place_a), frame.grain); },
+                   [&] { ta = Bsp::build(pa.polygons, questions_of(pb.polygons, place_b), frame.grain); });
     const Plan plan = plan_of(op);
     // Both cells' faces are clipped in one go on the pool.
     std::vector<ClipPolygon> kept, from_b;

@@ -47,8 +47,12 @@ public:
     // Without questions every node is built. A builder of a subtree reads
     // the pieces of the first levels in their place (`base`, numbered first)
     // and keeps only the fragments it cuts.
-    TreeBuilder(std::atomic<std::size_t>& made, const Questions* questions, const std::vector<Slot>* base = nullptr)
-        : made_(made), questions_(questions), base_(base), base_count_(base ? base->size() : 0) {}
+    // `wholes` is the list the tree is built over; `off` how far a corner
+    // may stand off its face's plane (corner_allowance).
+    TreeBuilder(std::atomic<std::size_t>& made, const Questions* questions, const std::vector<ClipPolygon>& wholes,
+                double off, const std::vector<Slot>* base = nullptr)
+        : made_(made), questions_(questions), wholes_(wholes), off_(off), base_(base),
+          base_count_(base ? base->size() : 0) {}
 
     std::vector<Slot> pool;
     std::vector<BspNode> nodes;
@@ -271,9 +275,57 @@ private:
         recycle(work.list);
     }
 
-    // A node whose splitter is the first polygon of its list.
+    // The sides of the list's entries relative to the first one's plane, by
+    // their spheres alone (it is the quadratic part for convex cells):
+    // corners are read only for the undecided.
+    void sphere_scan(const std::vector<Entry>& list) {
+        const ClipPolygon& splitter = wholes_[piece(list[0].piece).whole];
+        const Point3 pp = splitter.plane_point, n = splitter.plane_normal;
+        const std::size_t count = list.size();
+        sides_.resize(count);
+        const double node_slack = 1e-13 * norm1(pp);
+        for (std::size_t k = 1; k < count; ++k) {
+            const Ball& ball = list[k].ball;
+            const double dc = distance(ball.centre, pp, n);
+            const double slack = ball.slack + node_slack;
+            sides_[k] = dc > slack ? kFront : dc < -slack ? kBack : kUndecided;
+        }
+    }
+
+    // The side of entry k (k > 0) relative to the first one's plane, a polygon
+    // lying in that plane by in_one_plane included.
+    PlaneSide side_of(const std::vector<Entry>& list, std::size_t k) const {
+        if (sides_[k] != kUndecided) return sides_[k] == kFront ? PlaneSide::Front : PlaneSide::Back;
+        const ClipPolygon& splitter = wholes_[piece(list[0].piece).whole];
+        const ClipPolygon& p = *piece(list[k].piece).polygon;
+        const PlaneSide side = classify(p.points, splitter.plane_point, splitter.plane_normal);
+        if (side != PlaneSide::Coplanar && Boolean::in_one_plane(splitter, p, off_)) return PlaneSide::Coplanar;
+        return side;
+    }
+
+    // A thin polygon's plane leans by the rounding of its corners over its
+    // width: where the list holds a wider polygon in the first one's plane,
+    // that one goes first, and the node takes its plane.
+    void widest_first(std::vector<Entry>& list) {
+        sphere_scan(list);
+        std::size_t widest = 0;
+        double width = -1.0;
+        for (std::size_t k = 1; k < list.size(); ++k) {
+            if (sides_[k] != kUndecided || side_of(list, k) != PlaneSide::Coplanar) continue;
+            if (width < 0.0) width = Boolean::width_of(wholes_[piece(list[0].piece).whole].points);
+            const double w = Boolean::width_of(wholes_[piece(list[k].piece).whole].points);
+            if (w > width) width = w, widest = k;
+        }
+        if (widest == 0) return;
+        std::swap(list[0], list[widest]);
+        sphere_scan(list);
+    }
+
+    // A node whose splitter is the first polygon of its list, or the widest
+    // one in its plane.
     void face_node(Work work, std::vector<Work>& stack) {
-        const ClipPolygon& splitter = *piece(work.list[0].piece).polygon;
+        widest_first(work.list);
+        const ClipPolygon& splitter = wholes_[piece(work.list[0].piece).whole];
         const Point3 pp = splitter.plane_point;
         const Point3 n = splitter.plane_normal;
         std::vector<std::uint32_t> coplanar{piece(work.list[0].piece).whole};
@@ -281,23 +333,11 @@ private:
         // Lists are recycled: a convex cell makes one list per face, each
         // nearly as long as the last.
         std::vector<Entry> front = take_spare(), back = take_spare();
-        // The sphere scan first, in a loop of its own (it is the quadratic part
-        // for convex cells); corners are read only for the undecided.
         const std::size_t count = work.list.size();
-        sides_.resize(count);
-        const double node_slack = 1e-13 * norm1(pp);
-        for (std::size_t k = 1; k < count; ++k) {
-            const Ball& ball = work.list[k].ball;
-            const double dc = distance(ball.centre, pp, n);
-            const double slack = ball.slack + node_slack;
-            sides_[k] = dc > slack ? kFront : dc < -slack ? kBack : kUndecided;
-        }
         for (std::size_t k = 1; k < count; ++k) {
             const Entry& entry = work.list[k];
             const std::uint32_t i = entry.piece;
-            const PlaneSide side = sides_[k] == kFront  ? PlaneSide::Front
-                                   : sides_[k] == kBack ? PlaneSide::Back
-                                                        : classify(piece(i).polygon->points, pp, n);
+            const PlaneSide side = side_of(work.list, k);
             if (side == PlaneSide::Coplanar) {
                 coplanar.push_back(piece(i).whole);
                 grow(extent, piece(i).box);
@@ -327,6 +367,8 @@ private:
     enum : std::uint8_t { kFront, kBack, kUndecided };
     std::atomic<std::size_t>& made_;
     const Questions* questions_;
+    const std::vector<ClipPolygon>& wholes_;
+    double off_;
     const std::vector<Slot>* base_;
     std::size_t base_count_;
     std::deque<ClipPolygon> fragments_;
@@ -357,7 +399,8 @@ namespace {
 void build_nodes(BspTree& tree, const std::vector<ClipPolygon>& polygons, const Questions* questions) {
     if (polygons.size() > kMaxTreePolygons) throw KernelError("Boolean operation: too many faces for a partition tree");
     std::atomic<std::size_t> made{0};
-    TreeBuilder top(made, questions);
+    const double off = Boolean::corner_allowance(tree.grain);
+    TreeBuilder top(made, questions, polygons, off);
     // The pieces of the polygons, made on the pool; the first levels cut
     // few of them.
     made.store(polygons.size(), std::memory_order_relaxed);
@@ -396,7 +439,7 @@ void build_nodes(BspTree& tree, const std::vector<ClipPolygon>& polygons, const 
         parallel::both([&] { tree.faces = FaceBoxIndex(std::move(boxes)); }, first_levels);
     }
     std::vector<std::vector<BspNode>> subtrees = parallel::map(frontier, [&](const TreeBuilder::Work& work) {
-        TreeBuilder sub(made, questions, &top.pool);
+        TreeBuilder sub(made, questions, polygons, off, &top.pool);
         sub.nodes.emplace_back();
         sub.run({{0, work.list, work.divisions, work.asks}}, 0, nullptr);
         return std::move(sub.nodes);
@@ -426,16 +469,18 @@ void build_nodes(BspTree& tree, const std::vector<ClipPolygon>& polygons, const 
 
 }  // namespace
 
-BspTree build(const std::vector<ClipPolygon>& polygons) {
+BspTree build(const std::vector<ClipPolygon>& polygons, double grain) {
     BspTree tree;
     tree.polygons = &polygons;
+    tree.grain = grain;
     if (!polygons.empty()) build_nodes(tree, polygons, nullptr);
     return tree;
 }
 
-BspTree build(const std::vector<ClipPolygon>& polygons, const Questions& questions) {
+BspTree build(const std::vector<ClipPolygon>& polygons, const Questions& questions, double grain) {
     BspTree tree;
     tree.polygons = &polygons;
+    tree.grain = grain;
     if (!polygons.empty()) build_nodes(tree, polygons, &questions);
     return tree;
 }

@@ -87,15 +87,17 @@ struct Questions {
 // by dividing planes, the first few levels on the calling thread, the
 // subtrees below side by side on the pool. The index of the polygons' boxes
 // is made beside the first levels.
-BspTree build(const std::vector<ClipPolygon>& polygons);
+// `grain` is BspTree::grain: polygons lying in a node's plane by
+// in_one_plane stay at the node.
+BspTree build(const std::vector<ClipPolygon>& polygons, double grain = 0.0);
 // The tree names the list's polygons: a list that would be gone is refused.
-BspTree build(std::vector<ClipPolygon>&& polygons) = delete;
+BspTree build(std::vector<ClipPolygon>&& polygons, double grain = 0.0) = delete;
 
 // The same for questions: a subtree whose region none of them reaches is
 // left unbuilt (its extent aside), and no index is made (the questions'
 // polygons are known to come near the polygons).
-BspTree build(const std::vector<ClipPolygon>& polygons, const Questions& questions);
-BspTree build(std::vector<ClipPolygon>&& polygons, const Questions& questions) = delete;
+BspTree build(const std::vector<ClipPolygon>& polygons, const Questions& questions, double grain = 0.0);
+BspTree build(std::vector<ClipPolygon>&& polygons, const Questions& questions, double grain = 0.0) = delete;
 
 // The boxes of the polygons, as the index takes them.
 std::vector<BoundingBox> boxes_of(const std::vector<ClipPolygon>& polygons);

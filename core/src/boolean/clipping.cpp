@@ -32,33 +32,11 @@ bool nudged_front(Point3 n) {
 }
 
 // Whether a piece lies in the plane of a face node although some of its
-// corners are off that plane. The node's plane is that of its first polygon,
-// and a small polygon's corners may stand off the plane of the face it was
-// cut from by the rounding of stored coordinates and by the welding of an
-// earlier operation, which tilts its plane by that over its width; the
-// piece's own plane (its source face's) can be known better. The piece lies
-// in the node's plane when the polygon's corners lie that close to the
-// piece's plane and the two planes differ by no more than that tilt.
+// corners are off that plane (in_one_plane, with the node's first polygon,
+// whose plane the node's is): the tree was built by the same test.
 bool lies_in_thin_plane(const BspNode& node, const BspTree& tree, const ClipPolygon& piece) {
-    const double cosine = std::fabs(vec::dot(node.plane_normal, piece.plane_normal));
-    constexpr double kLoose = 1e-3;  // far more than any rounding tilts a plane that separates anything
-    if (!(cosine > 1.0 - kLoose * kLoose)) return false;
     const ClipPolygon& q = (*tree.polygons)[node.coplanar_polygons.front()];
-    const double off = Boolean::kWeldDistance + 4.0 * tree.grain;
-    for (const Point3& p : q.points)
-        if (!(std::fabs(distance(p, piece.plane_point, piece.plane_normal)) <= off)) return false;
-    // The polygon's width: twice its area over its longest extent.
-    Point3 twice{};
-    double longest = 0.0;
-    const std::size_t m = q.points.size();
-    for (std::size_t i = 1; i + 1 < m; ++i)
-        twice = vec::add(twice, vec::cross(vec::sub(q.points[i], q.points[0]), vec::sub(q.points[i + 1], q.points[0])));
-    for (std::size_t i = 0; i < m; ++i)
-        for (std::size_t j = i + 1; j < m; ++j) longest = std::max(longest, vec::distance(q.points[i], q.points[j]));
-    const double width = longest > 0.0 ? vec::length(twice) / longest : 0.0;
-    const double tilt = width > 0.0 ? 2.0 * off / width + 1e-12 : kLoose;
-    const double sine2 = std::max(0.0, 1.0 - cosine * cosine);
-    return sine2 <= tilt * tilt;
+    return in_one_plane(q, piece, corner_allowance(tree.grain));
 }
 
 // Walks the mean of the polygon's corners down from a node, without cutting
@@ -145,8 +123,11 @@ void split_into(const ClipPolygon& polygon, const BspTree& tree, CoplanarRule ru
         }
         const std::int32_t front = node.front >= 0 ? node.front : kOutside;
         const std::int32_t back = node.back >= 0 ? node.back : kInside;
-        PlaneSide side = classify_piece(part.piece, node.plane_point, node.plane_normal);
-        if (side != PlaneSide::Coplanar && !node.coplanar_polygons.empty() &&
+        // As the tree was built: a piece its sphere places is off the plane.
+        const std::optional<PlaneSide> quick =
+            classify_ball(part.piece.centre, part.piece.slack, node.plane_point, node.plane_normal);
+        PlaneSide side = quick ? *quick : classify(part.piece.polygon.points, node.plane_point, node.plane_normal);
+        if (!quick && side != PlaneSide::Coplanar && !node.coplanar_polygons.empty() &&
             lies_in_thin_plane(node, tree, part.piece.polygon))
             side = PlaneSide::Coplanar;
         if (side == PlaneSide::Spanning) {

@@ -7,6 +7,7 @@
 #include "geometry/polygon_triangulation.h"
 #include "geometry/ring_geometry.h"
 #include "topology/shell_sides.h"
+#include "topology/views.h"
 #include "topology/walks.h"
 #include "utilities/flat_hash.h"
 
@@ -135,6 +136,7 @@ struct Made {
 struct Scratch {
     std::vector<Point3> local, outer;
     std::vector<VertexHandle> vertices;  // of the face's corners, as `local`
+    std::vector<std::uint32_t> ends;
     FlatHashSet<VertexHandle> seen;
 };
 
@@ -166,19 +168,27 @@ void polygons_of_face(const FaceRings::Run& run, std::size_t face, std::uint32_t
     const std::uint32_t first = first_ring == 0 ? 0 : run.ring_end[first_ring - 1];
     std::vector<Point3>& local = scratch.local;
     std::vector<VertexHandle>& vertices = scratch.vertices;
+    std::vector<std::uint32_t>& ends = scratch.ends;  // per ring, into `local`
     local.clear();
     vertices.clear();
+    ends.clear();
     for (std::uint32_t r = first_ring, begin = first; r < last_ring; begin = run.ring_end[r++]) {
         const std::uint32_t end = run.ring_end[r];
+        const std::size_t start = vertices.size();
         for (std::uint32_t k = begin; k < end; ++k) {
             const std::uint32_t c = reversed ? begin + (end - 1 - k) : k;
+            // An edge from a vertex to itself (a side the gluing of a
+            // complex merged) passes no corner.
+            if (vertices.size() > start && vertices.back() == run.vertices[c]) continue;
             local.push_back(frame.to_local(run.points[c]));
             vertices.push_back(run.vertices[c]);
         }
+        while (vertices.size() > start + 1 && vertices.back() == vertices[start]) vertices.pop_back(), local.pop_back();
+        ends.push_back(static_cast<std::uint32_t>(vertices.size()));
     }
     // The outer ring's normal, from the moved corners: the face's own, with
     // the digits its position would take.
-    const std::uint32_t outer_size = run.ring_end[first_ring] - first;
+    const std::uint32_t outer_size = ends[0];
     scratch.outer.assign(local.begin(), local.begin() + outer_size);
     const std::optional<Point3> normal = ring_normal(scratch.outer);
     if (!normal) return;
@@ -192,9 +202,10 @@ void polygons_of_face(const FaceRings::Run& run, std::size_t face, std::uint32_t
     // Holes and reflex corners: cut into triangles, each on the face's plane.
     std::vector<std::uint32_t> outer;
     std::vector<std::vector<std::uint32_t>> holes;
-    for (std::uint32_t r = first_ring, begin = first; r < last_ring; begin = run.ring_end[r++]) {
-        auto& ring = r == first_ring ? outer : holes.emplace_back();
-        for (std::uint32_t c = begin; c < run.ring_end[r]; ++c) ring.push_back(c - first);
+    for (std::uint32_t r = 0, begin = 0; r < ends.size(); begin = ends[r++]) {
+        if (r > 0 && ends[r] - begin < 3) continue;  // a hole folded to a line or a point encloses nothing
+        auto& ring = r == 0 ? outer : holes.emplace_back();
+        for (std::uint32_t c = begin; c < ends[r]; ++c) ring.push_back(c);
     }
     const std::vector<std::uint32_t> joined = holes.empty() ? outer : polygon::bridge_holes(local, outer, holes, n);
     std::vector<Point3> ring;

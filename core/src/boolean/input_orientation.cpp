@@ -40,12 +40,38 @@ double face_volume(const FaceRings& rings, std::size_t i, Point3 o) {
     return sum;
 }
 
+// For closed shells whose faces agree: every face of a shell that encloses
+// its volume the wrong way (negative for the outer shell, positive for a
+// cavity) is read reversed; empty when none does.
+std::vector<std::uint8_t> shells_turned_round(const FaceRings& rings, const std::vector<std::size_t>& shell_end,
+                                              std::size_t faces) {
+    std::vector<std::uint8_t> reversed;
+    for (std::size_t k = 0, begin = 0; k < shell_end.size() && shell_end[k] <= faces; begin = shell_end[k++]) {
+        if (begin == shell_end[k]) continue;
+        const std::span<const Point3> outline = ring_of(rings, begin, 0);
+        const Point3 origin = outline.empty() ? Point3{} : outline[0];
+        double volume = 0.0;
+        for (std::size_t i = begin; i < shell_end[k]; ++i) volume += face_volume(rings, i, origin);
+        if (!(k == 0 ? volume < 0.0 : volume > 0.0)) continue;
+        reversed.resize(faces, 0);
+        std::fill(reversed.begin() + static_cast<std::ptrdiff_t>(begin),
+                  reversed.begin() + static_cast<std::ptrdiff_t>(shell_end[k]), 1);
+    }
+    return reversed;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> faces_to_reverse(const TopologyStore& s, CellHandle c, const std::vector<FaceHandle>& faces,
                                            const FaceRings& rings) {
-    // Almost always the faces agree already: no orientation to work out.
-    if (ShellSides::closed_and_agreeing(rings.passes)) return {};
+    // Where each shell's faces end in the list.
+    std::vector<std::size_t> shell_end;
+    for (ShellHandle sh : Cell::shells(s, c))
+        shell_end.push_back((shell_end.empty() ? 0 : shell_end.back()) + Shell::faces(s, sh).size());
+    // Almost always the faces agree already: no orientation to work out. A
+    // shell whose faces agree may still all face in (a cavity's shell made a
+    // cell of its own): it is read turned round.
+    if (ShellSides::closed_and_agreeing(rings.passes)) return shells_turned_round(rings, shell_end, faces.size());
     const std::optional<ShellSides::Orientation> o = ShellSides::orient(rings.passes, faces.size());
     if (!o || std::all_of(o->sign.begin(), o->sign.end(), [](std::int8_t x) { return x > 0; })) return {};
     // The parts whose faces disagree, each measured about its first corner.
@@ -66,9 +92,6 @@ std::vector<std::uint8_t> faces_to_reverse(const TopologyStore& s, CellHandle c,
         volume[p] += o->sign[i] * face_volume(rings, i, origin[p]);
     }
     // Outward is positive volume in the outer shell, negative in a cavity.
-    std::vector<std::size_t> shell_end;
-    for (ShellHandle sh : Cell::shells(s, c))
-        shell_end.push_back((shell_end.empty() ? 0 : shell_end.back()) + Shell::faces(s, sh).size());
     std::vector<std::uint8_t> turn(o->parts, 0);
     for (std::uint32_t p = 0; p < o->parts; ++p) {
         if (!mixed[p]) continue;

@@ -1,6 +1,7 @@
 #include "boolean/piece_joining.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <optional>
 
@@ -132,9 +133,10 @@ std::vector<std::uint32_t> join_pieces(std::vector<std::vector<std::uint32_t>>& 
 
 namespace {
 
-// Whether p lies strictly between a and b within the weld distance of the
-// segment.
-bool straight_between(const std::vector<Point3>& points, std::uint32_t a, std::uint32_t p, std::uint32_t b) {
+// Whether p lies strictly between a and b within `reach` of the segment
+// (the weld distance unless said).
+bool straight_between(const std::vector<Point3>& points, std::uint32_t a, std::uint32_t p, std::uint32_t b,
+                      double reach = kWeldDistance) {
     if (a == b) return false;
     const Point3 pa = points[a], d = vec::sub(points[b], pa);
     const double len2 = vec::length_squared(d);
@@ -142,7 +144,41 @@ bool straight_between(const std::vector<Point3>& points, std::uint32_t a, std::u
     const Point3 q = vec::sub(points[p], pa);
     const double t = vec::dot(q, d) / len2;
     if (!(t > 0.0 && t < 1.0)) return false;
-    return vec::length_squared(vec::sub(q, vec::scale(d, t))) <= kWeldDistance * kWeldDistance;
+    return vec::length_squared(vec::sub(q, vec::scale(d, t))) <= reach * reach;
+}
+
+// Two faces meeting at an angle meet along a straight line, so a corner
+// between them where no other face comes is an error of the points computed
+// on the way: two computations of one crossing, further apart than the
+// weld distance, each put into the other's edges (up to this reach, the
+// widest of the welding's). Their meshes would both cut the bend off along
+// the same chord.
+constexpr double kBendReach = 1e-6;
+
+// Whether p lies within `reach` of the segment from a to b (its ends
+// included), and is neither end.
+bool near_segment(const std::vector<Point3>& points, std::uint32_t a, std::uint32_t p, std::uint32_t b, double reach) {
+    if (a == b || p == a || p == b) return false;
+    const Point3 pa = points[a], d = vec::sub(points[b], pa);
+    const double len2 = vec::length_squared(d);
+    if (!(len2 > 0.0)) return false;
+    const Point3 q = vec::sub(points[p], pa);
+    const double t = std::clamp(vec::dot(q, d) / len2, 0.0, 1.0);
+    return vec::length_squared(vec::sub(q, vec::scale(d, t))) <= reach * reach;
+}
+// Face planes closer than this to parallel: two pieces side by side in one
+// plane may turn at a corner only they have.
+constexpr double kParallel = 1e-6;
+
+// Whether a corner at p that faces f and g alone walk, a -> p -> b and back,
+// can go: a point made by this operation lying straight there, or any point
+// near enough to the line when the faces meet at an angle and the welding
+// changed one of them (a bend both input faces have is theirs to keep).
+bool droppable(const WeldedFaces& w, std::uint32_t a, std::uint32_t p, std::uint32_t b, std::uint32_t f,
+               std::uint32_t g) {
+    if (!w.uncut_corner[p] && straight_between(w.points, a, p, b)) return true;
+    if (w.unchanged[f] && w.unchanged[g]) return false;
+    return std::fabs(vec::dot(w.normal[f], w.normal[g])) < 1.0 - kParallel && near_segment(w.points, a, p, b, kBendReach);
 }
 
 // A corner of a face: its point, the face and its slot.
@@ -173,11 +209,12 @@ void drop_straight_corners(WeldedFaces& w) {
         }
     });
     // The points made here that lie straight between their neighbours
-    // somewhere, found side by side, and the slots at each of them.
+    // somewhere, and the points nearly so, found side by side, and the
+    // slots at each of them.
     const std::vector<std::uint32_t> straight =
         parallel::gather<std::uint32_t>(n, kFacesPerTask, [&](std::size_t f, std::vector<std::uint32_t>& out) {
             for (std::uint32_t c = start[f]; c < start[f + 1]; ++c)
-                if (!w.uncut_corner[point[c]] && straight_between(w.points, point[before[c]], point[c], point[next[c]]))
+                if (near_segment(w.points, point[before[c]], point[c], point[next[c]], kBendReach))
                     out.push_back(point[c]);
         });
     if (straight.empty()) return;
@@ -200,6 +237,8 @@ void drop_straight_corners(WeldedFaces& w) {
         if (candidate[point[c]]) uses[group[point[c]]++] = {point[c], face[c], c};
     std::vector<std::uint8_t> changed(n, 0);
     auto drop = [&](std::uint32_t c) {
+        // A face that loses a corner of its own is no longer its input face.
+        if (w.uncut_corner[point[c]]) w.all_kept[face[c]] = w.unchanged[face[c]] = 0;
         gone[c] = 1;
         next[before[c]] = next[c];
         before[next[c]] = before[c];
@@ -237,13 +276,15 @@ void drop_straight_corners(WeldedFaces& w) {
             if (lone == count) continue;
             const std::uint32_t c1 = at_point[lone].position;
             const std::uint32_t a = point[before[c1]], b = point[next[c1]];
-            if (size[face[c1]] <= 3 || !straight_between(w.points, a, p, b)) continue;
+            if (size[face[c1]] <= 3) continue;
             const Use& o1 = at_point[(lone + 1) % count];
             if (count == 2) {
                 const std::uint32_t c2 = o1.position;
                 if (point[before[c2]] != b || point[next[c2]] != a || size[o1.face] <= 3) continue;
+                if (!droppable(w, a, p, b, face[c1], o1.face)) continue;
                 drop(c1), drop(c2);
             } else {
+                if (w.uncut_corner[p] || !straight_between(w.points, a, p, b)) continue;
                 const Use& o2 = at_point[(lone + 2) % count];
                 if (o2.face != o1.face) continue;
                 std::uint32_t j1 = o1.position, j2 = o2.position;

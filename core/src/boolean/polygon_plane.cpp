@@ -1,5 +1,6 @@
 #include "boolean/polygon_plane.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -67,6 +68,44 @@ std::pair<PointList, PointList> split_points(std::span<const Point3> points, Poi
 }  // namespace vf::Bsp
 
 namespace vf::Boolean {
+
+namespace {
+
+// The planes of polygons this far from parallel separate too much for any
+// rounding to tilt one into the other.
+constexpr double kLoose = 1e-3;
+
+// Whether the corners of `thin` lie within `off` of the other polygon's
+// plane, and the planes lean by no more than the rounding of those corners
+// tilts a plane over `thin`'s width.
+bool leans_into(const ClipPolygon& thin, const ClipPolygon& other, double cosine, double off) {
+    for (const Point3& p : thin.points)
+        if (!(std::fabs(Bsp::distance(p, other.plane_point, other.plane_normal)) <= off)) return false;
+    const double width = width_of(thin.points);
+    const double tilt = width > 0.0 ? 2.0 * off / width + 1e-12 : kLoose;
+    const double sine2 = std::max(0.0, 1.0 - cosine * cosine);
+    return sine2 <= tilt * tilt;
+}
+
+}  // namespace
+
+double width_of(std::span<const Point3> points) {
+    const std::size_t m = points.size();
+    if (m < 3) return 0.0;
+    Point3 twice{};
+    double longest = 0.0;
+    for (std::size_t i = 1; i + 1 < m; ++i)
+        twice = vec::add(twice, vec::cross(vec::sub(points[i], points[0]), vec::sub(points[i + 1], points[0])));
+    for (std::size_t i = 0; i < m; ++i)
+        for (std::size_t j = i + 1; j < m; ++j) longest = std::max(longest, vec::distance(points[i], points[j]));
+    return longest > 0.0 ? vec::length(twice) / longest : 0.0;
+}
+
+bool in_one_plane(const ClipPolygon& a, const ClipPolygon& b, double off) {
+    const double cosine = std::fabs(vec::dot(a.plane_normal, b.plane_normal));
+    if (!(cosine > 1.0 - kLoose * kLoose)) return false;
+    return leans_into(a, b, cosine, off) || leans_into(b, a, cosine, off);
+}
 
 bool is_flat(std::span<const Point3> ring) {
     const Point3 p0 = ring[0];

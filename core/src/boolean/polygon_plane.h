@@ -69,5 +69,24 @@ inline constexpr double kWeldDistance = 1e-9;
 // of its neighbours, and whose plane divides nothing.
 bool is_flat(std::span<const Point3> ring);
 
+// How far a polygon's corners may stand off the plane of the face it was cut
+// from: an earlier welding, and the rounding of stored coordinates (`grain`,
+// LocalFrame::grain).
+inline double corner_allowance(double grain) { return kWeldDistance + 4.0 * grain; }
+
+// Twice a convex polygon's area over its longest extent: how wide it is
+// across.
+double width_of(std::span<const Point3> points);
+
+// Whether two polygons lie in one plane although some of their corners are
+// further off each other's plane than the band. A thin polygon's plane is
+// known only to `off` (corner_allowance) over its width: where its corners
+// lie within `off` of the other's plane, and the planes lean by no more than
+// that, it lies in the other's plane, and so does every polygon there. The
+// partition trees and the clipping decide by this one test, so that a piece
+// of a face meets, at the node of a thin polygon, the polygons of its own
+// plane that the tree holds.
+bool in_one_plane(const ClipPolygon& a, const ClipPolygon& b, double off);
+
 }  // namespace Boolean
 }  // namespace vf

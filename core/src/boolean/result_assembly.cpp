@@ -8,7 +8,7 @@
 #include "boolean/slit_rings.h"
 #include "boolean/welding.h"
 #include "topology/face_batch.h"
-#include "topology/shell_sides.h"
+#include "topology/views.h"
 #include "utilities/parallel.h"
 
 namespace vf::Boolean {
@@ -46,10 +46,7 @@ public:
         measure_the_parts();
         join_the_pieces_of_remade_faces();
         plan_the_faces();
-        const std::vector<FaceHandle> written = FaceBatch::write(s_, std::move(plan_));
-        for (std::size_t i = 0, j = 0; i < faces_.size(); ++i)
-            if (faces_[i] == kNewFace) faces_[i] = written[j++];
-        return make_shells_and_cell();
+        return write_faces_shells_and_cell();
     }
 
 private:
@@ -118,11 +115,76 @@ private:
             if (!w_.unchanged[f] && w_.all_kept[f] && w_.original[f] != kNoPolygon &&
                 w_.faces[f].size() == polygons_[w_.polygon[f]].points.size())
                 w_.unchanged[f] = 1;
+        find_faces_whole_again();
         decide_reuse();
         bool more = false;
         for (std::size_t k = 0; k < sources_; ++k) more = more || (join[k] = whole_[k] && !reuse_[k]);
         if (more) join_pieces_of(join);
         links_.emplace(link_faces(w_));
+    }
+
+    // A cut that only grazes a face (through a corner, along an edge) leaves
+    // it one piece and slivers the welding drops; and where the two cells
+    // share a face, the copy the operation keeps may be the other cell's
+    // pieces. Either way one joined ring walks, within the welding's reach,
+    // the corners of an input face of one polygon that no other polygon
+    // kept: that face is in the result whole, and is given back as itself.
+    void find_faces_whole_again() {
+        constexpr std::uint32_t kNone = 0xffffffffu, kMany = kNone - 1;
+        std::vector<std::uint32_t> only(sources_, kNone);  // the source's one welded face
+        for (std::uint32_t f = 0; f < w_.faces.size(); ++f) {
+            std::uint32_t& at = only[w_.source[f]];
+            at = at == kNone ? f : kMany;
+        }
+        for (std::size_t p = 0; p < polygons_.size(); ++p)
+            if (settled_.away[p]) only[polygons_[p].source] = kMany;
+        std::vector<std::uint32_t> rings;  // the faces to try
+        for (std::uint32_t k = 0; k < sources_; ++k)
+            if (!whole_[k] && only[k] < kMany) rings.push_back(only[k]);
+        if (rings.empty()) return;
+        // The input faces that may stand there: one polygon, not turned
+        // round, read as they are, and nothing of them kept but that ring;
+        // by their first corner's x.
+        const ReadView<TopologyKind::Vertex> view(s_);
+        auto corner = [&](std::uint32_t o, std::size_t i) {
+            return frame_.to_local(view.point(inputs_.corners[inputs_.corner_start[o] + i]));
+        };
+        std::vector<std::pair<double, std::uint32_t>> by_x;  // (x of the first corner, source)
+        std::vector<std::uint32_t> first_polygon(sources_);
+        for (std::uint32_t k = 0, o = 0; k < sources_; o += inputs_.per_face[k++]) {
+            first_polygon[k] = o;
+            if (whole_[k] || inputs_.per_face[k] != 1 || k >= inputs_.reversed_from || only[k] == kMany ||
+                !(inputs_.chained.empty() || inputs_.chained[k]))
+                continue;
+            by_x.emplace_back(corner(o, 0).x, k);
+        }
+        std::sort(by_x.begin(), by_x.end());
+        constexpr double kReach = 2.0 * kWeldDistance;
+        for (const std::uint32_t f : rings) {
+            std::vector<std::uint32_t>& ring = w_.faces[f];
+            const std::size_t m = ring.size();
+            for (std::size_t r = 0; r < m && !whole_[w_.source[f]]; ++r) {
+                const double x = w_.points[ring[r]].x;
+                auto it = std::lower_bound(by_x.begin(), by_x.end(), std::make_pair(x - kReach, std::uint32_t{0}));
+                for (; it != by_x.end() && it->first <= x + kReach; ++it) {
+                    const std::uint32_t k = it->second, o = first_polygon[k];
+                    // Another face only where nothing of it is left.
+                    if (whole_[k] || (k != w_.source[f] && only[k] != kNone)) continue;
+                    if (inputs_.corner_start[o + 1] - inputs_.corner_start[o] != m) continue;
+                    std::size_t i = 0;
+                    while (i < m && vec::distance(w_.points[ring[(r + i) % m]], corner(o, i)) <= kReach) ++i;
+                    if (i < m) continue;
+                    std::rotate(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(r), ring.end());
+                    only[w_.source[f]] = kNone;
+                    only[k] = f;
+                    w_.source[f] = k;
+                    w_.original[f] = o;
+                    w_.unchanged[f] = w_.all_kept[f] = 1;
+                    whole_[k] = reusable_[k] = 1;
+                    break;
+                }
+            }
+        }
     }
 
     void join_pieces_of(const std::vector<std::uint8_t>& join) {
@@ -291,27 +353,34 @@ private:
         for (std::size_t i = 0; i < at.size(); ++i) plan_.dictionaries[at[i]].swap(copies[i]);
     }
 
-    // The outward parts form the outer shell in face order, each cavity part
-    // an inner shell.
-    CellHandle make_shells_and_cell() {
+    // The new faces, the shells and the cell in one write: the outward
+    // parts form the outer shell in face order, each cavity part an inner
+    // shell.
+    CellHandle write_faces_shells_and_cell() {
         const bool any_outward =
             std::any_of(part_volume_.begin(), part_volume_.end(), [](double v) { return v > 0.0; });
-        std::vector<FaceHandle> outer;
-        std::vector<std::vector<FaceHandle>> cavities(part_volume_.size());
+        FaceBatch::CellShells cell;
+        std::vector<std::uint32_t> place(faces_.size());  // in the batch's numbering
+        for (std::size_t f = 0; f < faces_.size(); ++f) {
+            if (faces_[f] == kNewFace) continue;
+            place[f] = static_cast<std::uint32_t>(cell.kept.size());
+            cell.kept.push_back(faces_[f]);
+        }
+        for (std::size_t f = 0, made = cell.kept.size(); f < faces_.size(); ++f)
+            if (faces_[f] == kNewFace) place[f] = static_cast<std::uint32_t>(made++);
+        std::vector<std::vector<std::uint32_t>> cavities(part_volume_.size());
         for (std::size_t f = 0; f < faces_.size(); ++f) {
             const std::uint32_t part = face_part_[f];
-            if (any_outward && part_volume_[part] < 0.0) cavities[part].push_back(faces_[f]);
-            else outer.push_back(faces_[f]);
+            if (any_outward && part_volume_[part] < 0.0) cavities[part].push_back(place[f]);
+            else cell.faces.push_back(place[f]);
         }
-        const bool outer_closed = ShellSides::closed(s_, outer);
-        const ShellHandle outer_shell = s_.add_shell(std::move(outer), outer_closed);
-        std::vector<ShellHandle> inner;
-        for (auto& cavity : cavities) {
+        cell.shell_end.push_back(static_cast<std::uint32_t>(cell.faces.size()));
+        for (const auto& cavity : cavities) {
             if (cavity.empty()) continue;
-            const bool closed = ShellSides::closed(s_, cavity);
-            inner.push_back(s_.add_shell(std::move(cavity), closed));
+            cell.faces.insert(cell.faces.end(), cavity.begin(), cavity.end());
+            cell.shell_end.push_back(static_cast<std::uint32_t>(cell.faces.size()));
         }
-        return s_.add_cell(outer_shell, std::move(inner));
+        return FaceBatch::write_cell(s_, std::move(plan_), cell);
     }
 
     struct Vertex {

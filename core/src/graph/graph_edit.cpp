@@ -1,13 +1,14 @@
 #include "graph/graph_edit.h"
 
 #include <limits>
+#include <string>
 
 #include "graph/graph_store.h"
 #include "graph/position_index.h"
 #include "topology/cluster.h"
 #include "topology/edge.h"
 #include "topology/vertex.h"
-#include <string>
+#include "topology/views.h"
 
 namespace vf::GraphUtil {
 

@@ -18,6 +18,7 @@
 #include "topology/face.h"
 #include "topology/shell.h"
 #include "topology/vertex.h"
+#include "topology/views.h"
 #include "topology/walks.h"
 #include "topology/wire.h"
 #include "topology/write_plan.h"

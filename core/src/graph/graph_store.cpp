@@ -5,6 +5,7 @@
 #include "graph/read_cache.h"
 #include "topology/cluster.h"
 #include "topology/vertex.h"
+#include "topology/views.h"
 #include "utilities/flat_hash.h"
 #include "utilities/parallel.h"
 #include "utilities/interrupt.h"
@@ -195,24 +196,6 @@ std::shared_ptr<const LocatedGraph> read_located(const TopologyStore& s, GraphCl
     auto read = std::make_shared<const LocatedGraph>(read_located_now(s, g, tolerance));
     keep_read(key, read);
     return read;
-}
-
-std::optional<std::size_t> find_nearest_vertex_idx(const TopologyStore& s, const std::vector<VertexHandle>& vertices,
-                                                   VertexHandle vertex, double tolerance) {
-    const Point3 q = Vertex::point(s, vertex);
-    const std::vector<Point3> points = Vertex::points(s, vertices);
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        interrupt::poll_every(i);
-        if (graph::within(points[i], q, tolerance)) return i;
-    }
-    return std::nullopt;
-}
-
-std::optional<VertexHandle> find_nearest_vertex(const TopologyStore& s, const std::vector<VertexHandle>& vertices,
-                                                VertexHandle vertex, double tolerance) {
-    const std::optional<std::size_t> i = find_nearest_vertex_idx(s, vertices, vertex, tolerance);
-    if (!i) return std::nullopt;
-    return vertices[*i];
 }
 
 GraphClusters make_graph(TopologyStore& s, const std::vector<VertexHandle>& vertices,

@@ -67,13 +67,6 @@ std::shared_ptr<const LocatedGraph> read_located(const TopologyStore& s, GraphCl
 // Read now, never kept.
 LocatedGraph read_located_now(const TopologyStore& s, GraphClusters g, double tolerance);
 
-// The first entry of `vertices` in position match with `vertex`, whose
-// position is read even when the list is empty.
-std::optional<std::size_t> find_nearest_vertex_idx(const TopologyStore& s, const std::vector<VertexHandle>& vertices,
-                                                   VertexHandle vertex, double tolerance);
-std::optional<VertexHandle> find_nearest_vertex(const TopologyStore& s, const std::vector<VertexHandle>& vertices,
-                                                VertexHandle vertex, double tolerance);
-
 // A new graph: the vertex cluster, then the edge cluster. Every handle is
 // checked before either is appended.
 GraphClusters make_graph(TopologyStore& s, const std::vector<VertexHandle>& vertices,

@@ -5,12 +5,21 @@
 #include "geometry/ring_geometry.h"
 #include "mesh/triangulate.h"
 #include "topology/face.h"
+#include "topology/views.h"
 #include "utilities/flat_hash.h"
 #include "utilities/interrupt.h"
 #include "utilities/vec3.h"
 #include <string>
 
 namespace vf::MeshGenerator {
+
+std::vector<std::array<VertexHandle, 3>> face_triangles(const TopologyStore& s, FaceHandle f) {
+    const FaceTriangulation t = triangulate_face(s, f);
+    std::vector<std::array<VertexHandle, 3>> out;
+    out.reserve(t.triangles.size());
+    for (const polygon::Corner& c : t.triangles) out.push_back({t.corners[c[0]], t.corners[c[1]], t.corners[c[2]]});
+    return out;
+}
 namespace {
 
 constexpr std::uint32_t kNone = 0xffffffffu;

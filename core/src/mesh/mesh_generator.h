@@ -1,10 +1,16 @@
 // Triangle meshes of faces and cells, copied out of the store.
 #pragma once
 
-#include "topology/store.h"
+#include <array>
+#include <vector>
+
 #include "mesh/triangle_mesh.h"
+#include "topology/store.h"
 
 namespace vf::MeshGenerator {
+
+// The face's triangles (triangulate.h) as triples of its vertices.
+std::vector<std::array<VertexHandle, 3>> face_triangles(const TopologyStore& s, FaceHandle f);
 
 // The face's triangles over the vertices they use, numbered in order of first
 // use, with per-vertex normals. A face that gives no triangles gives an empty

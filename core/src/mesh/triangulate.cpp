@@ -1,4 +1,5 @@
 #include "mesh/triangulate.h"
+#include "topology/views.h"
 
 #include <algorithm>
 
@@ -104,19 +105,4 @@ FaceTriangulation triangulate_face(const TopologyStore& s, FaceHandle f) {
     return out;
 }
 
-namespace Face {
-
-std::vector<std::array<VertexHandle, 3>> triangulate(const TopologyStore& s, FaceHandle f) {
-    FaceTriangulation t = triangulate_face(s, f);
-    std::vector<std::array<VertexHandle, 3>> out;
-    out.reserve(t.triangles.size());
-    for (std::size_t i = 0; i < t.triangles.size(); ++i) {
-        interrupt::poll_every(i);
-        const polygon::Corner& c = t.triangles[i];
-        out.push_back({t.corners[c[0]], t.corners[c[1]], t.corners[c[2]]});
-    }
-    return out;
-}
-
-}  // namespace Face
 }  // namespace vf

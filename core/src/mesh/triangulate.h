@@ -7,6 +7,7 @@
 #include "geometry/polygon_triangulation.h"
 #include "topology/face.h"
 #include "topology/store.h"
+#include "topology/views.h"
 
 namespace vf {
 
@@ -36,9 +37,4 @@ struct FaceTriangulation {
 void triangulate_face(Below<TopologyKind::Face> v, FaceHandle f, FaceTriangulation& out);
 FaceTriangulation triangulate_face(const TopologyStore& s, FaceHandle f);
 
-namespace Face {
-
-std::vector<std::array<VertexHandle, 3>> triangulate(const TopologyStore& s, FaceHandle f);
-
-}  // namespace Face
 }  // namespace vf

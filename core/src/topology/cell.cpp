@@ -6,6 +6,7 @@
 #include "topology/face.h"
 #include "topology/shell.h"
 #include "topology/vertex.h"
+#include "topology/views.h"
 #include "topology/walks.h"
 #include "utilities/flat_hash.h"
 

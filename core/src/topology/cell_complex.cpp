@@ -1,5 +1,6 @@
 #include "topology/cell_complex.h"
 
+#include "topology/views.h"
 #include "topology/walks.h"
 
 namespace vf::CellComplex {

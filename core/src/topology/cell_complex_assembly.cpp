@@ -9,6 +9,7 @@
 #include <span>
 
 #include "topology/store_internal.h"
+#include "topology/views.h"
 #include "topology/walks.h"
 #include "topology/write_plan.h"
 #include "utilities/interrupt.h"

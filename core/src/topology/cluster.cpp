@@ -10,6 +10,7 @@
 #include "topology/face.h"
 #include "topology/shell.h"
 #include "topology/vertex.h"
+#include "topology/views.h"
 #include "topology/walks.h"
 #include "topology/wire.h"
 

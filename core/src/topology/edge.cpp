@@ -5,6 +5,7 @@
 
 #include "geometry/segment.h"
 #include "topology/vertex.h"
+#include "topology/views.h"
 #include "utilities/vec3.h"
 
 namespace vf::Edge {

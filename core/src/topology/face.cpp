@@ -7,6 +7,7 @@
 #include "topology/edge.h"
 #include "topology/face_geometry.h"
 #include "topology/vertex.h"
+#include "topology/views.h"
 #include "topology/walks.h"
 #include "topology/wire.h"
 #include "utilities/interrupt.h"

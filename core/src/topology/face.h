@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "topology/store.h"
+#include "topology/views.h"
 #include "topology/walks.h"
 #include "utilities/vec3.h"
 

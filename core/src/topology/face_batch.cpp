@@ -4,6 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "topology/shell_sides.h"
+#include "topology/store_internal.h"
+#include "topology/views.h"
+#include "topology/walks.h"
 #include "topology/wire.h"
 #include "topology/write_plan.h"
 #include "utilities/interrupt.h"
@@ -13,9 +17,15 @@ namespace {
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
-}  // namespace
+// The batch as one plan, with per ring side (in walk order) the plan number
+// of its edge and per new point its plan number (kNone when unused).
+struct Planned {
+    WritePlan plan;
+    std::vector<std::uint32_t> side_edges;
+    std::vector<std::uint32_t> made_as;
+};
 
-std::vector<FaceHandle> write(TopologyStore& s, Plan p) {
+Planned plan_faces(Plan& p) {
     const auto existing = static_cast<std::uint32_t>(p.existing.size());
     const std::size_t rings = p.ring_end.size(), faces = p.face_end.size();
     for (std::size_t r = 0, begin = 0; r < rings; begin = p.ring_end[r++]) {
@@ -24,22 +34,24 @@ std::vector<FaceHandle> write(TopologyStore& s, Plan p) {
     }
     for (std::size_t f = 0, r = 0; f < faces; r = p.face_end[f++])
         if (p.face_end[f] <= r || p.face_end[f] > rings) throw KernelError("face batch: a face without its outer ring");
-    WritePlan plan;
+    Planned out;
+    WritePlan& plan = out.plan;
     plan.reserve({p.new_points.size(), p.walk.size(), rings, faces, 0, 0, 0, 0}, p.walk.size());
+    out.side_edges.reserve(p.walk.size());
     // New vertices first, numbered in the order of their first use.
-    std::vector<std::uint32_t> made_as(p.new_points.size(), kNone);
+    out.made_as.assign(p.new_points.size(), kNone);
     std::uint32_t made = 0;
     for (std::uint32_t v : p.walk) {
         if (v < existing) continue;
         if (v - existing >= p.new_points.size()) throw KernelError("face batch: a corner names no vertex");
-        std::uint32_t& n = made_as[v - existing];
+        std::uint32_t& n = out.made_as[v - existing];
         if (n == kNone) {
             n = made++;
             plan.vertex(p.new_points[v - existing]);
         }
     }
     auto vertex = [&](std::uint32_t v) {
-        return v < existing ? VertexRef::existing(p.existing[v]) : VertexRef::planned(made_as[v - existing]);
+        return v < existing ? VertexRef::existing(p.existing[v]) : VertexRef::planned(out.made_as[v - existing]);
     };
     // Each ring as Wire::by_vertices makes it (the ring rule), over edges
     // shared with every edge made for sharing between the same two vertices.
@@ -54,6 +66,7 @@ std::vector<FaceHandle> write(TopologyStore& s, Plan p) {
             uses.clear();
             Wire::for_each_ring_edge(n, true, [&](std::size_t i, std::size_t j) {
                 uses.push_back(shared.use(plan, vertex(p.walk[begin + i]), vertex(p.walk[begin + j])));
+                out.side_edges.push_back(uses.back().edge.handle.index);
             });
             wires.push_back(plan.wire(uses, Wire::ring_edges(n, true).closed));
         }
@@ -61,11 +74,102 @@ std::vector<FaceHandle> write(TopologyStore& s, Plan p) {
         if (f < p.dictionaries.size()) dictionary.swap(p.dictionaries[f]);
         plan.face(wires.front(), std::span(wires).subspan(1), std::move(dictionary));
     }
+    return out;
+}
+
+// Whether each shell of `cell` is closed once written, by the closed test
+// of ShellSides over its faces' passes: a kept face's as stored, a new
+// face's from its rings. What the write will make is numbered above every
+// record there is now; a side between two existing vertices is the edge
+// made for sharing between them if there is one, as the write finds it.
+std::vector<std::uint8_t> shells_closed(const TopologyStore& s, const Plan& p, const Planned& planned,
+                                        const CellShells& cell) {
+    using K = TopologyKind;
+    ReadView<K::Face, K::Wire, K::Edge, K::Vertex> view(s);
+    const auto existing = static_cast<std::uint32_t>(p.existing.size());
+    const std::size_t vertex_base = view.count<K::Vertex>(), edge_base = view.count<K::Edge>();
+    if (vertex_base + p.new_points.size() > kNone || edge_base + planned.side_edges.size() > kNone)
+        throw KernelError("face batch: too many records");
+    for (VertexHandle v : p.existing) view.at(v);  // before any pair's edge is looked up
+    auto vertex = [&](std::uint32_t v) {
+        return v < existing ? p.existing[v].index : static_cast<std::uint32_t>(vertex_base + planned.made_as[v - existing]);
+    };
+    auto side_edge = [&](std::uint32_t a, std::uint32_t b, std::uint32_t planned_edge) {
+        if (a < existing && b < existing)
+            if (const std::optional<EdgeHandle> e = detail::find_shared_edge(s, p.existing[a], p.existing[b]))
+                return e->index;
+        return static_cast<std::uint32_t>(edge_base + planned_edge);
+    };
+    // Where each new face's rings and sides begin.
+    std::vector<std::uint32_t> first_side(p.face_end.size() + 1, 0);
+    for (std::size_t f = 0, r = 0, begin = 0; f < p.face_end.size(); ++f) {
+        std::uint32_t sides = 0;
+        for (; r < p.face_end[f]; begin = p.ring_end[r++])
+            sides += static_cast<std::uint32_t>(Wire::ring_edges(p.ring_end[r] - begin, true).count);
+        first_side[f + 1] = first_side[f] + sides;
+    }
+    const auto kept = static_cast<std::uint32_t>(cell.kept.size());
+    std::vector<std::uint8_t> closed(cell.shell_end.size());
+    ShellSides::Passes passes;
+    for (std::size_t sh = 0, i = 0; sh < cell.shell_end.size(); i = cell.shell_end[sh++]) {
+        passes = {};
+        for (std::uint32_t place = 0; i < cell.shell_end[sh]; ++i, ++place) {
+            interrupt::poll_every<6>(i);
+            const std::uint32_t f = cell.faces[i];
+            if (f < kept) {
+                Walk::face_wires(view, cell.kept[f], [&](WireHandle w) { ShellSides::add_wire(view, w, place, passes); });
+                continue;
+            }
+            const std::uint32_t n = f - kept;
+            std::uint32_t side = first_side[n];
+            for (std::uint32_t r = n == 0 ? 0 : p.face_end[n - 1]; r < p.face_end[n]; ++r) {
+                const std::uint32_t begin = r == 0 ? 0 : p.ring_end[r - 1];
+                Wire::for_each_ring_edge(p.ring_end[r] - begin, true, [&](std::size_t a, std::size_t b) {
+                    const std::uint32_t va = p.walk[begin + a], vb = p.walk[begin + b];
+                    passes.add(place, vertex(va), vertex(vb), side_edge(va, vb, planned.side_edges[side++]));
+                });
+            }
+        }
+        closed[sh] = ShellSides::closed(std::span(&passes, 1));
+    }
+    return closed;
+}
+
+}  // namespace
+
+std::vector<FaceHandle> write(TopologyStore& s, Plan p) {
+    Planned planned = plan_faces(p);
     std::vector<FaceHandle> out;
-    out.reserve(faces);  // before the write: nothing may fail after it
-    const Written w = vf::write(s, std::move(plan));
+    out.reserve(p.face_end.size());  // before the write: nothing may fail after it
+    const Written w = vf::write(s, std::move(planned.plan));
     out.assign(w.faces.begin(), w.faces.end());
     return out;
+}
+
+CellHandle write_cell(TopologyStore& s, Plan p, const CellShells& cell) {
+    const std::size_t kept = cell.kept.size(), faces = kept + p.face_end.size();
+    if (cell.shell_end.empty()) throw KernelError("face batch: a cell without its outer shell");
+    for (std::size_t sh = 0, i = 0; sh < cell.shell_end.size(); i = cell.shell_end[sh++])
+        if (cell.shell_end[sh] < i || cell.shell_end[sh] > cell.faces.size())
+            throw KernelError("face batch: shells out of order");
+    for (std::uint32_t f : cell.faces)
+        if (f >= faces) throw KernelError("face batch: a shell names no face");
+    Planned planned = plan_faces(p);
+    const std::vector<std::uint8_t> closed = shells_closed(s, p, planned, cell);
+    WritePlan& plan = planned.plan;
+    std::vector<FaceRef> shell_faces;
+    std::vector<ShellRef> shells;
+    for (std::size_t sh = 0, i = 0; sh < cell.shell_end.size(); i = cell.shell_end[sh++]) {
+        shell_faces.clear();
+        for (; i < cell.shell_end[sh]; ++i) {
+            const std::uint32_t f = cell.faces[i];
+            shell_faces.push_back(f < kept ? FaceRef::existing(cell.kept[f])
+                                           : FaceRef::planned(static_cast<std::uint32_t>(f - kept)));
+        }
+        shells.push_back(plan.shell(shell_faces, closed[sh] != 0));
+    }
+    plan.cell(shells.front(), std::span(shells).subspan(1));
+    return vf::write(s, std::move(plan)).cells[0];
 }
 
 }  // namespace vf::FaceBatch

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "topology/shell.h"
+#include "topology/views.h"
 #include "topology/walks.h"
 #include "topology/write_plan.h"
 #include "utilities/errors.h"
@@ -33,10 +34,11 @@ void read_faces(const TopologyStore& s, const FaceHandle* from, const FaceHandle
         if ((n == 0 ? 0 : r.closed ? n : n + 1) < 2) throw KernelError("Wire requires at least 2 vertices");
         for (std::size_t i = 0; i < n; ++i) {
             const EdgeRecord& e = view.at(r.edges[i]);
+            const bool forward = i < r.orientations.size() ? r.orientations[i] : true;
             p.edges.push_back(r.edges[i]);
-            p.forward.push_back(i < r.orientations.size() ? r.orientations[i] : true);
-            p.ends.push_back(e.start);
-            p.ends.push_back(e.end);
+            p.forward.push_back(forward);
+            p.walk.push_back(forward ? e.start : e.end);
+            p.walk.push_back(forward ? e.end : e.start);
         }
         p.wire_end.push_back(static_cast<std::uint32_t>(p.edges.size()));
         p.wire_closed.push_back(r.closed);
@@ -55,7 +57,7 @@ Plan joined(std::vector<Plan>& parts) {
     if (2 * uses >= std::numeric_limits<std::uint32_t>::max()) throw KernelError("too many edges to copy");
     p.edges.reserve(uses);
     p.forward.reserve(uses);
-    p.ends.reserve(2 * uses);
+    p.walk.reserve(2 * uses);
     p.wire_end.reserve(wires);
     p.wire_closed.reserve(wires);
     p.face_end.reserve(faces);
@@ -65,7 +67,7 @@ Plan joined(std::vector<Plan>& parts) {
         const auto wire_at = static_cast<std::uint32_t>(p.wire_end.size());
         p.edges.insert(p.edges.end(), part.edges.begin(), part.edges.end());
         p.forward.insert(p.forward.end(), part.forward.begin(), part.forward.end());
-        p.ends.insert(p.ends.end(), part.ends.begin(), part.ends.end());
+        p.walk.insert(p.walk.end(), part.walk.begin(), part.walk.end());
         for (std::uint32_t end : part.wire_end) p.wire_end.push_back(use_at + end);
         p.wire_closed.insert(p.wire_closed.end(), part.wire_closed.begin(), part.wire_closed.end());
         for (std::uint32_t end : part.face_end) p.face_end.push_back(wire_at + end);
@@ -116,128 +118,115 @@ namespace {
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
-// A list of handles numbered in order of first appearance: `sources` holds
-// the handle of each number, `numbers` the number of each entry.
+// Source records numbered in order of first appearance. The source records
+// of one entity usually sit close together in their table, so a direct table
+// over their index range serves when it is not much wider than the number of
+// uses; a hash map otherwise.
 template <class H>
-struct Numbered {
-    std::vector<H> sources;
-    std::vector<std::uint32_t> numbers;
-};
-
-// The source records of one entity usually sit close together in their
-// table, so a direct table over their index range serves when it is not much
-// longer than the list; a hash map otherwise.
-template <class H>
-Numbered<H> number_first_uses(const std::vector<H>& list) {
-    Numbered<H> l;
-    l.numbers.reserve(list.size());
-    auto take = [&](H h, std::uint32_t& slot) {
-        if (slot == kNone) {
-            slot = static_cast<std::uint32_t>(l.sources.size());
-            l.sources.push_back(h);
+class FirstUses {
+public:
+    // `uses`: the handles that will be numbered, for the table's range.
+    template <class Handles>
+    explicit FirstUses(const Handles& uses) {
+        std::uint32_t lo = kNone, hi = 0;
+        std::size_t i = 0;
+        for (H h : uses) {
+            interrupt::poll_every(i++);
+            lo = std::min(lo, h.index);
+            hi = std::max(hi, h.index);
         }
-        l.numbers.push_back(slot);
-    };
-    std::uint32_t lo = kNone, hi = 0;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        interrupt::poll_every(i);
-        lo = std::min(lo, list[i].index);
-        hi = std::max(hi, list[i].index);
+        if (uses.size() > 0 && std::size_t(hi - lo) < 4 * uses.size() + 64) {
+            lo_ = lo;
+            slots_.assign(std::size_t(hi - lo) + 1, kNone);
+        } else {
+            hashed_.reserve(uses.size());
+        }
     }
-    if (!list.empty() && std::size_t(hi - lo) < 4 * list.size() + 64) {
-        std::vector<std::uint32_t> slots(std::size_t(hi - lo) + 1, kNone);
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            interrupt::poll_every(i);
-            const H h = list[i];
+
+    std::uint32_t number(H h) {
+        std::uint32_t* slot = slots_.empty() ? hashed_.find(h) : &slots_[h.index - lo_];
+        if (slot && *slot != kNone) {
             // Two handles of one slot with different identifiers cannot both be
             // valid: refuse the later one.
-            std::uint32_t& slot = slots[h.index - lo];
-            if (slot != kNone && l.sources[slot] != h) throw StaleHandleError(H::kind, h.id, h.index);
-            take(h, slot);
+            if (sources_[*slot] != h) throw StaleHandleError(H::kind, h.id, h.index);
+            return *slot;
         }
-        return l;
+        const auto n = static_cast<std::uint32_t>(sources_.size());
+        sources_.push_back(h);
+        if (slot) *slot = n;
+        else hashed_.insert_or_assign(h, n);
+        return n;
     }
-    FlatHashMap<H, std::uint32_t> numbers(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        interrupt::poll_every(i);
-        const H h = list[i];
-        std::uint32_t* found = numbers.find(h);
-        std::uint32_t slot = found ? *found : kNone;
-        take(h, slot);
-        if (!found) numbers.insert_or_assign(h, slot);
-    }
-    return l;
-}
+    const std::vector<H>& sources() const noexcept { return sources_; }
 
-// The source vertices in the order the wires first walk them: per wire the
-// entry of each edge use, then their far ends (for a ring these are the
-// entries again; for an open wire the last far end comes after the entries).
-// A wire of n uses from use `begin` on puts use u's entry at begin + u and
-// its far end at begin + u + n.
-std::vector<VertexHandle> walked_vertices(const Plan& p) {
-    std::vector<VertexHandle> out;
-    out.reserve(p.ends.size());
-    for (std::uint32_t w = 0, begin = 0; w < p.wire_end.size(); begin = p.wire_end[w++]) {
-        interrupt::poll_every(w);
-        for (std::uint32_t u = begin; u < p.wire_end[w]; ++u) out.push_back(p.ends[2 * u + (p.forward[u] ? 0 : 1)]);
-        for (std::uint32_t u = begin; u < p.wire_end[w]; ++u) out.push_back(p.ends[2 * u + (p.forward[u] ? 1 : 0)]);
-    }
-    return out;
-}
+private:
+    std::uint32_t lo_ = 0;
+    std::vector<std::uint32_t> slots_;
+    FlatHashMap<H, std::uint32_t> hashed_;
+    std::vector<H> sources_;
+};
 
 Copies write_all(TopologyStore& s, const Plan& p, const Matrix4& m) {
-    const Numbered<VertexHandle> vertices = number_first_uses(walked_vertices(p));
-    const Numbered<EdgeHandle> edges = number_first_uses(p.edges);
-    const std::size_t nv = vertices.sources.size(), ne = edges.sources.size();
-    const std::size_t nf = p.face_end.size(), nw = p.wire_end.size();
+    const std::size_t uses_count = p.edges.size(), nf = p.face_end.size(), nw = p.wire_end.size();
+    // The source vertices in the order the wires first walk them: per wire
+    // the vertex each use leaves, then those the uses reach (for a ring these
+    // are the next uses' again; an open wire's last one comes after the
+    // others); per use the numbers of both.
+    FirstUses<VertexHandle> vertices(p.walk);
+    std::vector<std::uint32_t> leaves(uses_count), reaches(uses_count);
+    for (std::uint32_t w = 0, begin = 0; w < nw; begin = p.wire_end[w++]) {
+        interrupt::poll_every<6>(w);
+        const std::uint32_t end = p.wire_end[w];
+        for (std::uint32_t u = begin; u < end; ++u) leaves[u] = vertices.number(p.walk[2 * u]);
+        for (std::uint32_t u = begin; u < end; ++u) {
+            const std::uint32_t next = u + 1 < end ? u + 1 : begin;
+            reaches[u] = p.walk[2 * u + 1] == p.walk[2 * next] ? leaves[next] : vertices.number(p.walk[2 * u + 1]);
+        }
+    }
+    FirstUses<EdgeHandle> edges(p.edges);
+    std::vector<std::uint32_t> edge_of(uses_count);
+    for (std::uint32_t u = 0; u < uses_count; ++u) {
+        interrupt::poll_every(u);
+        edge_of[u] = edges.number(p.edges[u]);
+    }
+    const std::size_t nv = vertices.sources().size(), ne = edges.sources().size();
     const bool shell = p.shell_closed.has_value();
     WritePlan plan;
-    plan.reserve({nv, ne, nw, nf, shell ? 1u : 0u, 0, 0, 0}, p.edges.size());
+    plan.reserve({nv, ne, nw, nf, shell ? 1u : 0u, 0, 0, 0}, uses_count);
     {
         // New vertices first, each source vertex once, in walk order.
         ReadView<TopologyKind::Vertex> view(s);
-        for (std::size_t i = 0; i < vertices.sources.size(); ++i) {
+        const std::vector<VertexHandle>& sources = vertices.sources();
+        for (std::size_t i = 0; i < sources.size(); ++i) {
             interrupt::poll_every(i);
-            plan.vertex(MatrixUtil::apply(m, view.point(vertices.sources[i])));
+            plan.vertex(MatrixUtil::apply(m, view.point(sources[i])));
         }
     }
     // Each new edge runs the way the walk first takes it, as Wire::by_vertices
-    // would make it: from the entry to the far end of its first use (edges
-    // are numbered in order of first use); a use walks it forward when it
-    // walks the source edge as that first use does.
-    std::vector<std::uint32_t> start_of(ne), end_of(ne);
-    std::vector<bool> first_forward(ne);
-    for (std::uint32_t w = 0, begin = 0, seen = 0; w < nw; begin = p.wire_end[w++]) {
-        interrupt::poll_every(w);
-        const std::uint32_t n = p.wire_end[w] - begin;
-        for (std::uint32_t u = begin; u < p.wire_end[w]; ++u) {
-            const std::uint32_t e = edges.numbers[u];
-            if (e < seen) continue;
-            seen = e + 1;
-            start_of[e] = vertices.numbers[begin + u];
-            end_of[e] = vertices.numbers[begin + u + n];
-            first_forward[e] = p.forward[u];
-        }
-    }
+    // would make it (edges are numbered in order of first use, and made
+    // there); a use walks it forward when it walks the source edge as that
+    // first use does.
+    std::vector<std::uint8_t> first_forward(ne);
     std::uint32_t planned_edges = 0;
     std::vector<EdgeUse> uses;
     std::vector<WireRef> wires;
     std::vector<FaceRef> faces;
     faces.reserve(nf);
     for (std::uint32_t f = 0, w = 0, begin = 0; f < nf; ++f) {
-        interrupt::poll_every(f);
+        interrupt::poll_every<6>(f);
         wires.clear();
         for (; w < p.face_end[f]; begin = p.wire_end[w++]) {
             uses.clear();
             for (std::uint32_t u = begin; u < p.wire_end[w]; ++u) {
-                const std::uint32_t e = edges.numbers[u];
+                const std::uint32_t e = edge_of[u];
                 if (e == planned_edges) {
-                    plan.new_shared_edge(VertexRef::planned(start_of[e]), VertexRef::planned(end_of[e]));
+                    plan.new_shared_edge(VertexRef::planned(leaves[u]), VertexRef::planned(reaches[u]));
+                    first_forward[e] = p.forward[u];
                     ++planned_edges;
                 }
                 uses.push_back({EdgeRef::planned(e), p.forward[u] == first_forward[e]});
             }
-            wires.push_back(plan.wire(uses, p.wire_closed[w]));
+            wires.push_back(plan.wire(uses, p.wire_closed[w] != 0));
         }
         faces.push_back(plan.face(wires.front(), std::span(wires).subspan(1)));
     }

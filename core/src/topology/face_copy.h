@@ -23,15 +23,15 @@ namespace vf::FaceCopy {
 
 // The faces' wires as their records hold them, flat, face after face: per
 // edge use the edge, whether the wire walks it from its start, and the
-// edge's start and end (two entries of `ends`); wire w owns the uses
-// [wire_end[w - 1] .. wire_end[w]), face f the wires [face_end[f - 1] ..
-// face_end[f]), outer wire first.
+// vertices the walk leaves and reaches along it (two entries of `walk`);
+// wire w owns the uses [wire_end[w - 1] .. wire_end[w]), face f the wires
+// [face_end[f - 1] .. face_end[f]), outer wire first.
 struct Plan {
     std::vector<EdgeHandle> edges;
-    std::vector<bool> forward;
-    std::vector<VertexHandle> ends;
+    std::vector<std::uint8_t> forward;  // bytes, not bits: pushed and joined a use at a time
+    std::vector<VertexHandle> walk;
     std::vector<std::uint32_t> wire_end;
-    std::vector<bool> wire_closed;
+    std::vector<std::uint8_t> wire_closed;
     std::vector<std::uint32_t> face_end;
     std::optional<bool> shell_closed;  // read from a shell: its closed flag
 };

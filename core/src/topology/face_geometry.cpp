@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "geometry/ring_geometry.h"
+#include "topology/views.h"
 #include "topology/walks.h"
 #include "topology/wire.h"
 

@@ -12,6 +12,7 @@
 
 #include "geometry/ring_index.h"
 #include "topology/face.h"
+#include "topology/views.h"
 
 namespace vf {
 

@@ -10,6 +10,7 @@
 
 #include "dictionary/dictionary.h"
 #include "topology/store.h"
+#include "topology/views.h"
 
 namespace vf {
 

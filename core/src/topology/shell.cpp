@@ -6,6 +6,7 @@
 #include "geometry/ring_geometry.h"
 #include "topology/face.h"
 #include "topology/shell_sides.h"
+#include "topology/views.h"
 
 namespace vf::Shell {
 

@@ -6,6 +6,7 @@
 #include "geometry/weighted_mean.h"
 #include "topology/face.h"
 #include "topology/store.h"
+#include "topology/views.h"
 
 namespace vf::Shell {
 

@@ -1,5 +1,6 @@
 #include "topology/shell_sides.h"
 
+#include "topology/views.h"
 #include "utilities/flat_hash.h"
 #include "utilities/hash.h"
 #include "utilities/interrupt.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "topology/store.h"
+#include "topology/views.h"
 #include "topology/walks.h"
 #include "utilities/errors.h"
 #include "utilities/parallel.h"

@@ -8,6 +8,7 @@
 #include "topology/direct_write.h"
 #include "topology/plan_links.h"
 #include "topology/store_internal.h"
+#include "topology/views.h"
 #include "topology/write_plan.h"
 #include "utilities/hash.h"
 #include "utilities/hash_sort.h"

@@ -1,5 +1,6 @@
 #include "topology/vertex.h"
 
+#include "topology/views.h"
 #include "utilities/vec3.h"
 
 namespace vf::Vertex {

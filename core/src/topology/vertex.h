@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "topology/store.h"
+#include "topology/views.h"
 
 namespace vf::Vertex {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "topology/store.h"
+#include "topology/views.h"
 #include "utilities/flat_hash.h"
 #include "utilities/interrupt.h"
 

@@ -7,6 +7,7 @@
 #include "topology/direct_write.h"
 #include "topology/edge.h"
 #include "topology/vertex.h"
+#include "topology/views.h"
 #include "topology/walks.h"
 #include "topology/write_plan.h"
 #include "utilities/errors.h"

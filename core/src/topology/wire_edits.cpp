@@ -1,6 +1,7 @@
 #include "topology/wire_edits.h"
 
 #include "topology/edge.h"
+#include "topology/views.h"
 
 namespace vf::Wire {
 

@@ -7,6 +7,7 @@
 
 #include "convert.h"
 #include "store_access.h"
+#include "topology/views.h"
 
 namespace vf::py {
 namespace {

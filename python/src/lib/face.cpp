@@ -8,7 +8,7 @@
 #include "binding/method.h"
 #include "binding/store_access.h"
 #include "lib/profiles.h"
-#include "mesh/triangulate.h"
+#include "mesh/mesh_generator.h"
 #include "topology/face.h"
 #include "topology/face_edits.h"
 #include "topology/face_measures.h"
@@ -125,7 +125,7 @@ const ClassSpec& face_class() {
             method<kernel<&Face::internal_vertex>>("InternalVertex($self)", "Get an internal vertex (center)"),
             method<kernel<&Face::vertex_by_parameters>>("VertexByParameters($self, u, v)", "Get vertex by UV parameters"),
             method<kernel<&Face::normal_edge>>("NormalEdge($self, length)", "Create an edge along the face normal"),
-            method<kernel<&Face::triangulate>>("Triangulate($self)", "Triangulate the face"),
+            method<kernel<&MeshGenerator::face_triangles>>("Triangulate($self)", "Triangulate the face"),
             // Scaling, offsetting and projection: new records only.
             method<kernel<&Face::scale_to_area>>("ScaleToArea($self, target_area)", "Scale face to achieve target area"),
             static_method<kernel<&Face::by_offset_area>>("ByOffsetArea(face, target_area, tolerance=0.01)",
