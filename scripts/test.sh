@@ -15,7 +15,9 @@ export CXX="${CXX:-g++}"
 export SKBUILD_CMAKE_DEFINE="VF_WARNINGS_AS_ERRORS=ON"
 
 echo "== core tests"
-cmake -S "$ROOT" -B "$ROOT/build/core-tests" -G Ninja -DVF_BUILD_TESTS=ON -DVF_BUILD_PYTHON=OFF -DVF_BUILD_BENCH=ON -DVF_WARNINGS_AS_ERRORS=ON >/dev/null
+# Without the lock order checks, the core compiled here is the one the module
+# builds below use (cache hits); the sanitizer builds run these tests with them.
+cmake -S "$ROOT" -B "$ROOT/build/core-tests" -G Ninja -DVF_BUILD_TESTS=ON -DVF_BUILD_PYTHON=OFF -DVF_BUILD_BENCH=ON -DVF_WARNINGS_AS_ERRORS=ON -DVF_CHECK_LOCK_ORDER=OFF >/dev/null
 cmake --build "$ROOT/build/core-tests" -j "$jobs"
 ctest --test-dir "$ROOT/build/core-tests" --output-on-failure --no-tests=error -j "$jobs"
 

@@ -78,5 +78,18 @@ TEST(FarResultChecks, AFoldedFaceIsNotTrusted) {
     EXPECT_FALSE(Boolean::trustworthy(s, bent, {bent, bent, Op::Union, false}));
 }
 
+// A face and its flipped copy: a closed shell of two faces back to back,
+// enclosing nothing, which the operands' volumes would allow for a
+// difference of a box with itself.
+TEST(FarResultChecks, FacesBackToBackAreNotTrusted) {
+    TopologyStore s;
+    const CellHandle box = box_between(s, far({0, 0, 0}), far({1, 1, 1}));
+    const FaceHandle face =
+        Face::by_vertices(s, s.add_vertices({far({0, 0, 0}), far({1, 0, 0}), far({1, 1, 0}), far({0, 1, 0})}));
+    const CellHandle flat = s.add_cell(Shell::by_faces(s, {face, Face::flip(s, face)}), {});
+    ASSERT_TRUE(Shell::is_closed(s, Cell::outer_shell(s, flat)));
+    EXPECT_FALSE(Boolean::trustworthy(s, flat, {box, box, Op::Difference}));
+}
+
 }  // namespace
 }  // namespace vf

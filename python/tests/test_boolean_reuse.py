@@ -13,7 +13,7 @@ import os
 import pytest
 
 import reuse_cases as rc
-from vornalith_fast import Cell, Shell, Topology, Vertex
+from vornalith_fast import Cell, Face, Shell, Topology, Vertex
 
 manifold3d = pytest.importorskip("manifold3d")
 
@@ -41,6 +41,12 @@ def test_a_face_kept_whole_is_the_callers_record(fresh):
     assert max(len(f.Vertices()) for f in kept) > 8
 
 
+def l_prism():
+    """A prism over an L: its base is concave, read as several polygons."""
+    corners = [(1, 1, 0), (3, 1, 0), (3, 2, 0), (2, 2, 0), (2, 3, 0), (1, 3, 0)]
+    return Cell.Prism(Face.ByVertices([Vertex.ByCoordinates(*p) for p in corners]), 2)
+
+
 # A cone or prism standing on the box's floor: their bases share the floor's
 # plane and facing, and the intersection keeps one copy of that region. The
 # result is the solid itself, every face of it the caller's record, whichever
@@ -49,7 +55,9 @@ def test_a_face_kept_whole_is_the_callers_record(fresh):
     lambda: Cell.Cone(2, 2, 0, 1, 2, 9),
     lambda: Cell.Cylinder(2, 2, 0, 1, 2, 7),
     lambda: Topology.Rotate(Cell.Cone(2, 2, 0, 1, 2, 9), Vertex.ByCoordinates(2, 2, 0), [0, 0, 1], 17),
-], ids=["cone", "cylinder", "turned-cone"])
+    l_prism,
+    lambda: Topology.Rotate(l_prism(), Vertex.ByCoordinates(2, 2, 0), [0, 0, 1], 17),
+], ids=["cone", "cylinder", "turned-cone", "l-prism", "turned-l-prism"])
 @pytest.mark.parametrize("solid_first", [True, False])
 def test_a_solid_on_a_face_of_a_cell_comes_back_itself(fresh, make, solid_first):
     a, box = make(), Cell.Box(0, 0, 0, 4, 4, 4)

@@ -1,12 +1,14 @@
 #include "boolean/result_assembly.h"
 
 #include <algorithm>
+#include <map>
 
 #include "boolean/face_links.h"
 #include "boolean/piece_joining.h"
 #include "boolean/settled_faces.h"
 #include "boolean/slit_rings.h"
 #include "boolean/welding.h"
+#include "topology/face.h"
 #include "topology/face_batch.h"
 #include "topology/views.h"
 #include "utilities/parallel.h"
@@ -95,6 +97,7 @@ private:
         for (std::size_t f = 0; f < w_.faces.size(); ++f)
             if (w_.original[f] != kNoPolygon && w_.unchanged[f]) ++unchanged_count[w_.source[f]];
         for (std::size_t p = 0; p < polygons_.size(); ++p) unchanged_count[polygons_[p].source] += settled_.away[p];
+        for (const auto& [k, corners] : given_corners_) unchanged_count[k] = inputs_.per_face[k];
         reuse_.assign(sources_, 0);
         for (std::size_t k = 0; k < sources_; ++k)
             reuse_[k] = reusable_[k] && unchanged_count[k] == inputs_.per_face[k];
@@ -127,8 +130,9 @@ private:
     // it one piece and slivers the welding drops; and where the two cells
     // share a face, the copy the operation keeps may be the other cell's
     // pieces. Either way one joined ring walks, within the welding's reach,
-    // the corners of an input face of one polygon that no other polygon
-    // kept: that face is in the result whole, and is given back as itself.
+    // the outline of an input face (without holes) that no other polygon
+    // kept: that face is in the result whole, and is given back as itself,
+    // its corners its own vertices.
     void find_faces_whole_again() {
         constexpr std::uint32_t kNone = 0xffffffffu, kMany = kNone - 1;
         std::vector<std::uint32_t> only(sources_, kNone);  // the source's one welded face
@@ -142,22 +146,45 @@ private:
         for (std::uint32_t k = 0; k < sources_; ++k)
             if (!whole_[k] && only[k] < kMany) rings.push_back(only[k]);
         if (rings.empty()) return;
-        // The input faces that may stand there: one polygon, not turned
-        // round, read as they are, and nothing of them kept but that ring;
-        // by their first corner's x.
-        const ReadView<TopologyKind::Vertex> view(s_);
-        auto corner = [&](std::uint32_t o, std::size_t i) {
-            return frame_.to_local(view.point(inputs_.corners[inputs_.corner_start[o] + i]));
+        // The input faces that may stand there: not turned round, read as
+        // they are, and nothing of them kept but that ring. A face of one
+        // polygon has its corners in the input list; another is read
+        // whole, its outline its one ring.
+        struct Outline {
+            std::uint32_t source;
+            std::vector<Point3> at;
+            std::vector<VertexHandle> vertices;  // of a face of several polygons
         };
-        std::vector<std::pair<double, std::uint32_t>> by_x;  // (x of the first corner, source)
+        std::vector<Outline> outlines;
         std::vector<std::uint32_t> first_polygon(sources_);
+        std::vector<std::uint32_t> single;  // sources of one polygon
         for (std::uint32_t k = 0, o = 0; k < sources_; o += inputs_.per_face[k++]) {
             first_polygon[k] = o;
-            if (whole_[k] || inputs_.per_face[k] != 1 || k >= inputs_.reversed_from || only[k] == kMany ||
+            if (whole_[k] || inputs_.per_face[k] == 0 || k >= inputs_.reversed_from || only[k] == kMany ||
                 !(inputs_.chained.empty() || inputs_.chained[k]))
                 continue;
-            by_x.emplace_back(corner(o, 0).x, k);
+            if (inputs_.per_face[k] == 1) {
+                single.push_back(k);
+                continue;
+            }
+            const Face::Rings input = Face::rings(s_, inputs_.faces[k]);
+            if (input.size() != 1) continue;
+            Outline& out = outlines.emplace_back(Outline{k, {}, {}});
+            for (const Point3& p : input.ring(0)) out.at.push_back(frame_.to_local(p));
+            out.vertices.assign(input.ring_vertices(0).begin(), input.ring_vertices(0).end());
         }
+        {
+            const ReadView<TopologyKind::Vertex> view(s_);
+            for (const std::uint32_t k : single) {
+                const std::uint32_t o = first_polygon[k];
+                Outline& out = outlines.emplace_back(Outline{k, {}, {}});
+                for (std::uint32_t c = inputs_.corner_start[o]; c < inputs_.corner_start[o + 1]; ++c)
+                    out.at.push_back(frame_.to_local(view.point(inputs_.corners[c])));
+            }
+        }
+        std::vector<std::pair<double, std::uint32_t>> by_x;  // (x of the first corner, outline)
+        for (std::uint32_t i = 0; i < outlines.size(); ++i)
+            if (!outlines[i].at.empty()) by_x.emplace_back(outlines[i].at[0].x, i);
         std::sort(by_x.begin(), by_x.end());
         constexpr double kReach = 2.0 * kWeldDistance;
         for (const std::uint32_t f : rings) {
@@ -167,20 +194,21 @@ private:
                 const double x = w_.points[ring[r]].x;
                 auto it = std::lower_bound(by_x.begin(), by_x.end(), std::make_pair(x - kReach, std::uint32_t{0}));
                 for (; it != by_x.end() && it->first <= x + kReach; ++it) {
-                    const std::uint32_t k = it->second, o = first_polygon[k];
+                    Outline& outline = outlines[it->second];
+                    const std::uint32_t k = outline.source;
                     // Another face only where nothing of it is left.
-                    if (whole_[k] || (k != w_.source[f] && only[k] != kNone)) continue;
-                    if (inputs_.corner_start[o + 1] - inputs_.corner_start[o] != m) continue;
+                    if (whole_[k] || (k != w_.source[f] && only[k] != kNone) || outline.at.size() != m) continue;
                     std::size_t i = 0;
-                    while (i < m && vec::distance(w_.points[ring[(r + i) % m]], corner(o, i)) <= kReach) ++i;
+                    while (i < m && vec::distance(w_.points[ring[(r + i) % m]], outline.at[i]) <= kReach) ++i;
                     if (i < m) continue;
                     std::rotate(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(r), ring.end());
                     only[w_.source[f]] = kNone;
                     only[k] = f;
                     w_.source[f] = k;
-                    w_.original[f] = o;
+                    w_.original[f] = first_polygon[k];
                     w_.unchanged[f] = w_.all_kept[f] = 1;
                     whole_[k] = reusable_[k] = 1;
+                    if (!outline.vertices.empty()) given_corners_.emplace(k, std::move(outline.vertices));
                     break;
                 }
             }
@@ -208,8 +236,10 @@ private:
             const std::uint32_t k = w_.source[f];
             if (!reuse_[k]) continue;
             const std::uint32_t o = w_.original[f];
+            const auto given = given_corners_.find(k);
             for (std::size_t i = 0; i < w_.faces[f].size(); ++i) {
-                const VertexHandle h = inputs_.corners[inputs_.corner_start[o] + i];
+                const VertexHandle h =
+                    given != given_corners_.end() ? given->second[i] : inputs_.corners[inputs_.corner_start[o] + i];
                 std::uint32_t& v = vertex_of[links_->corners.find(links_->corner_start[f] + static_cast<std::uint32_t>(i))];
                 if (v == kNone) {
                     v = static_cast<std::uint32_t>(vertices_.size());
@@ -396,6 +426,8 @@ private:
     const std::size_t sources_;
 
     std::vector<std::uint8_t> whole_, reusable_, reuse_, remade_;  // by source
+    // By source: the input vertices of a face given back from its joined ring.
+    std::map<std::uint32_t, std::vector<VertexHandle>> given_corners_;
     Settled settled_;
     WeldedFaces w_;
     std::optional<Links> links_;  // of the welded faces

@@ -119,6 +119,9 @@ bool trustworthy(const TopologyStore& s, CellHandle result, const Operands& oper
     const double v = Cell::volume(s, result);
     double slack = 1e-9 * std::fabs(v) + 64.0 * step * e.area;
     if (!(std::fabs(v - e.volume) <= slack)) return false;
+    // Faces that enclose no volume the rounding resolves lie back to back:
+    // their meshes need not meet, and nothing is there to give.
+    if (!(std::fabs(v) > slack)) return false;
     if (!operands.closed) return true;
     const double va = Cell::volume(s, operands.a), vb = Cell::volume(s, operands.b);
     slack += 1e-9 * std::max(va, vb);

@@ -4,7 +4,8 @@
 // every shell is closed, no two of its vertex records stand at one place
 // and no face is folded (its mesh, welded by position, then closes as the
 // records do), the volume its own faces enclose as written is its cell
-// volume, and that volume lies where the operands' volumes allow.
+// volume, that volume is more than the rounding of the corners makes, and
+// it lies where the operands' volumes allow.
 #pragma once
 
 #include <vector>
