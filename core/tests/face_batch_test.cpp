@@ -205,6 +205,8 @@ struct CellCase {
     std::size_t new_edges;
 };
 
+void PrintTo(const CellCase& c, std::ostream* os) { *os << c.name; }
+
 void one_shell_of_all(FaceBatch::CellShells& c, std::size_t faces) {
     for (std::uint32_t f = 0; f < faces; ++f) c.faces.push_back(f);
     c.shell_end.push_back(static_cast<std::uint32_t>(faces));

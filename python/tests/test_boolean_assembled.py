@@ -113,6 +113,34 @@ def test_every_operation_on_cells_of_a_complex(layout, offset):
     assert outcomes.count("refused") <= 0.05 * len(outcomes)
 
 
+@pytest.mark.parametrize("layout", LAYOUTS)
+def test_result_shells_are_flagged_closed_as_their_faces_are(layout):
+    """A result's shells are flagged closed before their faces are written:
+    the flag is what the closed test finds over the faces once they are
+    there, for results whose kept faces sit beside new ones with edges of
+    their own between the same corners (the glued cells), for cavities, and
+    for results used again."""
+    rng = random.Random(LAYOUTS.index(layout) + 5100)
+    cells = glued(layout, rng, (0.0, 0.0, 0.0))
+    results = []
+    for cell in cells:
+        other = solid(rng, rng.choice(KINDS), Topology.CenterOfMass(cell).Coordinates(mantissa=None))
+        inside = Cell.Box(*(c - 0.2 for c in Topology.CenterOfMass(cell).Coordinates(mantissa=None)), 0.4, 0.4, 0.4)
+        for method, a, b in [("Union", cell, other), ("Difference", cell, other), ("Intersection", other, cell),
+                             ("Difference", cell, inside), ("Union", cell, cells[0])]:
+            kind, result = attempt(method, a, b)
+            if kind == "ok":
+                results.append((method, result))
+    for method, result in list(results[:4]):
+        kind, again = attempt("Union", result, cells[-1])
+        if kind == "ok":
+            results.append(("Union again", again))
+    assert any(len(Topology.Shells(r)) > 1 for _, r in results), "no result with a cavity"
+    for method, result in results:
+        for shell in Topology.Shells(result):
+            assert shell.IsClosed() == Shell.ByFaces(shell.Faces()).IsClosed(), (layout, method)
+
+
 def test_cells_apart_unite_into_both():
     a, b = Cell.Box(0, 0, 0), Cell.Box(1, 0, 0)
     CellComplex.ByCells([a, b])
