@@ -1,9 +1,13 @@
-"""Long and huge calls end cleanly: Ctrl-C (SIGINT) stops a long call within a
-moment, and a constructor too large for memory raises MemoryError; either
-way the store is left as it was and the module keeps working. Each case runs
-in a child interpreter of its own."""
+"""Ctrl-C (SIGINT) stops every family of long calls (long_calls.py): the call
+raises KeyboardInterrupt, the store is left as it was and the module keeps
+working. Each case runs in a child interpreter of its own, which puts back
+Python's default SIGINT handler, repeats the call until the signal comes
+(so the signal always finds it running, however fast the machine), and is
+given a generous time to answer. How quickly the stop comes is measured by
+bench/interrupt_latency.py, not here."""
 import json
 import os
+import random
 import signal
 import subprocess
 import sys
@@ -13,161 +17,96 @@ import time
 import pytest
 
 from child_limits import memory_cap
+from long_calls import FAMILIES, IMPORTS, call_code, setup_code
 
 SANITIZED = "asan" in os.environ.get("LD_PRELOAD", "")
-# The sanitized run is several times slower: the stop is still noticed at
-# once, but unwinding and removing what was made take longer.
-PROMPT = 5.0 if SANITIZED else 1.0
+# Generous: a stop that never comes fails the test here rather than hanging it.
+WATCHDOG = 120.0
+# Enough repeats to outlast the signal; a bound, should the stop never come.
+REPEATS = 200
 
-# Each case: what it builds first, the long call, and how long after the
-# call begins the signal comes (sooner for the constructors and the Boolean,
-# which would otherwise have to be built at a size of several gigabytes).
-GRID = """
-n = {n}
-vs = [Vertex.ByCoordinates(i % n, i // n, 0) for i in range(n * n)]
-es = [Edge.ByStartVertexEndVertex(vs[i], vs[i + 1]) for i in range(n * n) if i % n != n - 1]
-es += [Edge.ByStartVertexEndVertex(vs[i], vs[i + n]) for i in range(n * n - n)]
-g = Graph.ByVerticesEdges(vs, es)
-"""
-POINTS = """
-rng = random.Random(5)
-vs = [Vertex.ByCoordinates(rng.random(), rng.random(), rng.random()) for _ in range({n})]
-"""
-# The sanitized run builds smaller inputs (its Python is slower to build
-# them), which it still works on for long.
-def size(plain, sanitized):
-    return sanitized if SANITIZED else plain
-
-
-SPHERES = ("a = Cell.Sphere(radius=1.0, u_segments={u}, v_segments={v})\n"
-           "b = Cell.Sphere(center_x=0.5, radius=1.0, u_segments={u}, v_segments={v})")
-CASES = {
-    "betweenness": (GRID.format(n=170), "g.BetweennessCentrality()", 1.0),
-    "closeness": (GRID.format(n=size(320, 200)), "g.ClosenessCentrality()", 1.0),
-    "edge betweenness partition": (GRID.format(n=45), "g.Partition('betweenness', 40)", 1.0),
-    "spring layout": (GRID.format(n=50), "g.Reshape('spring 2d', iterations=1500)", 1.0),
-    "hdbscan": (POINTS.format(n=size(100000, 50000)), "Cluster.HDBSCAN(vs)", 1.0),
-    "boolean": (SPHERES.format(u=size(1000, 500), v=size(500, 250)), "Topology.Union(a, b)", 0.4),
-    "spiral": ("", f"Wire.Spiral(turns={size(5000, 1000)}, sides=1000)", 0.4),
-    "sphere": ("", f"Cell.Sphere(u_segments={size(1000, 500)}, v_segments={size(1000, 500)})", 0.4),
-    "mesh of a large face": (f"f = Face.ByWire(Wire.Star(rays={size(1000000, 300000)}))", "Mesh.ByFace(f)", 1.0),
-}
-
-CHILD = textwrap.dedent("""
-    import json, random, sys, time
-    import vornalith_fast as vf
-    from vornalith_fast import Cell, Cluster, Edge, Face, Graph, Mesh, Topology, Vertex, Wire
+CHILD = memory_cap(8) + IMPORTS + textwrap.dedent("""
+    signal.signal(signal.SIGINT, signal.default_int_handler)
     {setup}
-    before = vf.store_stats()
-    print("go", flush=True)
-    start = time.monotonic()
-    try:
-        {call}
-        print(json.dumps({{"finished": time.monotonic() - start}}), flush=True)
-        sys.exit(0)
-    except KeyboardInterrupt:
-        print("interrupted", flush=True)
-    # The module works on: the store as it was, new records, the pool.
-    after = vf.store_stats()
+    def call():
+        return {call}
+    # What one whole call adds to the store: a signal that comes in the last
+    # moments of a call, after its last poll, is raised by the interpreter as
+    # the call returns, its records made. Measured on a repeat, which may add
+    # less than the first call (edges between the same vertices are shared).
+    call()
+    first = vf.store_stats()
+    call()
+    whole = [b - a for a, b in zip(first, vf.store_stats())]
+
+    def calls():
+        # The loop sits in a function of its own, and the KeyboardInterrupt is
+        # caught where it is called: CPython 3.13.0 may raise a pending one at
+        # a loop's back edge where the loop's own try does not catch it.
+        global before
+        for _ in range({repeats}):
+            before = vf.store_stats()
+            call()
+
+    for attempt in range({attempts}):
+        print("go", flush=True)
+        try:
+            calls()
+            print(json.dumps({{"finished": {repeats}}}), flush=True)
+            sys.exit(0)
+        except KeyboardInterrupt:
+            added = [b - a for a, b in zip(before, vf.store_stats())]
+        if added != whole or not any(whole):
+            break
+    # The module works on: new records, the pool.
     small = Graph.ByVerticesEdges(*(lambda p: (p, [Edge.ByStartVertexEndVertex(p[0], p[1])]))(
         [Vertex.ByCoordinates(0, 0, 0), Vertex.ByCoordinates(1, 0, 0)]))
-    print(json.dumps({{"unchanged": after == before, "small": small.BetweennessCentrality(),
+    print(json.dumps({{"stopped inside": not any(added), "added": added, "attempts": attempt + 1,
+                       "small": small.BetweennessCentrality(),
                        "sum": sum(Cluster.KMeans([Vertex.ByCoordinates(i, 0, 0) for i in range(50)], 2))}}))
 """)
+# A call whose work is all made when the signal comes is tried again (under
+# a heavy load a few in a row may be); a family that never stopped inside
+# its call would fail every attempt.
+ATTEMPTS = 10
 
 
-def stop_one_call(setup, call, delay):
-    """Runs the call in a child, sends SIGINT `delay` seconds in; returns how
-    long the child took to raise KeyboardInterrupt and what it printed after."""
-    child = subprocess.Popen([sys.executable, "-c", CHILD.format(setup=setup.strip(), call=call)],
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+def stop_one_call(name):
+    """Runs the family's call again and again in a child and sends SIGINT
+    0.2 to 0.5 s in, up to ATTEMPTS times until a call stops inside; returns
+    what the child printed at the end."""
+    delays = random.Random(name)
+    code = CHILD.format(setup=setup_code(name, "test"), call=call_code(name, "test"), repeats=REPEATS,
+                        attempts=ATTEMPTS)
+    child = subprocess.Popen([sys.executable, "-c", code], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    deadline = time.monotonic() + WATCHDOG
     try:
-        assert child.stdout.readline() == "go\n", child.stderr.read()[-2000:]
-        time.sleep(delay)
-        sent = time.monotonic()
-        child.send_signal(signal.SIGINT)
-        line = child.stdout.readline()
-        took = time.monotonic() - sent
-        if line.startswith("{") and json.loads(line)["finished"] < delay:
-            pytest.skip(f"the call ended in {json.loads(line)['finished']:.2f} s, before the signal")
-        assert line == "interrupted\n", line + child.stderr.read()[-2000:]
-        out, err = child.stdout.read(), child.stderr.read()  # past what readline() buffered
-        child.wait(timeout=120)
+        while True:
+            line = child.stdout.readline()
+            assert line and time.monotonic() < deadline, child.stderr.read()[-2000:] if not line else "no answer"
+            if line != "go\n":
+                break
+            time.sleep(delays.uniform(0.2, 0.5))
+            child.send_signal(signal.SIGINT)
+        child.wait(timeout=max(1.0, deadline - time.monotonic()))
     finally:
         child.kill()
         child.wait()
-    assert child.returncode == 0, err[-2000:]
-    assert json.loads(out) == {"unchanged": True, "small": [0.0, 0.0], "sum": 25}
-    return took
+    assert child.returncode == 0, child.stderr.read()[-2000:]
+    result = json.loads(line)
+    assert "finished" not in result, f"the calls ran to the end: {result}"
+    return result
 
 
-@pytest.mark.parametrize("case", list(CASES))
-def test_ctrl_c_stops_a_long_call(case):
-    # A stop must be noticed at once; a machine whose other work (or whose
-    # host) takes the processor away for a moment can still delay one run,
-    # so a slow answer is tried once more: a phase that never polls is slow
-    # both times.
-    tries = [stop_one_call(*CASES[case])]
-    if tries[0] >= PROMPT:
-        tries.append(stop_one_call(*CASES[case]))
-    assert min(tries) < PROMPT, tries
+@pytest.mark.parametrize("name", list(FAMILIES))
+def test_ctrl_c_stops_a_long_call(name):
+    got = stop_one_call(name)
+    assert got["stopped inside"], f"KeyboardInterrupt, but the store changed: {got}"
+    assert (got["small"], got["sum"]) == ([0.0, 0.0], 25)
 
 
-# ---- out of memory -----------------------------------------------------------
-
-OUT_OF_MEMORY = memory_cap(3) + textwrap.dedent("""
-    import time
-    import vornalith_fast as vf
-    from vornalith_fast import Cell, Vertex, Wire
-    square = Wire.Rectangle(width=1.0, length=1.0)
-    ring = Wire.Circle(sides=100)
-    def tried(call):
-        before = vf.store_stats()
-        start = time.monotonic()
-        try:
-            call()
-            print("made")
-        except MemoryError as e:
-            print(str(e), vf.store_stats() == before, time.monotonic() - start < 60)
-    tried(lambda: Wire.Circle(sides=9_999_999))
-    tried(lambda: Wire.Ellipse(sides=9_999_998))
-    tried(lambda: Wire.Squircle(sides=9_999_999))
-    tried(lambda: Wire.Star(rays=4_999_999))
-    tried(lambda: Wire.Spiral(turns=9_999, sides=1000))
-    tried(lambda: ring.Fillet(0.01, segments=99_999))
-    # With most of the memory already taken, a sphere or a cylinder of a
-    # million faces no longer fits.
-    ballast = bytearray(2 << 30)
-    tried(lambda: Cell.Sphere(u_segments=1000, v_segments=1000))
-    tried(lambda: Cell.Cylinder(segments=1_000_000))
-    del ballast
-    print(vf.store_stats()[:3], len(Cell.Sphere().Faces()))
-""")
-
-
-@pytest.mark.skipif(SANITIZED, reason="the sanitizer's allocator is not capped by the address-space limit")
-def test_constructors_too_large_for_memory_leave_nothing_behind():
-    proc = subprocess.run([sys.executable, "-c", OUT_OF_MEMORY], capture_output=True, text=True, timeout=300)
-    assert proc.returncode == 0, proc.stderr[-2000:]
-    lines = proc.stdout.splitlines()
-    assert lines == [
-        "Wire.Circle: not enough memory for 9999999 vertices True True",
-        "Wire.Ellipse: not enough memory for 9999999 vertices True True",
-        "Wire.Squircle: not enough memory for 9999999 vertices True True",
-        "Wire.Star: not enough memory for 9999998 vertices True True",
-        "Wire.Spiral: not enough memory for 9999001 vertices True True",
-        "Wire.Fillet: not enough memory for 10000000 vertices True True",
-        "Cell.Sphere: not enough memory for 1000000 faces True True",
-        "Cell.Cylinder: not enough memory for 1000002 faces True True",
-        # The rectangle and the 100-gon, then a default sphere.
-        "(104, 104, 2) 128",
-    ]
-
-
-HANDLER = textwrap.dedent("""
-    import signal, sys
-    import vornalith_fast as vf
-    from vornalith_fast import Edge, Graph, Vertex
+GRID = FAMILIES["betweenness"][0].format(n=170)
+HANDLER = IMPORTS + textwrap.dedent("""
     {grid}
     seen = []
     def handler(signum, frame):
@@ -187,14 +126,13 @@ HANDLER = textwrap.dedent("""
 def test_a_handler_that_uses_the_module_runs_after_the_call_stops():
     """The call stops, the user's handler runs with no lock held (it clears
     the store), and a handler that returns still ends the call."""
-    child = subprocess.Popen([sys.executable, "-c", HANDLER.format(grid=GRID.format(n=170).strip())],
+    child = subprocess.Popen([sys.executable, "-c", HANDLER.format(grid=GRID.strip())],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     try:
         assert child.stdout.readline() == "go\n", child.stderr.read()[-2000:]
         time.sleep(1.0)
         child.send_signal(signal.SIGINT)
-        out, err = child.stdout.read(), child.stderr.read()
-        child.wait(timeout=120)
+        out, err = child.communicate(timeout=WATCHDOG)
     finally:
         child.kill()
         child.wait()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "boolean/clipping.h"
 #include "boolean/face_polygons.h"
@@ -243,10 +244,13 @@ std::optional<BooleanResult> boolean_axis_aligned_boxes(TopologyStore& s, Point3
     }
 }
 
-BooleanResult perform_operation(TopologyStore& s, CellHandle a, CellHandle b, BooleanOperation op) {
-    if (op != BooleanOperation::Union && op != BooleanOperation::Intersection) op = BooleanOperation::Difference;
+namespace {
+
+// perform_operation; `faces` takes the two cells' face counts once read.
+BooleanResult operate(TopologyStore& s, CellHandle a, CellHandle b, BooleanOperation op, std::size_t (&faces)[2]) {
     const std::vector<FaceHandle> fa = Cell::faces(s, a);
     const std::vector<FaceHandle> fb = Cell::faces(s, b);
+    faces[0] = fa.size(), faces[1] = fb.size();
     // Each face is read once, for the extents and then the polygons.
     FaceRings ba, bb;
     parallel::both([&] { ba = read_faces(s, fa); }, [&] { bb = read_faces(s, fb); });
@@ -289,6 +293,20 @@ BooleanResult perform_operation(TopologyStore& s, CellHandle a, CellHandle b, Bo
         if (!trustworthy(s, r.result->as<TopologyKind::Cell>(), operands)) return BooleanResult::fail(kUnresolvable);
     }
     return r;
+}
+
+}  // namespace
+
+BooleanResult perform_operation(TopologyStore& s, CellHandle a, CellHandle b, BooleanOperation op) {
+    if (op != BooleanOperation::Union && op != BooleanOperation::Intersection) op = BooleanOperation::Difference;
+    std::size_t faces[2] = {0, 0};
+    return out_of_memory_for(
+        [&] {
+            const char* name = op == BooleanOperation::Union ? "union" : op == BooleanOperation::Intersection ? "intersection" : "difference";
+            if (faces[0] + faces[1] == 0) return std::string("the ") + name + " of two cells";  // before they were read
+            return std::string("the ") + name + " of cells of " + std::to_string(faces[0]) + " and " + std::to_string(faces[1]) + " faces";
+        },
+        [&] { return operate(s, a, b, op, faces); });
 }
 
 }  // namespace vf::Boolean

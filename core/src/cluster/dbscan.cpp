@@ -27,7 +27,10 @@ public:
     Neighbourhoods(const std::vector<Point3>& points, double r2) : points_(points), r2_(r2) {
         std::vector<std::uint32_t> finite;
         finite.reserve(points.size());
-        for (std::uint32_t i = 0; i < points.size(); ++i) (is_finite(points[i]) ? finite : others_).push_back(i);
+        for (std::uint32_t i = 0; i < points.size(); ++i) {
+            interrupt::poll_every(i);
+            (is_finite(points[i]) ? finite : others_).push_back(i);
+        }
         if (!std::isnan(r2)) tree_.emplace(points, finite);
     }
 
@@ -110,8 +113,8 @@ std::vector<std::int32_t> dbscan(const std::vector<Point3>& points, double eps, 
     // Core points, counting neighbours only as far as the threshold.
     std::vector<char> core(n, 1);
     if (min_samples > 0) {
-        parallel::for_each_in_pieces(n, kGrain, [&](std::size_t i) {
-            interrupt::poll_every<4>(i);
+        parallel::for_each_in_long_pieces(n, kGrain, [&](std::size_t i) {
+            interrupt::poll();
             std::uint64_t count = 0;
             neighbours.for_each(static_cast<std::uint32_t>(i), [&](std::uint32_t) { return ++count < min_samples; });
             core[i] = count >= min_samples;
@@ -121,8 +124,8 @@ std::vector<std::int32_t> dbscan(const std::vector<Point3>& points, double eps, 
     // Clusters: core points joined to their core neighbours, each pair once
     // (from its higher index).
     ConcurrentForest forest(n);
-    parallel::for_each_in_pieces(n, kGrain, [&](std::size_t i) {
-        interrupt::poll_every<4>(i);
+    parallel::for_each_in_long_pieces(n, kGrain, [&](std::size_t i) {
+        interrupt::poll();
         if (!core[i]) return;
         const auto self = static_cast<std::uint32_t>(i);
         neighbours.for_each(self, [&](std::uint32_t j) {
@@ -132,14 +135,15 @@ std::vector<std::int32_t> dbscan(const std::vector<Point3>& points, double eps, 
     });
     std::int32_t next = 0;
     for (std::uint32_t i = 0; i < n; ++i) {
+        interrupt::poll_every(i);
         if (!core[i]) continue;
         const std::uint32_t root = forest.find(i);  // the lowest-index core point of its cluster
         labels[i] = root == i ? next++ : labels[root];
     }
 
     // Border points join the first cluster that reaches them.
-    parallel::for_each_in_pieces(n, kGrain, [&](std::size_t i) {
-        interrupt::poll_every<4>(i);
+    parallel::for_each_in_long_pieces(n, kGrain, [&](std::size_t i) {
+        interrupt::poll();
         if (core[i]) return;
         std::int32_t first = -1;
         neighbours.for_each(static_cast<std::uint32_t>(i), [&](std::uint32_t j) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <queue>
 
+#include "utilities/interrupt.h"
+
 namespace vf::Cluster {
 
 namespace {
@@ -20,6 +22,7 @@ KdTree::KdTree(const std::vector<Point3>& points, const std::vector<std::uint32_
     y_.resize(ids_.size());
     z_.resize(ids_.size());
     for (std::size_t i = 0; i < ids_.size(); ++i) {
+        interrupt::poll_every(i);
         const Point3& p = points[ids_[i]];
         x_[i] = p.x;
         y_[i] = p.y;
@@ -28,6 +31,7 @@ KdTree::KdTree(const std::vector<Point3>& points, const std::vector<std::uint32_
 }
 
 std::uint32_t KdTree::build(const std::vector<Point3>& points, std::uint32_t begin, std::uint32_t end) {
+    interrupt::poll();
     const std::uint32_t at = static_cast<std::uint32_t>(nodes_.size());
     nodes_.push_back({});
     Node n{};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "utilities/hash.h"
+#include "utilities/interrupt.h"
 
 namespace vf {
 
@@ -33,7 +34,19 @@ std::uint64_t dictionary_key_hash(std::string_view key) noexcept {
     return h ? h : 1;
 }
 
-Dictionary::Dictionary(const Dictionary& o) : table_(o.table_ ? std::make_unique<Table>(*o.table_) : nullptr) {}
+Dictionary::Dictionary(const Dictionary& o) {
+    if (!o.table_) return;
+    // Entry by entry, polling: a dictionary may hold millions.
+    auto t = std::make_unique<Table>();
+    t->hashes = o.table_->hashes;
+    t->entries.reserve(o.table_->entries.size());
+    for (std::size_t i = 0; i < o.table_->entries.size(); ++i) {
+        interrupt::poll_every(i);
+        t->entries.push_back(o.table_->entries[i]);
+    }
+    t->size = o.table_->size;
+    table_ = std::move(t);
+}
 
 Dictionary& Dictionary::operator=(const Dictionary& o) {
     if (this != &o) *this = Dictionary(o);
@@ -65,21 +78,31 @@ DictionaryValue* Dictionary::find(std::string_view key) noexcept {
 void Dictionary::grow() {
     // Rehashing walks the old slots in order, so the new layout depends only on
     // the old one: the order stays a function of the operations alone. The new
-    // slots are allocated before anything moves, so running out of memory
-    // leaves the map as it was.
+    // table is laid out first, polling, while the old one stands as it was
+    // (running out of memory or a stop leaves the map as it was); then the
+    // entries move over, which cannot fail.
     Table& t = *table_;
     const std::size_t capacity = t.hashes.empty() ? kFirstCapacity : t.hashes.size() * 2;
-    std::vector<std::uint64_t> hashes(capacity, 0);
-    std::vector<Entry> entries(capacity);
     const std::size_t mask = capacity - 1;
+    std::vector<std::uint64_t> hashes(capacity, 0);
+    std::vector<Entry> entries;
+    entries.reserve(capacity);
+    for (std::size_t i = 0; i < capacity; ++i) {
+        interrupt::poll_every(i);
+        entries.emplace_back();
+    }
+    std::vector<std::size_t> to(t.hashes.size());
     for (std::size_t k = 0; k < t.hashes.size(); ++k) {
+        interrupt::poll_every(k);
         const std::uint64_t h = t.hashes[k];
         if (!h) continue;
         std::size_t i = h & mask;
         while (hashes[i]) i = (i + 1) & mask;
         hashes[i] = h;
-        entries[i] = std::move(t.entries[k]);
+        to[k] = i;
     }
+    for (std::size_t k = 0; k < t.hashes.size(); ++k)
+        if (t.hashes[k]) entries[to[k]] = std::move(t.entries[k]);
     t.hashes.swap(hashes);
     t.entries.swap(entries);
 }
@@ -138,11 +161,15 @@ bool Dictionary::remove(std::string_view key) {
 
 void Dictionary::merge(const Dictionary& other) {
     if (&other == this) return;
-    // Merged into a copy and swapped in whole, so that running out of memory
-    // half way leaves the map as it was; the copy keeps the slot layout, so
-    // the order is what merging in place gives.
+    // Merged into a copy, polling, and swapped in whole, so that running out
+    // of memory or a stop half way leaves the map as it was; the copy keeps
+    // the slot layout, so the order is what merging in place gives.
     Dictionary merged(*this);
-    for (const Entry& e : other) merged.set(std::string_view(e.key), e.value);
+    std::size_t i = 0;
+    for (const Entry& e : other) {
+        interrupt::poll_every(i++);
+        merged.set(std::string_view(e.key), e.value);
+    }
     swap(merged);
 }
 

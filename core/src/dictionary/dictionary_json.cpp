@@ -4,8 +4,22 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+
+#include "utilities/interrupt.h"
+#include "utilities/text_room.h"
 
 namespace vf::Json {
+
+namespace {
+
+// Long texts (a string's characters, a run of spaces or digits) are read and
+// written in blocks of this many characters, with a poll between.
+constexpr std::size_t kTextBlock = std::size_t{1} << 16;
+// Room made ahead of each entry or item, most of which need less.
+constexpr std::size_t kEntryRoom = 256;
+
+}  // namespace
 
 // ---- writer ----------------------------------------------------------------
 
@@ -16,24 +30,30 @@ void append_string(std::string& out, std::string_view s) {
     out += '"';
     const char* run = s.data();
     const char* const end = s.data() + s.size();
-    for (const char* p = run; p != end; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        out.append(run, p);
-        run = p + 1;
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\f': out += "\\f"; break;
-            case '\r': out += "\\r"; break;
-            default: {
-                const char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-                out.append(esc, 6);
+    for (const char* block = run; block != end;) {
+        const char* const block_end = static_cast<std::size_t>(end - block) > kTextBlock ? block + kTextBlock : end;
+        text_room(out, 6 * static_cast<std::size_t>(block_end - block) + 2);  // "\u001f" for each
+        for (const char* p = block; p != block_end; ++p) {
+            const auto c = static_cast<unsigned char>(*p);
+            if (c >= 0x20 && c != '"' && c != '\\') continue;
+            out.append(run, p);
+            run = p + 1;
+            switch (c) {
+                case '"': out += "\\\""; break;
+                case '\\': out += "\\\\"; break;
+                case '\b': out += "\\b"; break;
+                case '\t': out += "\\t"; break;
+                case '\n': out += "\\n"; break;
+                case '\f': out += "\\f"; break;
+                case '\r': out += "\\r"; break;
+                default: {
+                    const char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+                    out.append(esc, 6);
+                }
             }
         }
+        block = block_end;
+        if (block != end) interrupt::poll();
     }
     out.append(run, end);
     out += '"';
@@ -47,10 +67,11 @@ void append_int(std::string& out, std::int64_t v) {
 
 void append_dictionary(std::string& out, const Dictionary& d) {
     out += '{';
-    bool first = true;
+    std::size_t i = 0;
     for (const Dictionary::Entry& e : d) {
-        if (!first) out += ',';
-        first = false;
+        interrupt::poll_every<4>(i);
+        text_room(out, kEntryRoom);
+        if (i++ != 0) out += ',';
         append_string(out, e.key);
         out += ':';
         append_value(out, e.value);
@@ -118,10 +139,11 @@ void append_value(std::string& out, const DictionaryValue& v) {
         case Tag::Bool: out += v.as_bool() ? "true" : "false"; break;
         case Tag::List: {
             out += '[';
-            bool first = true;
+            std::size_t i = 0;
             for (const DictionaryValue& item : v.as_list()) {
-                if (!first) out += ',';
-                first = false;
+                interrupt::poll_every<4>(i);
+                text_room(out, kEntryRoom);
+                if (i++ != 0) out += ',';
                 append_value(out, item);
             }
             out += ']';
@@ -133,10 +155,12 @@ void append_value(std::string& out, const DictionaryValue& v) {
 }
 
 std::string write(const Dictionary& d) {
-    std::string out;
-    out.reserve(16 + d.size() * 16);
-    append_dictionary(out, d);
-    return out;
+    return out_of_memory_for([&] { return "the JSON text of " + std::to_string(d.size()) + " keys"; }, [&] {
+        std::string out;
+        out.reserve(16 + d.size() * 16);
+        append_dictionary(out, d);
+        return out;
+    });
 }
 
 void append_utf8(std::string& out, std::uint32_t cp) {
@@ -181,11 +205,13 @@ private:
     [[noreturn]] void fail(const char* reason, const char* point) const {
         std::size_t line = 1;
         const char* line_start = begin_;
-        for (const char* q = begin_; q < point; ++q)
+        for (const char* q = begin_; q < point; ++q) {
+            interrupt::poll_every<16>(static_cast<std::size_t>(q - begin_));
             if (*q == '\n') {
                 ++line;
                 line_start = q + 1;
             }
+        }
         throw JsonError(std::string(reason) + " at line " + std::to_string(line) + " column " +
                         std::to_string(point - line_start));
     }
@@ -193,8 +219,10 @@ private:
     [[noreturn]] void fail_after(const char* reason) const { fail(reason, p_ + 1); }
     [[noreturn]] void fail_at_end(const char* reason) const { fail(reason, end_); }
 
-    void skip_ws() noexcept {
-        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\t' || *p_ == '\r')) ++p_;
+    void skip_ws() {
+        const char* const start = p_;
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\t' || *p_ == '\r'))
+            if ((++p_ - start) % kTextBlock == 0) interrupt::poll();
     }
 
     // p_ is at '{' or '['.
@@ -211,7 +239,8 @@ private:
             --depth_;
             return;
         }
-        for (;;) {
+        for (std::size_t i = 0;; ++i) {
+            interrupt::poll_every<4>(i);
             if (*p_ != '"') fail_after("key must be a string");
             ++p_;
             std::string key = string_body();
@@ -244,7 +273,8 @@ private:
             --depth_;
             return items;
         }
-        for (;;) {
+        for (std::size_t i = 0;; ++i) {
+            interrupt::poll_every<4>(i);
             items.push_back(value());
             skip_ws();
             if (p_ == end_) fail_at_end("EOF while parsing a list");
@@ -327,12 +357,17 @@ private:
         std::string out;
         for (;;) {
             const char* run = p_;
-            while (p_ != end_) {
+            const char* const limit = static_cast<std::size_t>(end_ - p_) > kTextBlock ? p_ + kTextBlock : end_;
+            while (p_ != limit) {
                 const auto c = static_cast<unsigned char>(*p_);
                 if (c == '"' || c == '\\' || c < 0x20) break;
                 ++p_;
             }
             out.append(run, p_);
+            if (p_ == limit && limit != end_) {
+                interrupt::poll();
+                continue;
+            }
             if (p_ == end_) fail_at_end("EOF while parsing a string");
             const char c = *p_;
             if (c == '"') {
@@ -368,7 +403,9 @@ private:
     void required_digits() {
         if (p_ == end_) fail_at_end("EOF while parsing a value");
         if (!at_digit()) fail_after("invalid number");
-        while (at_digit()) ++p_;
+        const char* const start = p_;
+        while (at_digit())
+            if ((++p_ - start) % kTextBlock == 0) interrupt::poll();
     }
 
     // Decimal exponent of the leading significant digit of a float token with a
@@ -487,6 +524,9 @@ private:
 
 }  // namespace
 
-Dictionary read(std::string_view text) { return Reader(text).document(); }
+Dictionary read(std::string_view text) {
+    return out_of_memory_for([&] { return "the dictionary of a JSON text of " + std::to_string(text.size()) + " characters"; },
+                             [&] { return Reader(text).document(); });
+}
 
 }  // namespace vf::Json

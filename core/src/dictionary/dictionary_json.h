@@ -23,7 +23,8 @@ inline constexpr int kJsonMaxNesting = kMaxValueDepth + 1;
 
 namespace Json {
 
-// The whole dictionary as one line of JSON; never fails.
+// The whole dictionary as one line of JSON; fails only when memory runs out
+// or a stop is requested (both writer and reader poll, utilities/interrupt.h).
 std::string write(const Dictionary& d);
 // Appends the writer's form of one value.
 void append_value(std::string& out, const DictionaryValue& v);

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <numeric>
 
+#include "utilities/interrupt.h"
+#include "utilities/sort_polling.h"
+
 namespace vf::polygon {
 namespace {
 
@@ -39,12 +42,15 @@ void CornerIndex::reset(const std::vector<Point3>& corners) {
     std::vector<std::uint32_t>& order = order_;
     order.clear();
     order.reserve(corners.size());
-    for (std::uint32_t i = 0; i < corners.size(); ++i)
+    for (std::uint32_t i = 0; i < corners.size(); ++i) {
+        interrupt::poll_every(i);
         if (finite(corners[i])) order.push_back(i);
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    }
+    sort_polling(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
         return before(corners[a], corners[b]) || (!before(corners[b], corners[a]) && a < b);
     });
     for (std::size_t k = 0; k < order.size(); ++k) {
+        interrupt::poll_every(k);
         const Point3& p = corners[order[k]];
         if (points_.empty() || before(points_.back(), p)) {
             points_.push_back(p);
@@ -61,29 +67,40 @@ void CornerIndex::reset(const std::vector<Point3>& corners) {
     nodes_.resize(1);
     build(0, 0, static_cast<std::uint32_t>(points_.size()), kNone, 0);
     moved_.resize(points_.size());
-    for (std::uint32_t k = 0; k < slot_.size(); ++k) moved_[slot_[k]] = k;
+    for (std::uint32_t k = 0; k < slot_.size(); ++k) {
+        interrupt::poll_every(k);
+        moved_[slot_[k]] = k;
+    }
     points_sorted_.resize(points_.size());
     alive_sorted_.resize(points_.size());
     for (std::uint32_t k = 0; k < slot_.size(); ++k) {
+        interrupt::poll_every(k);
         points_sorted_[k] = points_[slot_[k]];
         alive_sorted_[k] = alive_[slot_[k]];
     }
     points_.swap(points_sorted_);
     alive_.swap(alive_sorted_);
-    for (std::uint32_t& p : position_of_)
-        if (p != kNone) p = moved_[p];
+    for (std::size_t i = 0; i < position_of_.size(); ++i) {
+        interrupt::poll_every(i);
+        if (position_of_[i] != kNone) position_of_[i] = moved_[position_of_[i]];
+    }
     leaf_of_.assign(points_.size(), kNone);
-    for (std::uint32_t n = 0; n < nodes_.size(); ++n)
+    for (std::uint32_t n = 0; n < nodes_.size(); ++n) {
+        interrupt::poll_every(n);
         if (nodes_[n].child == kNone)
             for (std::uint32_t k = nodes_[n].begin; k < nodes_[n].end; ++k) leaf_of_[k] = n;
-    for (std::uint32_t k = 0; k < points_.size(); ++k)
+    }
+    for (std::uint32_t k = 0; k < points_.size(); ++k) {
+        interrupt::poll_every(k);
         for (std::uint32_t n = leaf_of_[k]; n != kNone; n = nodes_[n].parent) nodes_[n].alive += alive_[k];
+    }
     slot_.clear();
 }
 
 // Fills node `id` with positions [begin, end) of `slot_`, splitting at the
 // median of the box's longest side; the two children sit side by side.
 void CornerIndex::build(std::uint32_t id, std::uint32_t begin, std::uint32_t end, std::uint32_t parent, int depth) {
+    interrupt::poll();
     Point3 lo = points_[slot_[begin]], hi = lo;
     for (std::uint32_t k = begin + 1; k < end; ++k) {
         const Point3& p = points_[slot_[k]];

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 
+#include "utilities/interrupt.h"
+
 namespace vf::Ring {
 
 namespace {
@@ -14,6 +16,7 @@ std::vector<std::optional<Point3>> edge_normals(const std::vector<Point3>& ring,
     const std::size_t m = ring.size();
     std::vector<std::optional<Point3>> out(m);
     for (std::size_t i = 0; i < m; ++i) {
+        interrupt::poll_every(i);
         const Point3 left = vec::normalize_or_zero(vec::cross(n, vec::sub(ring[(i + 1) % m], ring[i])));
         if (vec::length_squared(left) > 0.0) out[i] = left;
     }
@@ -38,6 +41,7 @@ std::vector<Point3> offset_in_plane(const std::vector<Point3>& ring, Point3 n, d
     std::vector<Point3> out;
     out.reserve(m);
     for (std::size_t i = 0; i < m; ++i) {
+        interrupt::poll_every(i);
         const Point3 in = normal[i == 0 ? m - 1 : i - 1], leave = normal[i];
         const Point3 sum = vec::add(in, leave);
         Point3 step = vec::scale(in, distance);  // a full fold-back has no bisector

@@ -10,6 +10,7 @@
 #include "graph/position_index.h"
 #include "topology/cluster.h"
 #include "utilities/flat_hash.h"
+#include "utilities/interrupt.h"
 #include "utilities/parallel.h"
 
 namespace vf::GraphUtil {
@@ -50,6 +51,7 @@ GraphClusters quotient(TopologyStore& s, GraphClusters g, const std::vector<std:
     std::vector<Point3> sum(parts, Point3{0.0, 0.0, 0.0});
     std::vector<std::uint64_t> count(parts, 0);
     for (std::size_t i = 0; i < n; ++i) {
+        interrupt::poll_every(i);
         Point3& p = sum[partition[i]];
         p.x += positions[i].x;
         p.y += positions[i].y;
@@ -58,6 +60,7 @@ GraphClusters quotient(TopologyStore& s, GraphClusters g, const std::vector<std:
     }
     std::vector<VertexHandle> part(parts);
     for (std::size_t c = 0; c < parts; ++c) {
+        interrupt::poll_every(c);
         if (count[c] == 0) {
             part[c] = s.add_vertex(static_cast<double>(c), 0.0, 0.0);
             continue;
@@ -68,23 +71,30 @@ GraphClusters quotient(TopologyStore& s, GraphClusters g, const std::vector<std:
     std::vector<std::pair<VertexHandle, VertexHandle>> joins;
     FlatHashSet<std::uint64_t, PairHash> joined;
     const graph::Adjacency& a = located->adjacency;
-    for (std::uint32_t i = 0; i < n; ++i)
+    for (std::uint32_t i = 0; i < n; ++i) {
+        interrupt::poll_every(i);
         for (std::uint32_t j : a.row(i)) {
             const std::uint64_t p = partition[i], q = partition[j];
             if (p == q || !joined.insert(std::min(p, q) * parts + std::max(p, q))) continue;
             joins.emplace_back(part[p], part[q]);
         }
+    }
     std::vector<EdgeHandle> edges = s.add_edges(joins);
     return new_graph(s, std::move(part), std::move(edges));
 }
 
-GraphClusters line_graph(TopologyStore& s, GraphClusters g, double tolerance) {
+namespace {
+
+GraphClusters line_graph_of(TopologyStore& s, GraphClusters g, double tolerance) {
     const GraphSnapshot snap = read_graph(s, g);
     const std::size_t m = snap.edges.size();
     if (m == 0) return new_graph(s, {}, {});
     if (m > graph::kMaxVertices) throw KernelError("A line graph has at most 2147483647 vertices");
     std::vector<Point3> ends(2 * m);  // start and end of edge i at 2i and 2i + 1
-    for (std::size_t k = 0; k < ends.size(); ++k) ends[k] = snap.end_position(k);
+    for (std::size_t k = 0; k < ends.size(); ++k) {
+        interrupt::poll_every(k);
+        ends[k] = snap.end_position(k);
+    }
     const graph::PositionIndex index(ends, tolerance);
     // Ends at one vertex record lie at one position and meet the same edges,
     // so each record's edges are found once: ascending, repeats dropped.
@@ -95,6 +105,7 @@ GraphClusters line_graph(TopologyStore& s, GraphClusters g, double tolerance) {
     std::vector<std::size_t> first_end;  // per record used, the first end at it
     std::vector<std::uint32_t> slot(snap.positions.size() + snap.outside.size(), graph::kNone);
     for (std::size_t k = 0; k < ends.size(); ++k) {
+        interrupt::poll_every(k);
         std::uint32_t& at = slot[snap.end_refs[k]];
         if (at == graph::kNone) at = static_cast<std::uint32_t>(first_end.size()), first_end.push_back(k);
     }
@@ -118,6 +129,7 @@ GraphClusters line_graph(TopologyStore& s, GraphClusters g, double tolerance) {
             Pairs out;
             std::vector<std::uint32_t> later;
             for (std::size_t i = begin; i < end; ++i) {
+                interrupt::poll_every<6>(i);
                 const std::vector<std::uint32_t>& a = met[slot[snap.end_refs[2 * i]]];
                 const std::vector<std::uint32_t>& b = met[slot[snap.end_refs[2 * i + 1]]];
                 auto after = [&](const std::vector<std::uint32_t>& v) {
@@ -137,15 +149,26 @@ GraphClusters line_graph(TopologyStore& s, GraphClusters g, double tolerance) {
         });
     std::vector<VertexHandle> mid(m);
     for (std::size_t i = 0; i < m; ++i) {
+        interrupt::poll_every(i);
         const Point3& p = ends[2 * i];
         const Point3& q = ends[2 * i + 1];
         mid[i] = s.add_vertex((p.x + q.x) * 0.5, (p.y + q.y) * 0.5, (p.z + q.z) * 0.5);
     }
     std::vector<std::pair<VertexHandle, VertexHandle>> pairs;
     pairs.reserve(joins.size());
-    for (auto [i, j] : joins) pairs.emplace_back(mid[i], mid[j]);
+    for (std::size_t k = 0; k < joins.size(); ++k) {
+        interrupt::poll_every(k);
+        pairs.emplace_back(mid[joins[k].first], mid[joins[k].second]);
+    }
     std::vector<EdgeHandle> edges = s.add_edges(pairs);
     return new_graph(s, std::move(mid), std::move(edges));
+}
+
+}  // namespace
+
+GraphClusters line_graph(TopologyStore& s, GraphClusters g, double tolerance) {
+    return out_of_memory_for([&] { return "the line graph of " + std::to_string(Cluster::size(s, g.edges)) + " edges"; },
+                             [&] { return line_graph_of(s, g, tolerance); });
 }
 
 }  // namespace vf::GraphUtil

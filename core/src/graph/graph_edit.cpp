@@ -1,6 +1,7 @@
 #include "graph/graph_edit.h"
 
 #include <limits>
+#include <string>
 
 #include "graph/graph_store.h"
 #include "graph/position_index.h"
@@ -38,7 +39,9 @@ ClusterHandle topology(TopologyStore& s, GraphClusters g) {
 
 GraphClusters by_vertices_edges(TopologyStore& s, const std::vector<VertexHandle>& vertices,
                                 const std::vector<EdgeHandle>& edges) {
-    return make_graph(s, vertices, edges);
+    return out_of_memory_for(
+        [&] { return "a graph of " + std::to_string(vertices.size()) + " vertices and " + std::to_string(edges.size()) + " edges"; },
+        [&] { return make_graph(s, vertices, edges); });
 }
 
 GraphClusters by_adjacency_matrix(TopologyStore& s, const std::vector<std::vector<std::int32_t>>& matrix,

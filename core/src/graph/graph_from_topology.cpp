@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 #include <vector>
+#include <string>
 
 #include "graph/adjacency.h"
 #include "graph/coincident_faces.h"
@@ -315,7 +316,9 @@ std::string vertex_geometry_key(const TopologyStore& s, VertexHandle v, double t
     return text;
 }
 
-GraphClusters by_topology(TopologyStore& s, AnyHandle topology, bool direct, double tolerance) {
+namespace {
+
+GraphClusters graph_of(TopologyStore& s, AnyHandle topology, bool direct, double tolerance) {
     if (topology.kind == TopologyKind::Vertex) {
         const VertexHandle v = topology.as<TopologyKind::Vertex>();
         return make_graph(s, {v}, {});  // refuses a stale vertex
@@ -348,6 +351,13 @@ GraphClusters by_topology(TopologyStore& s, AnyHandle topology, bool direct, dou
     const auto edge_cluster = plan.cluster(edges);
     const Written w = write(s, std::move(plan));
     return GraphClusters{w.handle(vertex_cluster), w.handle(edge_cluster)};
+}
+
+}  // namespace
+
+GraphClusters by_topology(TopologyStore& s, AnyHandle topology, bool direct, double tolerance) {
+    return out_of_memory_for([&] { return std::string("the graph of a ") + kind_name(topology.kind); },
+                             [&] { return graph_of(s, topology, direct, tolerance); });
 }
 
 }  // namespace vf::GraphUtil

@@ -78,16 +78,25 @@ MemberList<K> member_list(const TopologyStore& s, ClusterHandle c) {
         if (out.positions.insert(h.index, static_cast<std::uint32_t>(out.list.size()))) out.list.push_back(h);
     };
     if (uniform)
-        for (const AnyHandle& m : members) add(m.as<K>());
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            interrupt::poll_every(i);
+            add(members[i].as<K>());
+        }
     else
-        for (Handle<K> h : gathered) add(h);
+        for (std::size_t i = 0; i < gathered.size(); ++i) {
+            interrupt::poll_every(i);
+            add(gathered[i]);
+        }
     return out;
 }
 
 void read_positions(const TopologyStore& s, GraphSnapshot& g) {
     g.positions.reserve(g.vertices.size());
     ReadView<TopologyKind::Vertex> view(s);
-    for (VertexHandle v : g.vertices) g.positions.push_back(view.point(v));
+    for (std::size_t i = 0; i < g.vertices.size(); ++i) {
+        interrupt::poll_every(i);
+        g.positions.push_back(view.point(g.vertices[i]));
+    }
 }
 
 }  // namespace
@@ -193,8 +202,14 @@ GraphClusters make_graph(TopologyStore& s, const std::vector<VertexHandle>& vert
                          const std::vector<EdgeHandle>& edges) {
     {
         ReadView<TopologyKind::Edge, TopologyKind::Vertex> view(s);
-        for (EdgeHandle e : edges) view.at(e);
-        for (VertexHandle v : vertices) view.at(v);
+        for (std::size_t i = 0; i < edges.size(); ++i) {
+            interrupt::poll_every(i);
+            view.at(edges[i]);
+        }
+        for (std::size_t i = 0; i < vertices.size(); ++i) {
+            interrupt::poll_every(i);
+            view.at(vertices[i]);
+        }
     }
     GraphClusters g;
     g.vertices = Cluster::by_vertices(s, vertices);
@@ -205,7 +220,10 @@ GraphClusters make_graph(TopologyStore& s, const std::vector<VertexHandle>& vert
 std::vector<VertexHandle> vertices_at(const GraphSnapshot& g, const std::vector<std::uint32_t>& positions) {
     std::vector<VertexHandle> out;
     out.reserve(positions.size());
-    for (std::uint32_t i : positions) out.push_back(g.vertices[i]);
+    for (std::size_t k = 0; k < positions.size(); ++k) {
+        interrupt::poll_every(k);
+        out.push_back(g.vertices[positions[k]]);
+    }
     return out;
 }
 

@@ -42,7 +42,9 @@ PositionIndex::PositionIndex(std::span<const Point3> points, double tolerance)
     double lo[3] = {kInf, kInf, kInf};
     double hi[3] = {-kInf, -kInf, -kInf};
     std::size_t finite_count = 0;
-    for (const Point3& p : points_) {
+    for (std::size_t i = 0; i < points_.size(); ++i) {
+        interrupt::poll_every(i);
+        const Point3& p = points_[i];
         if (!finite(p)) continue;
         ++finite_count;
         const double c[3] = {p.x, p.y, p.z};
@@ -79,6 +81,7 @@ std::uint32_t PositionIndex::lay_grid(double cell, const double lo[3], const dou
     buckets_.assign(std::bit_ceil(finite_count + finite_count / 2 + 1), Bucket{});
     const std::size_t mask = buckets_.size() - 1;
     for (std::size_t i = 0; i < points_.size(); ++i) {
+        interrupt::poll_every(i);
         const Point3& p = points_[i];
         if (!finite(p)) continue;
         const double c[3] = {p.x, p.y, p.z};
@@ -98,7 +101,9 @@ std::uint32_t PositionIndex::lay_grid(double cell, const double lo[3], const dou
         bucket_of[i] = static_cast<std::uint32_t>(at);
     }
     std::uint32_t running = 0, crowd = 0;
-    for (Bucket& b : buckets_) {
+    for (std::size_t k = 0; k < buckets_.size(); ++k) {
+        interrupt::poll_every(k);
+        Bucket& b = buckets_[k];
         if (b.key == kEmptyKey) continue;
         crowd = std::max(crowd, b.end);
         b.begin = running;
@@ -106,8 +111,10 @@ std::uint32_t PositionIndex::lay_grid(double cell, const double lo[3], const dou
         b.end = b.begin;  // the fill position from here on
     }
     order_.resize(running);
-    for (std::size_t i = 0; i < points_.size(); ++i)
+    for (std::size_t i = 0; i < points_.size(); ++i) {
+        interrupt::poll_every(i);
         if (bucket_of[i] != kOutside) order_[buckets_[bucket_of[i]].end++] = static_cast<std::uint32_t>(i);
+    }
     return crowd;
 }
 
@@ -167,6 +174,7 @@ std::vector<std::uint32_t> PositionIndex::first_matches() const {
     for (const Bucket& b : buckets_) {
         if (b.key == kEmptyKey) continue;
         for (std::uint32_t k = b.begin; k < b.end; ++k) {
+            interrupt::poll_every(k);
             const std::uint32_t i = order_[k];
             out[i] = near_side_[i] ? first_match(points_[i]) : first_in_cell(b.begin, b.end, points_[i], kNone);
         }

@@ -9,6 +9,7 @@
 #include "utilities/flat_hash.h"
 #include "utilities/interrupt.h"
 #include "utilities/vec3.h"
+#include <string>
 
 namespace vf::MeshGenerator {
 
@@ -103,10 +104,12 @@ public:
         std::vector<bool> seen(n, false);
         std::vector<std::uint32_t> group;
         for (std::uint32_t start = 0; start < n; ++start) {
+            interrupt::poll_every(start);
             if (seen[start]) continue;
             group.assign(1, start);
             seen[start] = true;
             for (std::size_t g = 0; g < group.size(); ++g) {
+                interrupt::poll_every(g);
                 const std::uint32_t i = group[g];
                 for (std::uint32_t k = i == 0 ? 0 : face_end_[i - 1]; k < face_end_[i]; ++k) {
                     const Slot& s = slots_[face_slots_[k]];
@@ -120,7 +123,9 @@ public:
                 }
             }
             double volume = 0.0;
-            for (std::uint32_t i : group) {
+            for (std::size_t g = 0; g < group.size(); ++g) {
+                interrupt::poll_every(g);
+                const std::uint32_t i = group[g];
                 double face_volume = 0.0;
                 for (std::uint32_t k = i == 0 ? 0 : triangle_end[i - 1]; k < triangle_end[i]; ++k) {
                     const TriangleMesh::Triangle& t = m.triangles[k];
@@ -149,9 +154,7 @@ private:
     std::vector<std::uint32_t> face_end_;
 };
 
-}  // namespace
-
-TriangleMesh from_face(const TopologyStore& s, FaceHandle f) {
+TriangleMesh face_mesh(const TopologyStore& s, FaceHandle f) {
     FaceTriangulation t = triangulate_face(s, f);
     TriangleMesh m;
     m.vertices.reserve(3 * t.triangles.size());
@@ -163,7 +166,7 @@ TriangleMesh from_face(const TopologyStore& s, FaceHandle f) {
     return m;
 }
 
-TriangleMesh from_cell(const TopologyStore& s, CellHandle c) {
+TriangleMesh cell_mesh(const TopologyStore& s, CellHandle c, std::size_t& face_count) {
     TriangleMesh whole;
     std::vector<std::uint32_t> triangle_end;
     SegmentUses uses;
@@ -172,6 +175,7 @@ TriangleMesh from_cell(const TopologyStore& s, CellHandle c) {
         // Every face read once, under one view.
         ViewBelow<TopologyKind::Cell> v(s);
         const std::vector<FaceHandle>& faces = v.at(v.at(c).outer_shell).faces;
+        face_count = faces.size();
         triangle_end.reserve(faces.size());
         FaceTriangulation t;
         std::vector<std::uint32_t> index;
@@ -192,12 +196,25 @@ TriangleMesh from_cell(const TopologyStore& s, CellHandle c) {
     const Point3 centre = count ? vec::scale(sum, 1.0 / static_cast<double>(count)) : sum;
     const std::vector<bool> flip = uses.flips(whole, triangle_end, centre);
     for (std::size_t i = 0; i < flip.size(); ++i) {
+        interrupt::poll_every(i);
         if (!flip[i]) continue;
         for (std::uint32_t k = i == 0 ? 0 : triangle_end[i - 1]; k < triangle_end[i]; ++k)
             std::swap(whole.triangles[k][1], whole.triangles[k][2]);
     }
     whole.compute_normals();
     return whole;
+}
+
+}  // namespace
+
+TriangleMesh from_face(const TopologyStore& s, FaceHandle f) {
+    return out_of_memory_for([&] { return std::string("the mesh of a face"); }, [&] { return face_mesh(s, f); });
+}
+
+TriangleMesh from_cell(const TopologyStore& s, CellHandle c) {
+    std::size_t faces = 0;  // known once the cell is read
+    return out_of_memory_for([&] { return "the mesh of " + std::to_string(faces) + " faces"; },
+                             [&] { return cell_mesh(s, c, faces); });
 }
 
 }  // namespace vf::MeshGenerator

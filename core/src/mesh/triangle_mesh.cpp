@@ -1,5 +1,6 @@
 #include "mesh/triangle_mesh.h"
 
+#include "utilities/interrupt.h"
 #include "utilities/parallel.h"
 #include "utilities/vec3.h"
 
@@ -15,11 +16,15 @@ Point3 triangle_cross(const std::vector<Point3>& v, const TriangleMesh::Triangle
 
 void TriangleMesh::compute_normals() {
     std::vector<Point3> sums(vertices.size(), Point3{0.0, 0.0, 0.0});
-    for (const Triangle& t : triangles) {
-        Point3 c = triangle_cross(vertices, t);
-        for (std::uint32_t i : t) sums[i] = vec::add(sums[i], c);
+    for (std::size_t k = 0; k < triangles.size(); ++k) {
+        interrupt::poll_every(k);
+        Point3 c = triangle_cross(vertices, triangles[k]);
+        for (std::uint32_t i : triangles[k]) sums[i] = vec::add(sums[i], c);
     }
-    for (Point3& n : sums) n = vec::normalize_or_zero(n);
+    for (std::size_t i = 0; i < sums.size(); ++i) {
+        interrupt::poll_every(i);
+        sums[i] = vec::normalize_or_zero(sums[i]);
+    }
     normals = std::move(sums);
 }
 
@@ -36,7 +41,11 @@ void TriangleMesh::append(const TriangleMesh& other) {
     if (vertices.size() + other.vertices.size() > UINT32_MAX) throw KernelError("Mesh has too many vertices");
     const auto base = static_cast<std::uint32_t>(vertices.size());
     vertices.insert(vertices.end(), other.vertices.begin(), other.vertices.end());
-    for (const Triangle& t : other.triangles) triangles.push_back({t[0] + base, t[1] + base, t[2] + base});
+    for (std::size_t k = 0; k < other.triangles.size(); ++k) {
+        interrupt::poll_every(k);
+        const Triangle& t = other.triangles[k];
+        triangles.push_back({t[0] + base, t[1] + base, t[2] + base});
+    }
     normals.reset();
 }
 

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "utilities/interrupt.h"
+#include "utilities/sort_polling.h"
+
 namespace vf {
 namespace {
 
@@ -25,8 +28,8 @@ bool passes_twice(const Face::Rings& r, std::uint32_t begin, std::uint32_t end, 
         return false;
     }
     sorted.assign(first, first + n);
-    std::sort(sorted.begin(), sorted.end(),
-              [](VertexHandle a, VertexHandle b) { return a.index != b.index ? a.index < b.index : a.id < b.id; });
+    sort_polling(sorted.begin(), sorted.end(),
+                 [](VertexHandle a, VertexHandle b) { return a.index != b.index ? a.index < b.index : a.id < b.id; });
     return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
 }
 
@@ -77,6 +80,7 @@ void triangulate_face(Below<TopologyKind::Face> v, FaceHandle f, FaceTriangulati
                 ring->clear();
             }
             for (std::uint32_t i = begin; i < end; ++i) {
+                interrupt::poll_every(i);
                 ring->push_back(static_cast<std::uint32_t>(out.ring_corners.size()));
                 out.ring_corners.push_back(r.vertices[i]);
                 out.ring_points.push_back(r.points[i]);
@@ -84,6 +88,7 @@ void triangulate_face(Below<TopologyKind::Face> v, FaceHandle f, FaceTriangulati
         }
         out.holes.resize(hole_count);
         for (std::uint32_t i : polygon::bridge_holes(out.ring_points, out.outer, out.holes, *normal)) {
+            interrupt::poll_every(out.corners.size());
             out.corners.push_back(out.ring_corners[i]);
             out.points.push_back(out.ring_points[i]);
         }

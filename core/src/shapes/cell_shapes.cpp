@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
 
 #include "topology/face.h"
 #include "shapes/shape_build.h"
@@ -46,12 +47,18 @@ CellHandle cell_of(TopologyStore& s, std::vector<FaceHandle> faces) {
     return s.add_cell(Shell::by_faces(s, std::move(faces)), {});
 }
 
+// Faces of a solid over the rings: one per ring corner, and `ends` more.
+std::string face_count(const std::vector<Ring>& rings, std::size_t ends) {
+    std::size_t n = ends;
+    for (const Ring& r : rings) n += r.base.size();
+    return std::to_string(n) + " faces";
+}
+
 // Flipped base, a top with the same holes, and a quad per base edge of every
 // ring. `lift(ring, i, n, p)` places the top vertex above base vertex i of a
 // ring of n vertices at p.
 template <class Lift>
-CellHandle extrude(TopologyStore& s, FaceHandle base, Lift lift) {
-    std::vector<Ring> rings = rings_of(s, base);
+CellHandle extruded(TopologyStore& s, FaceHandle base, const std::vector<Ring>& rings, Lift lift) {
     // A ring that passes fewer than two distinct vertices (a face over [a, a])
     // has no top wire: refused before any record is made.
     for (const Ring& r : rings)
@@ -62,7 +69,10 @@ CellHandle extrude(TopologyStore& s, FaceHandle base, Lift lift) {
     for (std::size_t k = 0; k < rings.size(); ++k) {
         const std::size_t n = rings[k].base.size();
         std::vector<Point3> points = shape::points_of(s, rings[k].base);
-        for (std::size_t i = 0; i < n; ++i) points[i] = lift(k, i, n, points[i]);
+        for (std::size_t i = 0; i < n; ++i) {
+            interrupt::poll_every(i);
+            points[i] = lift(k, i, n, points[i]);
+        }
         tops.push_back(shape::add_vertices(s, points));
     }
     std::vector<FaceHandle> faces{Face::flip(s, base)};
@@ -84,11 +94,18 @@ CellHandle extrude(TopologyStore& s, FaceHandle base, Lift lift) {
     return cell_of(s, std::move(faces));
 }
 
+// extruded(), its rings read first; running out of memory names its faces.
+template <class Lift>
+CellHandle extrude(TopologyStore& s, FaceHandle base, Lift lift) {
+    const std::vector<Ring> rings = rings_of(s, base);
+    return out_of_memory_for([&] { return face_count(rings, 2); }, [&] { return extruded(s, base, rings, lift); });
+}
+
 // Flipped base and one face per base edge of every ring. `ends(ring)` gives,
 // for each base vertex, the roof vertex it leans on; an edge whose two ends
 // lean on the same roof vertex gets a triangle, otherwise a quad up to both.
 template <class Ends>
-CellHandle roof_over(TopologyStore& s, FaceHandle base, const std::vector<Ring>& rings, Ends ends) {
+CellHandle roofed(TopologyStore& s, FaceHandle base, const std::vector<Ring>& rings, Ends ends) {
     std::vector<FaceHandle> faces{Face::flip(s, base)};
     for (const Ring& r : rings) {
         // ends() may make vertices: a ring's faces are written before the next ring's ends.
@@ -104,6 +121,12 @@ CellHandle roof_over(TopologyStore& s, FaceHandle base, const std::vector<Ring>&
         for (FaceHandle f : sides.write(s)) faces.push_back(f);
     }
     return cell_of(s, std::move(faces));
+}
+
+// roofed(); running out of memory names its faces.
+template <class Ends>
+CellHandle roof_over(TopologyStore& s, FaceHandle base, const std::vector<Ring>& rings, Ends ends) {
+    return out_of_memory_for([&] { return face_count(rings, 1); }, [&] { return roofed(s, base, rings, ends); });
 }
 
 }  // namespace
@@ -239,6 +262,7 @@ CellHandle sphere(TopologyStore& s, const Point3& c, double r, std::uint64_t u_s
             const double z = c.z - r * std::cos(phi);
             const double sr = r * std::sin(phi);
             for (std::size_t j = 0; j < per_ring; ++j) {
+                interrupt::poll_every(j);
                 const double theta = (static_cast<double>(j) * kTwoPi) / du;
                 points.push_back({c.x + sr * std::cos(theta), c.y + sr * std::sin(theta), z});
             }
@@ -282,6 +306,7 @@ CellHandle torus(TopologyStore& s, const Point3& c, double major, double minor, 
             const Point3 centre = vec::add(vec::add(c, vec::scale(U, major * ct)), vec::scale(V, major * st));
             const Point3 w = vec::normalize_or_zero(vec::add(vec::scale(U, ct), vec::scale(V, st)));
             for (std::size_t j = 0; j < nv; ++j) {
+                interrupt::poll_every(j);
                 const double phi = (static_cast<double>(j) * kTwoPi) / static_cast<double>(nv);
                 const Point3 round = vec::add(centre, vec::scale(w, minor * std::cos(phi)));
                 points.push_back(vec::add(round, vec::scale(d, minor * std::sin(phi))));

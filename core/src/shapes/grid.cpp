@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "shapes/shape_build.h"
 #include "shapes/wire_profiles.h"
 #include "topology/cluster.h"
 #include "topology/face.h"
 #include "topology/vertex.h"
+#include "utilities/interrupt.h"
 #include "utilities/vec3.h"
 
 namespace vf::GridUtil {
@@ -34,6 +36,7 @@ class Lines {
 public:
     explicit Lines(std::size_t count) { edges_.reserve(count); }
     void add(TopologyStore& s, Point3 a, Point3 b) {
+        interrupt::poll_every<6>(edges_.size());
         const VertexHandle start = s.add_vertex(a.x, a.y, a.z);
         const VertexHandle end = s.add_vertex(b.x, b.y, b.z);
         edges_.push_back(s.add_edge(start, end));
@@ -80,9 +83,16 @@ FaceBasis compute_face_basis(const TopologyStore& s, FaceHandle f) {
     return b;
 }
 
-ClusterHandle edges_by_parameters(TopologyStore& s, std::optional<FaceHandle> face, const std::vector<double>& u,
+namespace {
+
+// f(), where memory running out names the grid's `count` `noun`.
+template <class F>
+ClusterHandle grid_of(std::size_t count, const char* noun, F&& f) {
+    return out_of_memory_for([&] { return "a grid of " + std::to_string(count) + " " + noun; }, f);
+}
+
+ClusterHandle lines_by_parameters(TopologyStore& s, std::optional<FaceHandle> face, const std::vector<double>& u,
                                   const std::vector<double>& v) {
-    check_lines(u.size(), v.size());
     Lines lines(u.size() + v.size());
     const FaceHandle f = face_or_unit_square(s, face);
     const std::vector<Point3> p = shape::points_of(s, Face::vertices(s, f));
@@ -99,10 +109,9 @@ ClusterHandle edges_by_parameters(TopologyStore& s, std::optional<FaceHandle> fa
     return lines.cluster(s);
 }
 
-ClusterHandle edges_by_distances(TopologyStore& s, std::optional<FaceHandle> face,
+ClusterHandle lines_by_distances(TopologyStore& s, std::optional<FaceHandle> face,
                                  std::optional<VertexHandle> u_origin, std::optional<VertexHandle> v_origin,
                                  const std::vector<double>& u, const std::vector<double>& v) {
-    check_lines(u.size(), v.size());
     Lines lines(u.size() + v.size());
     // Origins are read before the square is made, so a stale one leaves nothing behind.
     const std::optional<Point3> ou = u_origin ? std::optional(Vertex::point(s, *u_origin)) : std::nullopt;
@@ -116,20 +125,43 @@ ClusterHandle edges_by_distances(TopologyStore& s, std::optional<FaceHandle> fac
     return lines.cluster(s);
 }
 
-ClusterHandle vertices_by_distances(TopologyStore& s, std::optional<FaceHandle> face,
+ClusterHandle points_by_distances(TopologyStore& s, std::optional<FaceHandle> face,
                                     std::optional<VertexHandle> origin, const std::vector<double>& u,
                                     const std::vector<double>& v) {
     std::vector<VertexHandle> points;
-    points.reserve(shape::bounded_product(u.size(), v.size(), "grid vertices"));
+    points.reserve(u.size() * v.size());
     const std::optional<Point3> o = origin ? std::optional(Vertex::point(s, *origin)) : std::nullopt;
     const FaceBasis b = compute_face_basis(s, face_or_unit_square(s, face));
     const Point3 from = o.value_or(b.origin);
     for (double a : u)
         for (double c : v) {
+            interrupt::poll_every<6>(points.size());
             const Point3 q = at(b, from, a, c);
             points.push_back(s.add_vertex(q.x, q.y, q.z));
         }
     return Cluster::by_vertices(s, points);
+}
+
+}  // namespace
+
+ClusterHandle edges_by_parameters(TopologyStore& s, std::optional<FaceHandle> face, const std::vector<double>& u,
+                                  const std::vector<double>& v) {
+    check_lines(u.size(), v.size());
+    return grid_of(u.size() + v.size(), "lines", [&] { return lines_by_parameters(s, face, u, v); });
+}
+
+ClusterHandle edges_by_distances(TopologyStore& s, std::optional<FaceHandle> face,
+                                 std::optional<VertexHandle> u_origin, std::optional<VertexHandle> v_origin,
+                                 const std::vector<double>& u, const std::vector<double>& v) {
+    check_lines(u.size(), v.size());
+    return grid_of(u.size() + v.size(), "lines", [&] { return lines_by_distances(s, face, u_origin, v_origin, u, v); });
+}
+
+ClusterHandle vertices_by_distances(TopologyStore& s, std::optional<FaceHandle> face,
+                                    std::optional<VertexHandle> origin, const std::vector<double>& u,
+                                    const std::vector<double>& v) {
+    const std::size_t count = shape::bounded_product(u.size(), v.size(), "grid vertices");
+    return grid_of(count, "points", [&] { return points_by_distances(s, face, origin, u, v); });
 }
 
 }  // namespace vf::GridUtil

@@ -32,10 +32,6 @@ std::size_t bounded_sum(std::uint64_t a, std::uint64_t b, const char* what, std:
     return bounded(r, what, limit);
 }
 
-void throw_out_of_memory(std::uint64_t count, const char* noun) {
-    throw OutOfMemory("not enough memory for " + std::to_string(count) + " " + noun);
-}
-
 RecordCounts wire_records(std::size_t n, bool closed) {
     return {n, Wire::ring_edges(n, closed).count, 1, 0, 0, 0, 0, 0};
 }
@@ -69,6 +65,7 @@ void ClosedFaces::add(const std::vector<VertexHandle>& ring, bool reversed) {
     interrupt::poll_every<8>(plan_.face_end.size());
     const std::size_t n = ring.size();
     for (std::size_t i = 0; i < n; ++i) {
+        interrupt::poll_every(i);
         plan_.walk.push_back(static_cast<std::uint32_t>(plan_.existing.size()));
         plan_.existing.push_back(ring[reversed && i > 0 ? n - i : i]);
     }
@@ -82,7 +79,10 @@ Point3 point_of(const TopologyStore& s, VertexHandle v) { return Vertex::point(s
 
 std::vector<Point3> points_of(const TopologyStore& s, const std::vector<VertexHandle>& vs) {
     std::vector<Point3> out = reserved<Point3>(vs.size());
-    for (VertexHandle v : vs) out.push_back(Vertex::point(s, v));
+    for (std::size_t i = 0; i < vs.size(); ++i) {
+        interrupt::poll_every(i);
+        out.push_back(Vertex::point(s, vs[i]));
+    }
     return out;
 }
 

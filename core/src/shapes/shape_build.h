@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "topology/face_batch.h"
@@ -22,8 +23,6 @@ namespace vf::shape {
 // memory nor loop for hours.
 inline constexpr std::uint64_t kMaxCount = 10'000'000;
 inline constexpr std::uint64_t kMaxFaces = 2'000'000;
-
-[[noreturn]] void throw_out_of_memory(std::uint64_t count, const char* noun);
 
 // Calls that make at least this many vertices, edges and faces make room for
 // them first.
@@ -53,15 +52,11 @@ RecordCounts wire_records(std::size_t n, bool closed);
 // {noun}"; the caller removes what was made (TopologyStore::roll_back).
 template <class Make>
 auto making(TopologyStore& s, const RecordCounts& more, std::uint64_t count, const char* noun, Make make) {
-    try {
+    return out_of_memory_for([&] { return std::to_string(count) + " " + noun; }, [&] {
         // Small calls skip the locks of making room: they fit, or fail at once.
         if (more[0] + more[1] + more[3] >= kReserveFrom) s.reserve(more);
         return make();
-    } catch (const OutOfMemory&) {
-        throw;
-    } catch (const std::bad_alloc&) {
-        throw_out_of_memory(count, noun);
-    }
+    });
 }
 
 // Points on a curve, one sin/cos pair per point: `angle(i)` gives the angle of

@@ -26,8 +26,12 @@ Handle<Kind> DirectWrite::make(Fill&& fill) {
     records.extend_to(index + 1);  // the table's from here on, so that a failure below removes it
     fill(r);
     const Handle<Kind> h{r.id, static_cast<std::uint32_t>(index)};
+    // A wire of a million edges is as many links: a stop between them is
+    // undone as running out of memory there is.
+    std::size_t links = 0;
     for_each_link_of<Kind>(s_, r, [&](auto child, auto list) {
         constexpr unsigned L = decltype(list)::value;
+        interrupt::poll_every<6>(links++);
         auto& entries = Tables::of<decltype(child)::kind>(s_).at(child).*list_member<L>();
         if constexpr (kParentLists[L].once) entries.push_back_unique(h);
         else entries.push_back(h);

@@ -10,6 +10,7 @@
 #include "topology/views.h"
 #include "topology/walks.h"
 #include "topology/wire.h"
+#include "utilities/interrupt.h"
 
 namespace vf::Face {
 
@@ -129,11 +130,13 @@ void read_rings(Below<TopologyKind::Face> v, FaceHandle f, Rings& out) {
         out.distinct = out.points;
         return;
     }
-    for (std::size_t i = 0, k = 0; i < out.vertices.size() && k < out.distinct_vertices.size(); ++i)
+    for (std::size_t i = 0, k = 0; i < out.vertices.size() && k < out.distinct_vertices.size(); ++i) {
+        interrupt::poll_every(i);
         if (out.vertices[i] == out.distinct_vertices[k]) {
             out.distinct.push_back(out.points[i]);
             ++k;
         }
+    }
 }
 
 Rings rings(const TopologyStore& s, FaceHandle f) {

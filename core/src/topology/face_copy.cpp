@@ -9,7 +9,9 @@
 #include "topology/views.h"
 #include "topology/walks.h"
 #include "topology/write_plan.h"
+#include "utilities/errors.h"
 #include "utilities/flat_hash.h"
+#include "utilities/interrupt.h"
 #include "utilities/parallel.h"
 
 namespace vf::FaceCopy {
@@ -60,6 +62,7 @@ Plan joined(std::vector<Plan>& parts) {
     p.wire_closed.reserve(wires);
     p.face_end.reserve(faces);
     for (Plan& part : parts) {
+        interrupt::poll();
         const auto use_at = static_cast<std::uint32_t>(p.edges.size());
         const auto wire_at = static_cast<std::uint32_t>(p.wire_end.size());
         p.edges.insert(p.edges.end(), part.edges.begin(), part.edges.end());
@@ -73,9 +76,7 @@ Plan joined(std::vector<Plan>& parts) {
     return p;
 }
 
-}  // namespace
-
-Plan read(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
+Plan read_all(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
     const std::size_t pieces = (faces.size() + kFacesPerPiece - 1) / kFacesPerPiece;
     if (pieces <= 1) {
         Plan p;
@@ -100,6 +101,13 @@ Plan read(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
     return joined(parts);
 }
 
+}  // namespace
+
+Plan read(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
+    return out_of_memory_for([&] { return "the copy of " + std::to_string(faces.size()) + " faces"; },
+                             [&] { return read_all(s, faces); });
+}
+
 Plan read_shell(const TopologyStore& s, ShellHandle shell) {
     Plan p = read(s, Shell::faces(s, shell));
     p.shell_closed = Shell::is_closed(s, shell);
@@ -121,7 +129,9 @@ public:
     template <class Handles>
     explicit FirstUses(const Handles& uses) {
         std::uint32_t lo = kNone, hi = 0;
+        std::size_t i = 0;
         for (H h : uses) {
+            interrupt::poll_every(i++);
             lo = std::min(lo, h.index);
             hi = std::max(hi, h.index);
         }
@@ -156,9 +166,7 @@ private:
     std::vector<H> sources_;
 };
 
-}  // namespace
-
-Copies write(TopologyStore& s, const Plan& p, const Matrix4& m) {
+Copies write_all(TopologyStore& s, const Plan& p, const Matrix4& m) {
     const std::size_t uses_count = p.edges.size(), nf = p.face_end.size(), nw = p.wire_end.size();
     // The source vertices in the order the wires first walk them: per wire
     // the vertex each use leaves, then those the uses reach (for a ring these
@@ -167,6 +175,7 @@ Copies write(TopologyStore& s, const Plan& p, const Matrix4& m) {
     FirstUses<VertexHandle> vertices(p.walk);
     std::vector<std::uint32_t> leaves(uses_count), reaches(uses_count);
     for (std::uint32_t w = 0, begin = 0; w < nw; begin = p.wire_end[w++]) {
+        interrupt::poll_every<6>(w);
         const std::uint32_t end = p.wire_end[w];
         for (std::uint32_t u = begin; u < end; ++u) leaves[u] = vertices.number(p.walk[2 * u]);
         for (std::uint32_t u = begin; u < end; ++u) {
@@ -176,7 +185,10 @@ Copies write(TopologyStore& s, const Plan& p, const Matrix4& m) {
     }
     FirstUses<EdgeHandle> edges(p.edges);
     std::vector<std::uint32_t> edge_of(uses_count);
-    for (std::uint32_t u = 0; u < uses_count; ++u) edge_of[u] = edges.number(p.edges[u]);
+    for (std::uint32_t u = 0; u < uses_count; ++u) {
+        interrupt::poll_every(u);
+        edge_of[u] = edges.number(p.edges[u]);
+    }
     const std::size_t nv = vertices.sources().size(), ne = edges.sources().size();
     const bool shell = p.shell_closed.has_value();
     WritePlan plan;
@@ -184,7 +196,11 @@ Copies write(TopologyStore& s, const Plan& p, const Matrix4& m) {
     {
         // New vertices first, each source vertex once, in walk order.
         ReadView<TopologyKind::Vertex> view(s);
-        for (VertexHandle v : vertices.sources()) plan.vertex(MatrixUtil::apply(m, view.point(v)));
+        const std::vector<VertexHandle>& sources = vertices.sources();
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            interrupt::poll_every(i);
+            plan.vertex(MatrixUtil::apply(m, view.point(sources[i])));
+        }
     }
     // Each new edge runs the way the walk first takes it, as Wire::by_vertices
     // would make it (edges are numbered in order of first use, and made
@@ -197,6 +213,7 @@ Copies write(TopologyStore& s, const Plan& p, const Matrix4& m) {
     std::vector<FaceRef> faces;
     faces.reserve(nf);
     for (std::uint32_t f = 0, w = 0, begin = 0; f < nf; ++f) {
+        interrupt::poll_every<6>(f);
         wires.clear();
         for (; w < p.face_end[f]; begin = p.wire_end[w++]) {
             uses.clear();
@@ -221,6 +238,13 @@ Copies write(TopologyStore& s, const Plan& p, const Matrix4& m) {
     out.faces.assign(written.faces.begin(), written.faces.end());
     if (shell) out.shell = written.shells[0];
     return out;
+}
+
+}  // namespace
+
+Copies write(TopologyStore& s, const Plan& p, const Matrix4& m) {
+    return out_of_memory_for([&] { return "the copy of " + std::to_string(p.face_end.size()) + " faces"; },
+                             [&] { return write_all(s, p, m); });
 }
 
 }  // namespace vf::FaceCopy

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <string>
 
 #include "geometry/ring_geometry.h"
 #include "geometry/ring_offset.h"
@@ -11,6 +12,7 @@
 #include "topology/face.h"
 #include "topology/wire.h"
 #include "utilities/flat_hash.h"
+#include "utilities/interrupt.h"
 
 namespace vf::Face {
 
@@ -86,6 +88,7 @@ FaceHandle scale_to_area(TopologyStore& s, FaceHandle f, double target_area) {
     std::vector<std::vector<VertexHandle>> walks(r.size());
     for (std::size_t w = 0; w < r.size(); ++w) {
         for (std::size_t i = 0; i < r.ring_vertices(w).size(); ++i) {
+            interrupt::poll_every(i);
             const VertexHandle old = r.ring_vertices(w)[i];
             const VertexHandle* known = moved.find(old);
             if (!known) {
@@ -119,6 +122,7 @@ Trial offset_trial(const std::vector<Point3>& outer, Point3 n, double distance) 
     const std::size_t m = outer.size();
     double length = 0.0;
     for (std::size_t i = 0; i < m; ++i) {
+        interrupt::poll_every(i);
         const std::size_t j = (i + 1) % m;
         const Point3 along = vec::normalize_or_zero(vec::sub(outer[j], outer[i]));
         length += vec::dot(vec::sub(t.ring[j], t.ring[i]), along);
@@ -129,8 +133,10 @@ Trial offset_trial(const std::vector<Point3>& outer, Point3 n, double distance) 
 
 }  // namespace
 
-std::optional<FaceHandle> by_offset_area(TopologyStore& s, FaceHandle f, double target_area, double tolerance) {
-    const Rings r = rings(s, f);
+namespace {
+
+std::optional<FaceHandle> offset_by_area(TopologyStore& s, FaceHandle f, double target_area, double tolerance, Rings& r) {
+    r = rings(s, f);
     const double start = area(r);
     if (!(start > target_area) || target_area < tolerance) return std::nullopt;
     const std::optional<Point3> n = normal(s, f, r);
@@ -149,6 +155,7 @@ std::optional<FaceHandle> by_offset_area(TopologyStore& s, FaceHandle f, double 
         return s.add_face(wire_through(s, t.ring, true), {});
     };
     for (int step = 0; step < 50; ++step) {
+        interrupt::poll();
         const double mid = (lo + hi) * 0.5;
         Trial t = offset_trial(outer, *n, mid);
         if (close_enough(t)) return record(t);
@@ -157,6 +164,14 @@ std::optional<FaceHandle> by_offset_area(TopologyStore& s, FaceHandle f, double 
         if (std::fabs(hi - lo) < tolerance / 10.0) break;
     }
     return record(offset_trial(outer, *n, (lo + hi) * 0.5));
+}
+
+}  // namespace
+
+std::optional<FaceHandle> by_offset_area(TopologyStore& s, FaceHandle f, double target_area, double tolerance) {
+    Rings r;  // read first: running out of memory then names the face's corners
+    return out_of_memory_for([&] { return "an offset of a face of " + std::to_string(r.vertices.size()) + " corners"; },
+                             [&] { return offset_by_area(s, f, target_area, tolerance, r); });
 }
 
 FaceHandle project(TopologyStore& s, FaceHandle f, FaceHandle target, Point3 direction) {
@@ -175,6 +190,7 @@ FaceHandle project(TopologyStore& s, FaceHandle f, FaceHandle target, Point3 dir
     std::vector<std::vector<Point3>> moved(r.size());
     for (std::size_t w = 0; w < r.size(); ++w) {
         for (const Point3& p : r.ring(w)) {
+            interrupt::poll_every(moved[w].size());
             const double t = vec::dot(vec::sub(c, p), n) / den;
             moved[w].push_back(vec::add(p, vec::scale(d, t)));
             if (!vec::finite(moved[w].back())) throw KernelError("Projected coordinates are not finite");

@@ -48,8 +48,11 @@ void PlanWriter::check_existing() const {
     check(p.existing_faces_);
     check(p.existing_shells_);
     check(p.existing_cells_);
-    for (const MemberRef& m : p.members_)
+    for (std::size_t i = 0; i < p.members_.size(); ++i) {
+        interrupt::poll_every(i);
+        const MemberRef& m = p.members_[i];
         if (!m.made()) with_typed(m.handle, [&](auto h) { Tables::of<decltype(h)::kind>(plan_.s).at(h); });
+    }
 }
 
 SmallVector<EdgeHandle, 1> PlanWriter::find_existing_edges() const {

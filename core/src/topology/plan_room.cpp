@@ -32,6 +32,7 @@ void make_heap_lists_of(HeapLists<List>& heap, NewParents& gathered) {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::uint32_t i = 0; i < gathered.more.size();) {
         const std::uint32_t n = gathered.more[i].first;
+        interrupt::poll_every(heap.lists.size());
         heap.lists.push_back({n, i, List{}});
         heap.lists.back().list.reserve(gathered.count[n]);
         while (i < gathered.more.size() && gathered.more[i].first == n) ++i;
@@ -88,7 +89,7 @@ Prepared PlanWriter::prepare() {
     std::size_t total = 0;
     for (std::size_t n : planned) total += n;
     if (total >= kPreparedOnThePool) {
-        parallel::for_each_in_pieces(pieces, 1, piece);
+        parallel::for_each_item(pieces, piece);
     } else {
         for (std::size_t k = 0; k < pieces; ++k) piece(k);
     }
@@ -104,10 +105,12 @@ void PlanWriter::gather_new_parents(TopologyKind parent, Prepared& prepared) {
         new_children = new_children || (l.parent == parent && plan_.planned[static_cast<unsigned>(l.owner)] > 0);
     if (!new_children) return;
     size_new_parents_of(prepared, plan_.planned, parent, std::make_index_sequence<kParentListCount>{});
+    std::size_t step = 0;
     plan_.for_each_link_of(
         parent,
         [&](auto child, auto list, std::uint32_t n) {
             constexpr unsigned L = decltype(list)::value;
+            interrupt::poll_every(step++);
             if (!child.made()) return;
             NewParents& g = prepared.parents[L];
             const std::uint32_t listed = g.count[child.handle.index];
@@ -120,6 +123,7 @@ void PlanWriter::gather_new_parents(TopologyKind parent, Prepared& prepared) {
 
 void PlanWriter::allocate_wire_lists(Prepared& prepared, std::uint32_t from, std::uint32_t to) const {
     for (std::uint32_t w = from; w < to; ++w) {
+        interrupt::poll_every<6>(w);
         const auto [b, e] = plan_.wire_range(w);
         prepared.wire_edges[w].resize(e - b);
         prepared.wire_flags[w].resize(e - b);
@@ -131,7 +135,10 @@ void PlanWriter::allocate_lists(Prepared& prepared) const {
     // Each list of lists gets one list per record of its kind, of `size(n)` entries.
     auto lists = [](auto& of, std::size_t count, auto size) {
         of.resize(count);
-        for (std::uint32_t n = 0; n < count; ++n) of[n].resize(size(n));
+        for (std::uint32_t n = 0; n < count; ++n) {
+            interrupt::poll_every(n);
+            of[n].resize(size(n));
+        }
     };
     auto inner = [](auto range) { return [range](std::uint32_t n) { return range(n).second - range(n).first - 1; }; };
     auto all = [](auto range) { return [range](std::uint32_t n) { return range(n).second - range(n).first; }; };

@@ -3,6 +3,7 @@
 #include "topology/views.h"
 #include "utilities/flat_hash.h"
 #include "utilities/hash.h"
+#include "utilities/interrupt.h"
 
 namespace vf::ShellSides {
 namespace {
@@ -54,6 +55,7 @@ bool meet_at_sides(std::span<const Passes> lists, Meet&& meet) {
     std::uint32_t lo = kNone, hi = 0;
     std::size_t count = 0;
     for (const Passes& list : lists) {
+        interrupt::poll();  // a list holds the passes of a piece of faces
         count += list.size();
         for (const Pass& p : list.list()) {
             lo = std::min(lo, p.edge);
@@ -66,35 +68,43 @@ bool meet_at_sides(std::span<const Passes> lists, Meet&& meet) {
     if (span <= 4 * std::uint64_t{count} + 64) {
         // The edges of one solid mostly lie close together in their table.
         std::vector<std::uint8_t> uses(span, 0);
-        for (const Passes& list : lists)
+        for (const Passes& list : lists) {
+            interrupt::poll();
             for (const Pass& p : list.list())
                 if (uses[p.edge - lo] < 3) ++uses[p.edge - lo];
+        }
         std::vector<const Pass*> first(span, nullptr);
-        for (const Passes& list : lists)
+        for (const Passes& list : lists) {
+            interrupt::poll();
             for (const Pass& p : list.list()) {
                 const std::uint32_t e = p.edge - lo;
                 if (uses[e] != 2) rest.push_back(&p);
                 else if (!first[e]) first[e] = &p;
                 else if (!meet(*first[e], p)) return false;
             }
+        }
     } else {
         struct Slot {
             const Pass* first;
             std::uint32_t uses;
         };
         FlatHashMap<std::uint32_t, Slot, EdgeHash> slots(count);
-        for (const Passes& list : lists)
+        for (const Passes& list : lists) {
+            interrupt::poll();
             for (const Pass& p : list.list()) {
                 if (Slot* slot = slots.find(p.edge)) ++slot->uses;
                 else slots.insert_or_assign(p.edge, Slot{nullptr, 1});
             }
-        for (const Passes& list : lists)
+        }
+        for (const Passes& list : lists) {
+            interrupt::poll();
             for (const Pass& p : list.list()) {
                 Slot& slot = *slots.find(p.edge);
                 if (slot.uses != 2) rest.push_back(&p);
                 else if (!slot.first) slot.first = &p;
                 else if (!meet(*slot.first, p)) return false;
             }
+        }
     }
     return rest.empty() || meet_at_vertex_pairs(rest, meet);
 }

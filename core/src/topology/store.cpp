@@ -12,6 +12,7 @@
 #include "topology/write_plan.h"
 #include "utilities/hash.h"
 #include "utilities/hash_sort.h"
+#include "utilities/interrupt.h"
 #include "utilities/parallel.h"
 
 namespace vf {
@@ -92,7 +93,10 @@ VertexHandle TopologyStore::add_vertex(double x, double y, double z) {
 std::vector<VertexHandle> TopologyStore::add_vertices(const std::vector<Point3>& points) {
     WritePlan p;
     p.reserve({points.size(), 0, 0, 0, 0, 0, 0, 0}, 0);
-    for (const Point3& q : points) p.vertex(q);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        interrupt::poll_every(i);
+        p.vertex(points[i]);
+    }
     std::vector<VertexHandle> out;
     out.reserve(points.size());  // before the write: nothing may fail after it
     const Written w = write(*this, std::move(p));
@@ -137,6 +141,7 @@ std::vector<EdgeHandle> TopologyStore::add_edges(const std::vector<std::pair<Ver
     sort_hashed(keyed);
     std::vector<std::uint32_t> first(n);
     for (std::size_t i = 0; i < n;) {
+        interrupt::poll_every<6>(i);
         std::size_t run = i + 1;
         while (run < n && keyed[run].first == keyed[i].first) ++run;
         for (std::size_t k = i; k < run; ++k) first[keyed[k].second] = keyed[i].second;  // the run's least index
@@ -146,6 +151,7 @@ std::vector<EdgeHandle> TopologyStore::add_edges(const std::vector<std::pair<Ver
     p.reserve({0, n, 0, 0, 0, 0, 0, 0}, 0);
     std::vector<EdgeRef> refs(n);
     for (std::size_t i = 0; i < n; ++i) {
+        interrupt::poll_every(i);
         const VertexRef a = VertexRef::existing(ends[i].first), b = VertexRef::existing(ends[i].second);
         refs[i] = first[i] == i ? p.new_shared_edge(a, b) : refs[first[i]];
     }

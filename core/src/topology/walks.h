@@ -2,7 +2,8 @@
 // is read once, in place, and handed to a visitor; nothing is copied or
 // locked again. The downward queries of every kind (Face::vertices,
 // Cell::edges, CellComplex::faces, ...) are these walks, with repeats
-// dropped where the query drops them (Distinct).
+// dropped where the query drops them (Distinct). Long walks poll
+// (utilities/interrupt.h): they read before a change, never inside one.
 #pragma once
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "topology/store.h"
 #include "topology/views.h"
 #include "utilities/flat_hash.h"
+#include "utilities/interrupt.h"
 
 namespace vf::Walk {
 
@@ -23,6 +25,7 @@ void wire_vertices(ViewRef<M> v, WireHandle w, Visit&& visit) {
     const WireRecord& r = v.at(w);
     const std::size_t n = r.edges.size();
     for (std::size_t i = 0; i < n; ++i) {
+        interrupt::poll_every(i);
         const EdgeRecord& e = v.at(r.edges[i]);
         const bool forward = i < r.orientations.size() ? r.orientations[i] : true;
         visit(forward ? e.start : e.end);
@@ -68,16 +71,26 @@ void below(ViewRef<M> v, Handle<From> h, Visit&& visit) {
         if constexpr (To == K::Vertex) {
             wire_vertices(v, h, visit);
         } else {
-            for (EdgeHandle e : v.at(h).edges) visit(e);
+            const std::vector<EdgeHandle>& edges = v.at(h).edges;
+            for (std::size_t i = 0; i < edges.size(); ++i) {
+                interrupt::poll_every(i);
+                visit(edges[i]);
+            }
         }
     } else if constexpr (From == K::Face) {
         face_wires(v, h, [&](WireHandle w) { below<To>(v, w, visit); });
     } else if constexpr (From == K::Shell) {
-        for (FaceHandle f : v.at(h).faces) below<To>(v, f, visit);
+        for (FaceHandle f : v.at(h).faces) {
+            interrupt::poll();
+            below<To>(v, f, visit);
+        }
     } else if constexpr (From == K::Cell) {
         cell_shells(v, h, [&](ShellHandle sh) { below<To>(v, sh, visit); });
     } else {
-        for (CellHandle c : v.at(h).cells) below<To>(v, c, visit);
+        for (CellHandle c : v.at(h).cells) {
+            interrupt::poll();
+            below<To>(v, c, visit);
+        }
     }
 }
 
@@ -93,9 +106,10 @@ public:
     void keep_first(std::vector<H>& list) {
         if (list.size() < 2) return;
         std::uint32_t lo = list[0].index, hi = list[0].index;
-        for (const H& h : list) {
-            lo = std::min(lo, h.index);
-            hi = std::max(hi, h.index);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            interrupt::poll_every(i);
+            lo = std::min(lo, list[i].index);
+            hi = std::max(hi, list[i].index);
         }
         const std::uint64_t span = std::uint64_t(hi) - lo + 1;
         std::size_t kept = 0;
@@ -106,7 +120,9 @@ public:
                     list[kept++] = list[i];
         } else if (span <= 64 * std::uint64_t(list.size())) {
             bits_.assign(static_cast<std::size_t>((span + 63) / 64), 0);
-            for (const H& h : list) {
+            for (std::size_t k = 0; k < list.size(); ++k) {
+                interrupt::poll_every(k);
+                const H h = list[k];
                 const std::uint32_t i = h.index - lo;
                 std::uint64_t& word = bits_[i / 64];
                 const std::uint64_t bit = std::uint64_t{1} << (i % 64);
@@ -116,8 +132,10 @@ public:
             }
         } else {
             FlatHashSet<H> seen(list.size());
-            for (const H& h : list)
-                if (seen.insert(h)) list[kept++] = h;
+            for (std::size_t k = 0; k < list.size(); ++k) {
+                interrupt::poll_every(k);
+                if (seen.insert(list[k])) list[kept++] = list[k];
+            }
         }
         list.resize(kept);
     }

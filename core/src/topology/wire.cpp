@@ -1,6 +1,7 @@
 #include "topology/wire.h"
 
 #include <cmath>
+#include <string>
 
 #include "geometry/ring_geometry.h"
 #include "topology/direct_write.h"
@@ -9,15 +10,18 @@
 #include "topology/views.h"
 #include "topology/walks.h"
 #include "topology/write_plan.h"
+#include "utilities/errors.h"
 #include "utilities/interrupt.h"
 
 namespace vf::Wire {
 
 WireHandle by_vertices(TopologyStore& s, std::vector<VertexHandle> vertices, bool closed) {
-    detail::DirectWrite w(s, kKinds<TopologyKind::Edge, TopologyKind::Wire>);
-    const WireHandle h = w.ring(vertices, closed);
-    w.commit();
-    return h;
+    return out_of_memory_for([&] { return "a wire of " + std::to_string(vertices.size()) + " vertices"; }, [&] {
+        detail::DirectWrite w(s, kKinds<TopologyKind::Edge, TopologyKind::Wire>);
+        const WireHandle h = w.ring(vertices, closed);
+        w.commit();
+        return h;
+    });
 }
 
 WireHandle by_new_points(TopologyStore& s, const std::vector<Point3>& points, bool closed) {
@@ -26,7 +30,10 @@ WireHandle by_new_points(TopologyStore& s, const std::vector<Point3>& points, bo
     const RingEdges ring = ring_edges(n, closed);
     WritePlan plan;
     plan.reserve({n, ring.count, 1, 0, 0, 0, 0, 0}, ring.count);
-    for (const Point3& q : points) plan.vertex(q);
+    for (std::size_t i = 0; i < n; ++i) {
+        interrupt::poll_every(i);
+        plan.vertex(points[i]);
+    }
     // New vertices have no edges yet: each pair's edge is made, none looked for.
     std::vector<EdgeUse> uses;
     uses.reserve(ring.count);
@@ -45,7 +52,10 @@ WireHandle by_edges(TopologyStore& s, std::vector<EdgeHandle> edge_list) {
     if (n == 1) return s.add_wire(std::move(edge_list), {true}, false);
     std::vector<std::pair<VertexHandle, VertexHandle>> ends;
     ends.reserve(n);
-    for (EdgeHandle e : edge_list) ends.push_back(Edge::vertices(s, e));
+    for (std::size_t i = 0; i < n; ++i) {
+        interrupt::poll_every(i);
+        ends.push_back(Edge::vertices(s, edge_list[i]));
+    }
     std::vector<bool> flags(n);
     flags[0] = ends[0].second == ends[1].first || ends[0].second == ends[1].second;
     VertexHandle joint = flags[0] ? ends[0].second : ends[0].first;

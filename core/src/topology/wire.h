@@ -30,7 +30,7 @@ template <class Visit>
 void for_each_ring_edge(std::size_t corners, bool closed, Visit&& visit) {
     const RingEdges ring = ring_edges(corners, closed);
     for (std::size_t i = 0; i < ring.count; ++i) {
-        interrupt::poll_every(i);
+        interrupt::poll_every<6>(i);
         visit(i, i + 1 == corners ? std::size_t{0} : i + 1);
     }
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "utilities/interrupt.h"
+
 namespace vf {
 
 using K = TopologyKind;
@@ -42,7 +44,10 @@ EdgeRef WritePlan::new_shared_edge(VertexRef start, VertexRef end) {
 
 WireRef WritePlan::wire(std::span<const EdgeUse> uses, bool closed) {
     const auto n = end_of(wire_end_);
-    for (const EdgeUse& use : uses) uses_.push_back({code(use.edge), use.forward});
+    for (std::size_t i = 0; i < uses.size(); ++i) {
+        interrupt::poll_every(i);
+        uses_.push_back({code(uses[i].edge), uses[i].forward});
+    }
     wire_end_.push_back(end_of(uses_));
     wire_closed_.push_back(closed ? 1 : 0);
     order_.push_back(K::Wire);
@@ -64,7 +69,10 @@ FaceRef WritePlan::face(WireRef outer, std::span<const WireRef> inner, Dictionar
 
 ShellRef WritePlan::shell(std::span<const FaceRef> faces, bool closed) {
     const auto n = end_of(shell_end_);
-    for (FaceRef f : faces) shell_faces_.push_back(code(f));
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        interrupt::poll_every(i);
+        shell_faces_.push_back(code(faces[i]));
+    }
     shell_end_.push_back(end_of(shell_faces_));
     shell_closed_.push_back(closed ? 1 : 0);
     order_.push_back(K::Shell);
@@ -82,7 +90,10 @@ CellRef WritePlan::cell(ShellRef outer, std::span<const ShellRef> inner) {
 
 CellComplexRef WritePlan::cell_complex(std::span<const CellRef> cells) {
     const auto n = end_of(complex_end_);
-    for (CellRef c : cells) complex_cells_.push_back(code(c));
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        interrupt::poll_every(i);
+        complex_cells_.push_back(code(cells[i]));
+    }
     complex_end_.push_back(end_of(complex_cells_));
     order_.push_back(K::CellComplex);
     return CellComplexRef::planned(n);
@@ -90,7 +101,10 @@ CellComplexRef WritePlan::cell_complex(std::span<const CellRef> cells) {
 
 PlanRef<K::Cluster> WritePlan::cluster(std::span<const MemberRef> members) {
     const auto n = end_of(cluster_end_);
-    for (const MemberRef& m : members) members_.push_back(m);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        interrupt::poll_every(i);
+        members_.push_back(members[i]);
+    }
     cluster_end_.push_back(end_of(members_));
     order_.push_back(K::Cluster);
     return PlanRef<K::Cluster>::planned(n);

@@ -27,4 +27,18 @@ private:
     std::string text_;
 };
 
+// make(), where memory running out becomes OutOfMemory "not enough memory for
+// " + what() ("... for a mesh of 1000000 faces"); an OutOfMemory from deeper
+// down, which knows better, keeps its own text. `what` runs only then.
+template <class What, class Make>
+auto out_of_memory_for(What&& what, Make&& make) {
+    try {
+        return make();
+    } catch (const OutOfMemory&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemory("not enough memory for " + what());
+    }
+}
+
 }  // namespace vf

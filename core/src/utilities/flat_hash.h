@@ -3,12 +3,14 @@
 // result order ever depends on their iteration.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "utilities/hash.h"
+#include "utilities/interrupt.h"
 
 namespace vf {
 
@@ -100,13 +102,26 @@ private:
         Value value{};
         bool used = false;
     };
-    // The new room is made first: when memory runs out, the map is as it was.
+    // The new table is made and filled first, polling (a map may hold
+    // millions): when memory runs out or a stop comes, the map is as it was.
+    // The entries are placed in slot order, as inserting them again would.
     void rehash(std::size_t capacity) {
-        std::vector<Slot> old(capacity, Slot{});
-        old.swap(slots_);
-        size_ = 0;
-        for (const Slot& s : old)
-            if (s.used) insert_or_assign(s.key, s.value);
+        constexpr std::size_t kStep = std::size_t{1} << 16;
+        std::vector<Slot> room;
+        room.reserve(capacity);
+        for (std::size_t made = 0; made < capacity; made += kStep) {
+            interrupt::poll();
+            room.resize(std::min(capacity, made + kStep));
+        }
+        const std::size_t mask = capacity - 1;
+        for (std::size_t k = 0; k < slots_.size(); ++k) {
+            interrupt::poll_every(k);
+            if (!slots_[k].used) continue;
+            std::size_t i = Hash{}(slots_[k].key) & mask;
+            while (room[i].used) i = (i + 1) & mask;
+            room[i] = slots_[k];
+        }
+        slots_.swap(room);
     }
     std::vector<Slot> slots_;
     std::size_t size_ = 0;

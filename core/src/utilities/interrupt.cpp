@@ -1,5 +1,7 @@
 #include "utilities/interrupt.h"
 
+#include <algorithm>
+
 namespace vf::interrupt {
 
 namespace detail {
@@ -8,6 +10,9 @@ std::atomic<bool> g_stop{false};
 constinit thread_local ThreadState t_state VF_FAST_TLS{};
 
 void throw_interrupted() { throw Interrupted(); }
+
+// The count is read only to make the runtime allocate the state it lives in.
+void take_thread_state() noexcept { t_state.ready = std::uncaught_exceptions() >= 0; }
 
 }  // namespace detail
 
@@ -19,9 +24,15 @@ std::atomic<Hook> g_hook{nullptr};
 thread_local bool t_stop_due = false;
 
 // Clock reads aim at one per kClockAim: the stride of polls between them
-// doubles while reads come faster and halves while they come slower.
+// doubles while reads come faster, and shrinks towards the rate seen (by up
+// to 16 times a read) while they come slower. A stride learnt from dense
+// polls (a conversion polling every few items) then costs a sparse stretch
+// after it (a write polling every thousand records) one or two late reads,
+// not one per halving; its bound keeps such a read within milliseconds of
+// most loops. The gap of a call's first read spans the time between calls,
+// which only shrinks the stride by a bounded step.
 constexpr std::int64_t kClockAim = 250'000;  // nanoseconds
-constexpr std::uint32_t kLongestStride = 1u << 20;
+constexpr std::uint32_t kLongestStride = 1u << 14;
 
 std::int64_t now_ns() noexcept {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -62,7 +73,9 @@ void tick() {
     const std::int64_t gap = t.last_clock - before;
     if (before != 0) {
         if (gap < kClockAim / 2 && t.stride < kLongestStride) t.stride *= 2;
-        else if (gap > kClockAim * 2 && t.stride > 1) t.stride /= 2;
+        else if (gap > kClockAim * 2 && t.stride > 1)
+            t.stride = static_cast<std::uint32_t>(
+                std::max<std::int64_t>({1, t.stride / 16, std::int64_t{t.stride} * kClockAim / gap}));
     }
     t.countdown = t.stride;
     if (stop) throw_interrupted();

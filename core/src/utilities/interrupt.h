@@ -54,26 +54,46 @@ struct ThreadState {
     std::uint32_t stride = 32;     // polls between clock reads, adapted to the poll rate
     std::int64_t last_clock = 0;
     std::int64_t last_hook = 0;
+    bool ready = false;            // prepare_thread() has run
 };
 
 extern std::atomic<bool> g_stop;
 // constinit: read directly, with no call to a thread-local initialiser.
 extern constinit thread_local ThreadState t_state VF_FAST_TLS;
 [[noreturn]] void throw_interrupted();
+void take_thread_state() noexcept;
 void tick();         // a watched thread's countdown ran out
 void end_stop() noexcept;
 
 }  // namespace detail
+
+// Takes now, once per thread, what unwinding will need on the calling thread.
+// glibc allocates the C++ runtime's exception state of a thread (thread-local
+// storage of a library loaded after the thread started) when the thread first
+// throws, and ends the process when that allocation fails: a thread that runs
+// out of memory, or is stopped, before it ever threw would die. So a call's
+// thread and the pool's threads take it before their work. A load and a
+// compare once done.
+inline void prepare_thread() noexcept {
+    if (!detail::t_state.ready) [[unlikely]]
+        detail::take_thread_state();
+}
 
 // The calling thread of one call, for the Watch's lifetime. Watches nest (a
 // hook may run a call of its own); a stop lasts until the Watch that asked
 // for it ends.
 class Watch {
 public:
-    Watch() noexcept { ++detail::t_state.depth; }
+    Watch() noexcept {
+        ++detail::t_state.depth;
+        prepare_thread();
+    }
     ~Watch() {
         if (detail::t_state.stop_depth == detail::t_state.depth--) detail::end_stop();
     }
+    // This Watch asked for the stop (its work may have ended before a poll
+    // threw: the host then still has a request to answer).
+    bool stopped() const noexcept { return detail::t_state.stop_depth == detail::t_state.depth; }
     Watch(const Watch&) = delete;
     Watch& operator=(const Watch&) = delete;
 };

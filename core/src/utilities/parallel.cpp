@@ -1,7 +1,9 @@
 #include "utilities/parallel.h"
 
 #include <pthread.h>
+#include <sys/mman.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -39,13 +41,112 @@ void watch_forks() {
 
 }  // namespace
 
-bool pool_available() {
-    if (g_forked_after_start.load(std::memory_order_relaxed)) return false;
-    if (!g_started.load(std::memory_order_relaxed)) {
-        watch_forks();
-        g_started.store(true);
+namespace detail {
+namespace {
+void start_driver() noexcept;
+}  // namespace
+}  // namespace detail
+
+namespace {
+
+// Starting the pool. A thread start that fails ends the process: the pool's
+// threads start one another and cannot report it, and a new thread that
+// throws before glibc could give it the C++ runtime's thread-local state
+// dies. So every thread of the pool starts at once, on first use, after a
+// check that their stacks fit in the address space, and takes that state
+// before it works (interrupt::prepare_thread); afterwards the pool makes no
+// thread. Without room the work runs on the calling thread, and a later
+// call tries again.
+
+// Address space a thread's start takes besides its stack (guard, thread
+// control block, thread-local blocks), generously.
+constexpr std::size_t kThreadOverhead = std::size_t{1} << 20;
+// How long the first use waits for every thread to come.
+constexpr auto kGatherWait = std::chrono::seconds(2);
+// The next try after a start found no room, not before.
+constexpr auto kRetryAfter = std::chrono::milliseconds(50);
+
+std::mutex g_start_mutex;
+std::chrono::steady_clock::time_point g_no_room_until{};
+// A cap at the threads that came, when some did not come in time; never freed.
+tbb::global_control* g_cap = nullptr;
+
+std::size_t default_stack_size() noexcept {
+    pthread_attr_t attr;
+    std::size_t size = std::size_t{8} << 20;
+    if (pthread_getattr_default_np(&attr) == 0) {
+        pthread_attr_getstacksize(&attr, &size);
+        pthread_attr_destroy(&attr);
     }
+    return size;
+}
+
+// True when `bytes` of address space can be mapped now.
+bool room_for(std::size_t bytes) noexcept {
+    void* p = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) return false;
+    munmap(p, bytes);
     return true;
+}
+
+// Runs one task per thread of the pool, each waiting until all have come (or
+// the wait ends), so the pool starts every thread now; each takes its state.
+// The number of threads that came, the calling one included.
+std::size_t gather(std::size_t threads) noexcept {
+#ifdef VF_PLAIN_THREAD_POOL
+    return threads;  // its threads start per split, and stop with it
+#endif
+    std::atomic<std::size_t> came{0};
+    const auto until = std::chrono::steady_clock::now() + kGatherWait;
+    try {
+        tbb::task_group_context own(tbb::task_group_context::isolated);
+        tbb::parallel_for(
+            tbb::blocked_range<std::size_t>(0, threads, 1),
+            [&](const tbb::blocked_range<std::size_t>&) {
+                interrupt::prepare_thread();
+                if (std::chrono::steady_clock::now() >= until) return;
+                came.fetch_add(1);
+                while (came.load() < threads && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+            },
+            tbb::simple_partitioner(), own);
+    } catch (...) {
+        // A thread failed to start (its room was taken meanwhile): the cap
+        // below keeps the pool at the threads that came.
+    }
+    return std::max<std::size_t>(1, came.load());
+}
+
+bool start_pool() noexcept {
+    std::lock_guard<std::mutex> lock(g_start_mutex);
+    if (g_started.load()) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < g_no_room_until) return false;
+    const auto threads = static_cast<std::size_t>(tbb::this_task_arena::max_concurrency());
+    const std::size_t stack = tbb::global_control::active_value(tbb::global_control::thread_stack_size);
+    if (!room_for((threads - 1) * (stack + kThreadOverhead) + default_stack_size() + kThreadOverhead)) {
+        g_no_room_until = now + kRetryAfter;
+        return false;
+    }
+    interrupt::prepare_thread();
+    watch_forks();
+    detail::start_driver();
+    const std::size_t came = gather(threads);
+    if (came < threads) {
+        try {
+            g_cap = new tbb::global_control(tbb::global_control::max_allowed_parallelism, came);
+        } catch (...) {
+        }
+    }
+    g_started.store(true);
+    return true;
+}
+
+}  // namespace
+
+bool pool_available() {
+    if (g_started.load(std::memory_order_relaxed)) [[likely]]
+        return !g_forked_after_start.load(std::memory_order_relaxed);
+    return start_pool();
 }
 
 std::size_t worker_count() {
@@ -65,6 +166,7 @@ namespace {
 // on first use; it never ends.
 class Driver {
 public:
+    // Throws std::system_error when the thread cannot start.
     Driver() { std::thread([this] { serve(); }).detach(); }
 
     // Takes the driver for one operation; false when another thread has it.
@@ -119,6 +221,7 @@ private:
     }
 
     void serve() {
+        interrupt::prepare_thread();
         auto posted = [&] { return work_.load(std::memory_order_acquire) != nullptr; };
         for (;;) {
             if (!spin_until(posted, kDriverSpin)) {
@@ -150,17 +253,23 @@ private:
     std::exception_ptr error_;
 };
 
-Driver& driver() {
-    static Driver* const d = new Driver();  // its thread lives as long as the process
-    return *d;
+// Made when the pool starts; its thread lives as long as the process. None
+// when the thread could not start: the watched caller then computes itself.
+std::atomic<Driver*> g_driver{nullptr};
+
+void start_driver() noexcept {
+    try {
+        g_driver.store(new Driver(), std::memory_order_release);
+    } catch (...) {
+    }
 }
 
 }  // namespace
 
 void run_for_watched(void (*run)(void*), void* context) {
-    Driver& d = driver();
-    if (!d.claim()) return run(context);
-    d.run(run, context);
+    Driver* d = g_driver.load(std::memory_order_acquire);
+    if (!d || !d->claim()) return run(context);
+    d->run(run, context);
 }
 
 void run_pieces_unstoppable(std::size_t pieces, void (*piece)(void*, std::size_t), void* context) noexcept {
@@ -214,8 +323,11 @@ struct WorkerLimit::Impl {
     tbb::global_control control;
 };
 
-WorkerLimit::WorkerLimit(std::size_t workers)
-    : impl_(new Impl{tbb::global_control(tbb::global_control::max_allowed_parallelism, workers < 1 ? 1 : workers)}) {}
+// The pool starts first, with all its threads, so that it needs none later.
+WorkerLimit::WorkerLimit(std::size_t workers) {
+    pool_available();
+    impl_.reset(new Impl{tbb::global_control(tbb::global_control::max_allowed_parallelism, workers < 1 ? 1 : workers)});
+}
 
 WorkerLimit::~WorkerLimit() = default;
 

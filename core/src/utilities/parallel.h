@@ -61,7 +61,9 @@ namespace vf::parallel {
 // forked child of a process that had started the pool.
 std::size_t worker_count();
 
-// True when work may be handed to the pool; marks the pool as started.
+// True when work may be handed to the pool. The first call starts it, with
+// all its threads at once (parallel.cpp); false while the address space has
+// no room for their stacks, and in a forked child of a started pool.
 bool pool_available();
 
 // Caps the pool's workers while the object lives (for benchmarks and tests).
@@ -122,8 +124,8 @@ void invoke_both(const F& f, const G& g) {
 template <class F, class G>
 void invoke_both(const F& f, const G& g) {
     bool ran_f = false, ran_g = false;
-    tbb::parallel_invoke([&] { interrupt::poll(), f(), ran_f = true; },
-                         [&] { interrupt::poll(), g(), ran_g = true; });
+    tbb::parallel_invoke([&] { interrupt::prepare_thread(), interrupt::poll(), f(), ran_f = true; },
+                         [&] { interrupt::prepare_thread(), interrupt::poll(), g(), ran_g = true; });
     if (!ran_f || !ran_g) {
         if (interrupt::stop_requested()) throw interrupt::Interrupted();
         throw std::runtime_error("parallel work cancelled after a failure elsewhere");
@@ -296,6 +298,31 @@ void for_each_piece_unstoppable(std::size_t count, std::size_t grain, const F& f
             (*x.f)(k * x.count / x.pieces, (k + 1) * x.count / x.pieces);
         },
         &context);
+}
+
+// As for_each_in_pieces, for items whose work has no bound the caller can
+// keep short (a neighbourhood as large as the whole input): a watched caller
+// hands the pieces to the driver and asks its hook while it waits, and f
+// polls itself.
+template <class F>
+void for_each_in_long_pieces(std::size_t count, std::size_t grain, const F& f) {
+    auto leaf = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) f(i);
+        return 0;
+    };
+    detail::reduce_top<int>(count, detail::grain_depth(count, grain), leaf, [](int, int) { return 0; }, true);
+}
+
+// f(i) for every i in [0, count), each item a task of its own: for a few
+// items of uneven, perhaps long, work (as map's), which a watched caller
+// hands to the driver, asking its hook while it waits.
+template <class F>
+void for_each_item(std::size_t count, const F& f) {
+    auto leaf = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) f(i);
+        return 0;
+    };
+    detail::reduce_top<int>(count, detail::full_depth(count), leaf, [](int, int) { return 0; }, true);
 }
 
 // f() and g() side by side; one after the other where the pool is not available.

@@ -17,8 +17,10 @@ namespace vf::py {
 
 // Translates the C++ exception in flight into a Python exception: a carried
 // Python error as it is, KernelError (and StaleHandleError) -> ValueError,
-// std::bad_alloc -> MemoryError (OutOfMemory's text after the method's name,
-// "Wire.Circle: ", of `full_name` "Wire.Circle()"),
+// std::bad_alloc and a thread that could not start -> MemoryError, its text
+// after the method's name ("Wire.Circle: " of `full_name` "Wire.Circle()"):
+// OutOfMemory's ("not enough memory for 9999999 vertices") or "not enough
+// memory"; the interpreter's MemoryError without a text is given the same;
 // an interruption -> whatever the SIGINT handler raises (KeyboardInterrupt
 // by default), any other -> RuntimeError or SystemError.
 void set_python_error_from_current_exception(const std::string* full_name = nullptr) noexcept;
@@ -27,12 +29,24 @@ void set_python_error_from_current_exception(const std::string* full_name = null
 // thread only) without running its handler. Once, at start-up.
 void watch_for_sigint() noexcept;
 
-// `full_name` ("Wire.Circle()") names the method in an OutOfMemory's text.
+// `full_name` ("Wire.Circle()") names the method in a MemoryError's text.
+// The interpreter's MemoryError without a text, when one is pending, gets
+// the method's name and "not enough memory".
+void name_memory_error(const std::string* full_name) noexcept;
+
+// A SIGINT that the watch took but that no poll turned into a stop (it came
+// after the work's last poll) is made pending again: the interpreter raises
+// it as the call returns, as if it had come a moment later.
+void sigint_again() noexcept;
+
 template <class F>
 PyObject* guarded(F&& f, const std::string* full_name = nullptr) noexcept {
     try {
         interrupt::Watch watch;  // ends before the handler below runs
-        return f();
+        PyObject* result = f();
+        if (!result) name_memory_error(full_name);
+        if (watch.stopped()) sigint_again();
+        return result;
     } catch (...) {
         set_python_error_from_current_exception(full_name);
         return nullptr;

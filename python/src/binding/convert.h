@@ -20,6 +20,7 @@
 #include "py.h"
 #include "topology/store.h"
 #include "topology/types.h"
+#include "utilities/interrupt.h"
 #include "utilities/vec3.h"
 
 namespace vf::py {
@@ -183,6 +184,7 @@ void for_each_item(PyObject* o, ItemName item_name, F&& f) {
         // An item's conversion may run Python code that changes the list, so
         // its length is read every step.
         for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(o); ++i) {
+            interrupt::poll_every<6>(static_cast<std::size_t>(i));
             Ref item(Py_NewRef(PySequence_Fast_GET_ITEM(o, i)));
             f(item.get());
         }
@@ -190,8 +192,9 @@ void for_each_item(PyObject* o, ItemName item_name, F&& f) {
     }
     if (!PySequence_Check(o)) cannot_convert(o, "Sequence");
     Ref it = check(PyObject_GetIter(o));
-    while (PyObject* next = PyIter_Next(it.get())) {
+    for (std::size_t i = 0; PyObject* next = PyIter_Next(it.get()); ++i) {
         Ref item(next);
+        interrupt::poll_every<6>(i);
         f(item.get());
     }
     if (PyErr_Occurred()) throw ErrorAlreadySet{};

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dictionary/dictionary_json.h"
+#include "utilities/interrupt.h"
 
 namespace vf::py {
 
@@ -81,6 +82,7 @@ bool convert_sequence(PyObject* o, int depth, DictionaryValue& out) {
         // A list may change while an item's conversion runs Python code, so its
         // length is read at every step and each item is held while converted.
         for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(o); ++i) {
+            interrupt::poll_every<4>(static_cast<std::size_t>(i));
             Ref item(Py_NewRef(PySequence_Fast_GET_ITEM(o, i)));
             items.push_back(convert(item.get(), depth + 1));
         }
@@ -92,6 +94,7 @@ bool convert_sequence(PyObject* o, int depth, DictionaryValue& out) {
         }
         while (PyObject* raw = PyIter_Next(it.get())) {
             Ref item(raw);
+            interrupt::poll_every<4>(items.size());
             items.push_back(convert(item.get(), depth + 1));
         }
         if (PyErr_Occurred()) {
@@ -172,8 +175,10 @@ PyObject* dict_value_to_python(const DictionaryValue& v) {
         case Tag::List: {
             const DictionaryValue::List& items = v.as_list();
             Ref list = check(PyList_New(static_cast<Py_ssize_t>(items.size())));
-            for (std::size_t i = 0; i < items.size(); ++i)
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                interrupt::poll_every<4>(i);
                 PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), dict_value_to_python(items[i]));
+            }
             return list.release();
         }
         case Tag::Dict: return dictionary_to_python(v.as_dict());
@@ -192,7 +197,10 @@ template <class F>
 PyObject* list_of_entries(const Dictionary& map, F&& item) {
     Ref list = check(PyList_New(static_cast<Py_ssize_t>(map.size())));
     Py_ssize_t i = 0;
-    for (const Dictionary::Entry& e : map) PyList_SET_ITEM(list.get(), i++, item(e));
+    for (const Dictionary::Entry& e : map) {
+        interrupt::poll_every<4>(static_cast<std::size_t>(i));
+        PyList_SET_ITEM(list.get(), i++, item(e));
+    }
     return list.release();
 }
 
@@ -211,8 +219,12 @@ PyObject* to_py(const DictValues& values) {
 PyObject* to_py(const PythonDict& d) { return dictionary_to_python(d.map); }
 
 PyObject* dictionary_to_python(const Dictionary& d) {
-    Ref dict = check(PyDict_New());
+    // Made at its full size: growing a dict of millions moves all its entries
+    // at once, where no poll can come.
+    Ref dict = check(_PyDict_NewPresized(static_cast<Py_ssize_t>(d.size())));
+    std::size_t i = 0;
     for (const Dictionary::Entry& e : d) {
+        interrupt::poll_every<4>(i++);
         Ref key = check(PyUnicode_FromStringAndSize(e.key.data(), static_cast<Py_ssize_t>(e.key.size())));
         Ref value(dict_value_to_python(e.value));
         if (PyDict_SetItem(dict.get(), key.get(), value.get()) < 0) throw ErrorAlreadySet{};

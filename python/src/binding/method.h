@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstddef>
+#include <new>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -47,6 +48,10 @@ template <class T>
 Param<T> convert_param(const MethodInfo& info, PyObject* const* slots, const bool* given, std::size_t i) {
     try {
         return From<Param<T>>::convert(slots[i], given[i]);
+    } catch (const interrupt::Interrupted&) {
+        throw;  // the call's, not the argument's: its handler runs once the call has unwound
+    } catch (const std::bad_alloc&) {
+        throw;  // named after the method
     } catch (...) {
         set_python_error_from_current_exception();
         wrap_argument_error(info.names[i].get());

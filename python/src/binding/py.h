@@ -53,6 +53,11 @@ inline Ref check(PyObject* o) {
     return Ref(o);
 }
 
+// The pending exception as one object (NULL when none), and back (the
+// object's reference is taken).
+PyObject* take_exception();
+void restore_exception(PyObject* exc);
+
 // The qualified name of an object's type, as Python shows it ("int", "Vertex").
 std::string type_qualname(PyObject* o);
 

@@ -10,6 +10,7 @@
 #include "binding/dictionary_object.h"
 #include "binding/method.h"
 #include "dictionary/dictionary_json.h"
+#include "utilities/interrupt.h"
 
 namespace vf::py {
 namespace {
@@ -57,7 +58,10 @@ Dictionary by_key_value(std::string key, Any value) {
 Dictionary by_keys_values(std::vector<std::string> keys, std::vector<Owned> values) {
     Dictionary d;
     const std::size_t n = std::min(keys.size(), values.size());
-    for (std::size_t i = 0; i < n; ++i) d.set(std::move(keys[i]), python_to_dict_value(values[i].ref.get()));
+    for (std::size_t i = 0; i < n; ++i) {
+        interrupt::poll_every<4>(i);
+        d.set(std::move(keys[i]), python_to_dict_value(values[i].ref.get()));
+    }
     return d;
 }
 
@@ -72,6 +76,7 @@ Dictionary by_python_dictionary(DictArg py_dict) {
     while (PyDict_Next(src, &pos, &key, &value)) {
         Ref hold_key(Py_NewRef(key)), hold_value(Py_NewRef(value));
         if (++seen > start_size) raise(PyExc_RuntimeError, "dictionary keys changed during iteration");
+        interrupt::poll_every<4>(static_cast<std::size_t>(seen));
         if (!PyUnicode_Check(key)) cannot_convert(key, "str");
         Py_ssize_t n = 0;
         const char* text = PyUnicode_AsUTF8AndSize(key, &n);

@@ -1,5 +1,6 @@
 // The Mesh class: a triangle mesh of its own, copied out of the store when the
 // object is made and never changed afterwards.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 #include "binding/store_access.h"
 #include "lib/class_registry.h"
 #include "mesh/mesh_generator.h"
+#include "utilities/interrupt.h"
 
 namespace vf::py {
 namespace {
@@ -70,12 +72,17 @@ void mesh_dealloc(PyObject* self) {
     Py_DECREF(type);
 }
 
-// The writers' texts are ASCII: copied into the str without decoding.
+// The writers' texts are ASCII: copied into the str without decoding, in
+// blocks with a poll between (a text may be gigabytes).
 PyObject* to_py(const AsciiText& t) {
-    PyObject* s = PyUnicode_New(static_cast<Py_ssize_t>(t.text.size()), 127);
-    if (!s) throw ErrorAlreadySet{};
-    std::memcpy(PyUnicode_DATA(s), t.text.data(), t.text.size());
-    return s;
+    constexpr std::size_t kBlock = std::size_t{1} << 24;
+    Ref s = check(PyUnicode_New(static_cast<Py_ssize_t>(t.text.size()), 127));
+    auto* out = static_cast<char*>(PyUnicode_DATA(s.get()));
+    for (std::size_t at = 0; at < t.text.size(); at += kBlock) {
+        interrupt::poll();
+        std::memcpy(out + at, t.text.data() + at, std::min(kBlock, t.text.size() - at));
+    }
+    return s.release();
 }
 
 NewMesh by_face(FaceHandle face) {
