@@ -17,6 +17,7 @@ import signal
 import statistics
 import subprocess
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "python", "tests"))
@@ -41,26 +42,37 @@ def answer(command):
         call()
         print("took", time.monotonic() - start, flush=True)
     elif command == "stop":
+        global replied
+        replied = False
         before = vf.store_stats()
         print("go", flush=True)
         start = time.monotonic()
         try:
             call()
-            print("finished", time.monotonic() - start, flush=True)
+            took = time.monotonic() - start
         except KeyboardInterrupt:
             stopped = time.monotonic()
             print("stopped", stopped, vf.store_stats() == before, flush=True)
+            replied = True
+            return True
+        print("finished", took, flush=True)
+        replied = True
     else:
         return False
     return True
 
 print("ready", flush=True)
-going = True
+going, replied = True, True
 while going:
+    command = ""
     try:
-        going = answer(sys.stdin.readline().strip())
-    except KeyboardInterrupt:  # a signal that came after the call had ended
-        pass
+        command = sys.stdin.readline().strip()
+        going = answer(command)
+    except KeyboardInterrupt:
+        # A signal that came after the call had ended, before its answer
+        # (or while the next command was awaited, which needs none).
+        if command == "stop" and not replied:
+            print("late", flush=True)
 """
 
 
@@ -79,8 +91,17 @@ def measure(name, trials, rng):
         child.stdin.write(command + "\n")
         child.stdin.flush()
 
-    def answer():
-        line = child.stdout.readline()
+    def answer(within=None):
+        # A child that does not answer in time is ended: the family is
+        # reported without figures rather than the run hanging.
+        watchdog = threading.Timer(within, child.kill) if within else None
+        if watchdog:
+            watchdog.start()
+        try:
+            line = child.stdout.readline()
+        finally:
+            if watchdog:
+                watchdog.cancel()
         if not line:
             raise RuntimeError(f"{name}: the child ended: {child.stderr.read()[-2000:]}")
         return line.split()
@@ -96,8 +117,8 @@ def measure(name, trials, rng):
             time.sleep(rng.uniform(0.02, max(0.03, min(0.9 * took, 3.0))))
             sent = time.monotonic()
             child.send_signal(signal.SIGINT)
-            reply = answer()
-            if reply[0] == "finished":
+            reply = answer(within=max(60.0, 5 * took))
+            if reply[0] in ("finished", "late"):
                 missed += 1
                 continue
             latencies.append(float(reply[1]) - sent)
@@ -123,7 +144,11 @@ def main():
     print(f"{'family':30s} {'call s':>7s} {'median ms':>10s} {'p95 ms':>8s} {'max ms':>8s}  store")
     worst = 0.0
     for name in names:
-        took, latencies, missed, kept = measure(name, args.trials, rng)
+        try:
+            took, latencies, missed, kept = measure(name, args.trials, rng)
+        except (RuntimeError, AssertionError) as e:
+            print(f"{name:30s} no answer: {str(e)[:200]}", flush=True)
+            continue
         if not latencies:
             print(f"{name:30s} {took:7.2f}   every call ended before its signal")
             continue
