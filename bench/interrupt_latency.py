@@ -29,50 +29,64 @@ TARGET = 0.1
 # answers "go", runs the call, and answers when and how it ended.
 CHILD = IMPORTS + """
 signal.signal(signal.SIGINT, signal.default_int_handler)
+# SIGINT is let through only while a call runs: a signal that comes while a
+# command is read would lose the command, one that comes after the call is
+# taken away before the answer.
+SIGINT = {{signal.SIGINT}}
+signal.pthread_sigmask(signal.SIG_BLOCK, SIGINT)
 {setup}
 def call():
     return {call}
+
+def drain():
+    signal.pthread_sigmask(signal.SIG_BLOCK, SIGINT)
+    if signal.SIGINT in signal.sigpending():
+        signal.sigwait(SIGINT)
 
 def answer(command):
     # Each command in a function of its own, its KeyboardInterrupt caught
     # where it is called: CPython 3.13.0 may raise a pending one at a loop's
     # back edge where the loop's own try does not catch it.
     if command == "time":
+        global whole
         start = time.monotonic()
         call()
-        print("took", time.monotonic() - start, flush=True)
+        took = time.monotonic() - start
+        # What a whole call adds, on a repeat (which may add less than the
+        # first: edges between the same vertices are shared).
+        first = vf.store_stats()
+        call()
+        whole = [b - a for a, b in zip(first, vf.store_stats())]
+        print("took", took, flush=True)
     elif command == "stop":
-        global replied
-        replied = False
+        drain()  # the last run's signal, should it have come after its call
         before = vf.store_stats()
         print("go", flush=True)
         start = time.monotonic()
         try:
+            signal.pthread_sigmask(signal.SIG_UNBLOCK, SIGINT)
             call()
+            drain()
             took = time.monotonic() - start
         except KeyboardInterrupt:
             stopped = time.monotonic()
-            print("stopped", stopped, vf.store_stats() == before, flush=True)
-            replied = True
+            drain()
+            # A signal that came once the call had returned finds its
+            # records made: the call ended first.
+            added = [b - a for a, b in zip(before, vf.store_stats())]
+            if any(added) and added == whole:
+                print("late", flush=True)
+            else:
+                print("stopped", stopped, not any(added), flush=True)
             return True
         print("finished", took, flush=True)
-        replied = True
     else:
         return False
     return True
 
 print("ready", flush=True)
-going, replied = True, True
-while going:
-    command = ""
-    try:
-        command = sys.stdin.readline().strip()
-        going = answer(command)
-    except KeyboardInterrupt:
-        # A signal that came after the call had ended, before its answer
-        # (or while the next command was awaited, which needs none).
-        if command == "stop" and not replied:
-            print("late", flush=True)
+while answer(sys.stdin.readline().strip()):
+    pass
 """
 
 
