@@ -70,6 +70,8 @@ def test_a_solid_on_a_face_of_a_cell_comes_back_itself(fresh, make, solid_first)
 @pytest.mark.parametrize("pattern, seed, offset", [
     ("(A+B)-B", 690, 1e4),   # a concave prism and a torus: open, volume 0
     ("A-(A*B)", 690, 1e4),   # the same pair: its mesh not watertight
+    ("(A+B)+A", 310, 1e9),   # a torus and a hip roof: a face of no area, walked out and back along its edges
+    ("(A+B)-B", 284, 1e10),  # a prism and a torus: the same
 ])
 def test_reuse_pairs_that_failed(fresh, pattern, seed, offset):
     outcome, detail = rc.reuse_case(manifold3d, pattern, rc.kinds_of(seed), seed, offset)

@@ -21,6 +21,25 @@ double signed_area(const std::vector<Point3>& ring, Point3 n) {
     return vec::dot(sum, n);
 }
 
+// Whether the ring is nothing but spikes: corners it walks out to and
+// straight back from (their neighbours are one vertex), dropped with one of
+// the two passes of that vertex in turn, leave fewer than three corners. Such
+// a ring encloses nothing. (A spike on a ring that encloses something stays:
+// it joins a corner where another face touches.)
+bool only_spikes(std::vector<std::uint32_t> r) {
+    for (std::size_t i = 0; r.size() >= 3 && i < r.size();) {
+        const std::size_t m = r.size(), before = (i + m - 1) % m, after = (i + 1) % m;
+        if (r[before] != r[after]) {
+            ++i;
+            continue;
+        }
+        r.erase(r.begin() + static_cast<std::ptrdiff_t>(std::max(i, after)));
+        r.erase(r.begin() + static_cast<std::ptrdiff_t>(std::min(i, after)));
+        i = i == 0 ? 0 : i - 1;  // the corner before may be a spike's tip now
+    }
+    return r.size() < 3;
+}
+
 }  // namespace
 
 std::vector<Loops> faces_of_ring(std::vector<std::uint32_t> ring, const std::vector<Point3>& points, Point3 n) {
@@ -28,6 +47,7 @@ std::vector<Loops> faces_of_ring(std::vector<std::uint32_t> ring, const std::vec
     while (!todo.empty()) {
         std::vector<std::uint32_t> r = std::move(todo.back());
         todo.pop_back();
+        if (only_spikes(r)) continue;
         const std::size_t m = r.size();
         // Positions i < j where r[i] -> r[i+1] and r[j] -> r[j+1] are the
         // same edge both ways; long rings look the edges up by hash.
@@ -57,7 +77,7 @@ std::vector<Loops> faces_of_ring(std::vector<std::uint32_t> ring, const std::vec
         for (auto* loop : {&a, &b})
             if (loop->size() >= 3) todo.push_back(std::move(*loop));
     }
-    if (loops.size() == 1) return {std::move(loops)};
+    if (loops.size() <= 1) return loops.empty() ? std::vector<Loops>{} : std::vector<Loops>{std::move(loops)};
     // Loops running the outline's way round are outlines, the others holes,
     // each in the outline that holds its first corner.
     std::vector<Loops> faces;

@@ -13,8 +13,10 @@ namespace vf::Boolean {
 using Loops = std::vector<std::vector<std::uint32_t>>;
 
 // The faces the ring's loops make, each as its outline followed by the holes
-// inside it; a ring without a slit is one face of one loop. Corners are
-// indices into `points`; `n` is the normal of the ring's plane.
+// inside it; a ring without a slit is one face of one loop, and a ring (or
+// loop) that only walks out to corners and straight back (spikes) encloses
+// nothing and makes no face. Corners are indices into `points`; `n` is the
+// normal of the ring's plane.
 std::vector<Loops> faces_of_ring(std::vector<std::uint32_t> ring, const std::vector<Point3>& points, Point3 n);
 
 }  // namespace vf::Boolean
