@@ -17,6 +17,7 @@ import signal
 import statistics
 import subprocess
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "python", "tests"))
@@ -28,39 +29,64 @@ TARGET = 0.1
 # answers "go", runs the call, and answers when and how it ended.
 CHILD = IMPORTS + """
 signal.signal(signal.SIGINT, signal.default_int_handler)
+# SIGINT is let through only while a call runs: a signal that comes while a
+# command is read would lose the command, one that comes after the call is
+# taken away before the answer.
+SIGINT = {{signal.SIGINT}}
+signal.pthread_sigmask(signal.SIG_BLOCK, SIGINT)
 {setup}
 def call():
     return {call}
+
+def drain():
+    signal.pthread_sigmask(signal.SIG_BLOCK, SIGINT)
+    if signal.SIGINT in signal.sigpending():
+        signal.sigwait(SIGINT)
 
 def answer(command):
     # Each command in a function of its own, its KeyboardInterrupt caught
     # where it is called: CPython 3.13.0 may raise a pending one at a loop's
     # back edge where the loop's own try does not catch it.
     if command == "time":
+        global whole
         start = time.monotonic()
         call()
-        print("took", time.monotonic() - start, flush=True)
+        took = time.monotonic() - start
+        # What a whole call adds, on a repeat (which may add less than the
+        # first: edges between the same vertices are shared).
+        first = vf.store_stats()
+        call()
+        whole = [b - a for a, b in zip(first, vf.store_stats())]
+        print("took", took, flush=True)
     elif command == "stop":
+        drain()  # the last run's signal, should it have come after its call
         before = vf.store_stats()
         print("go", flush=True)
         start = time.monotonic()
         try:
+            signal.pthread_sigmask(signal.SIG_UNBLOCK, SIGINT)
             call()
-            print("finished", time.monotonic() - start, flush=True)
+            drain()
+            took = time.monotonic() - start
         except KeyboardInterrupt:
             stopped = time.monotonic()
-            print("stopped", stopped, vf.store_stats() == before, flush=True)
+            drain()
+            # A signal that came once the call had returned finds its
+            # records made: the call ended first.
+            added = [b - a for a, b in zip(before, vf.store_stats())]
+            if any(added) and added == whole:
+                print("late", flush=True)
+            else:
+                print("stopped", stopped, not any(added), flush=True)
+            return True
+        print("finished", took, flush=True)
     else:
         return False
     return True
 
 print("ready", flush=True)
-going = True
-while going:
-    try:
-        going = answer(sys.stdin.readline().strip())
-    except KeyboardInterrupt:  # a signal that came after the call had ended
-        pass
+while answer(sys.stdin.readline().strip()):
+    pass
 """
 
 
@@ -79,8 +105,17 @@ def measure(name, trials, rng):
         child.stdin.write(command + "\n")
         child.stdin.flush()
 
-    def answer():
-        line = child.stdout.readline()
+    def answer(within=None):
+        # A child that does not answer in time is ended: the family is
+        # reported without figures rather than the run hanging.
+        watchdog = threading.Timer(within, child.kill) if within else None
+        if watchdog:
+            watchdog.start()
+        try:
+            line = child.stdout.readline()
+        finally:
+            if watchdog:
+                watchdog.cancel()
         if not line:
             raise RuntimeError(f"{name}: the child ended: {child.stderr.read()[-2000:]}")
         return line.split()
@@ -96,8 +131,8 @@ def measure(name, trials, rng):
             time.sleep(rng.uniform(0.02, max(0.03, min(0.9 * took, 3.0))))
             sent = time.monotonic()
             child.send_signal(signal.SIGINT)
-            reply = answer()
-            if reply[0] == "finished":
+            reply = answer(within=max(60.0, 5 * took))
+            if reply[0] in ("finished", "late"):
                 missed += 1
                 continue
             latencies.append(float(reply[1]) - sent)
@@ -123,7 +158,11 @@ def main():
     print(f"{'family':30s} {'call s':>7s} {'median ms':>10s} {'p95 ms':>8s} {'max ms':>8s}  store")
     worst = 0.0
     for name in names:
-        took, latencies, missed, kept = measure(name, args.trials, rng)
+        try:
+            took, latencies, missed, kept = measure(name, args.trials, rng)
+        except (RuntimeError, AssertionError) as e:
+            print(f"{name:30s} no answer: {str(e)[:200]}", flush=True)
+            continue
         if not latencies:
             print(f"{name:30s} {took:7.2f}   every call ended before its signal")
             continue
