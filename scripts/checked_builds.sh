@@ -21,12 +21,17 @@ ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1" \
     ctest --test-dir "$ROOT/build/asan" --output-on-failure --no-tests=error -j "$jobs"
 
 # The ThreadSanitizer build runs beside the Python tests and the fuzzers,
-# which use few cores.
+# which then take half the cores; when it is built already (the test command
+# builds it in the background), they take them all.
 # It runs in a session of its own, so that a failing step can stop all of it.
 setsid bash -c 'cmake --preset tsan -DVF_WARNINGS_AS_ERRORS=ON >/dev/null && cmake --build "$1/build/tsan" -j "$2"' _ "$ROOT" "$jobs" \
     >"$ROOT/build/tsan-build.log" 2>&1 &
 tsan_build=$!
 trap 'kill -- -"$tsan_build" 2>/dev/null || true' EXIT
+# A build with nothing to compile ends within seconds.
+for _ in $(seq 10); do kill -0 "$tsan_build" 2>/dev/null || break; sleep 1; done
+pytest_jobs="$((jobs / 2 > 0 ? jobs / 2 : 1))"
+kill -0 "$tsan_build" 2>/dev/null || pytest_jobs="$jobs"
 
 echo "== Python tests under AddressSanitizer"
 # The interpreter is not built with the sanitizer: its runtime is preloaded,
@@ -39,8 +44,7 @@ echo "== Python tests under AddressSanitizer"
     export PYTHONMALLOC=malloc PYTHONPATH="$ROOT/build/asan/python"
     "$python" -c "import vornalith_fast, sys; sys.exit('build/asan' not in vornalith_fast.__file__)" ||
         { echo "the sanitized module is not the one imported" >&2; exit 1; }
-    # Half the cores: the ThreadSanitizer build runs beside.
-    "$python" -m pytest -q -p no:cacheprovider -n "$((jobs / 2 > 0 ? jobs / 2 : 1))" python/tests
+    "$python" -m pytest -q -p no:cacheprovider -n "$pytest_jobs" python/tests
 )
 
 echo "== fuzzing, ${fuzz_seconds} s per target"

@@ -3,7 +3,7 @@
 # builds the module for every CPython 3.11+ found and runs the Python tests,
 # then on the newest one the type stub's checks (stub_check.sh), the manylinux
 # wheel in a fresh environment (wheel_check.sh) and the sanitizer and fuzzing
-# passes (checked_builds.sh), whose AddressSanitizer build compiles in the
+# passes (checked_builds.sh), whose sanitizer builds compile in the
 # background from the start of the Python steps.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_system_packages $CHECKED_BUILD_PACKAGES
@@ -29,15 +29,16 @@ newest="$(echo "$pythons" | tail -n 1 | cut -d' ' -f1)"
 newest_venv="$ROOT/.venv/$newest"
 [ -x "$newest_venv/bin/python" ] || "$(echo "$pythons" | tail -n 1 | cut -d' ' -f2)" -m venv "$newest_venv"
 
-# The sanitizer build needs nothing of what follows: it compiles at low
+# The sanitizer builds need nothing of what follows: they compile at low
 # priority beside the module builds, demos, Python tests, stub and wheel
 # checks, on the cores their downloads and single-threaded steps leave idle.
-# checked_builds.sh then configures it alike and finds it built (a failed build
-# is run again there, which shows its errors).
-setsid nice -n 10 bash -c 'cmake --preset asan -DPython_EXECUTABLE="$1" -DVF_WARNINGS_AS_ERRORS=ON >/dev/null && cmake --build "$2/build/asan" -j "$3"' \
-    _ "$newest_venv/bin/python" "$ROOT" "$jobs" >"$ROOT/build/asan-build.log" 2>&1 &
-asan_build=$!
-trap 'kill -- -"$asan_build" 2>/dev/null || true' EXIT
+# checked_builds.sh then configures them alike and finds them built (a failed
+# build is run again there, which shows its errors).
+setsid nice -n 10 bash -c 'cmake --preset asan -DPython_EXECUTABLE="$1" -DVF_WARNINGS_AS_ERRORS=ON >/dev/null && cmake --build "$2/build/asan" -j "$3" &&
+    cmake --preset tsan -DVF_WARNINGS_AS_ERRORS=ON >/dev/null && cmake --build "$2/build/tsan" -j "$3"' \
+    _ "$newest_venv/bin/python" "$ROOT" "$jobs" >"$ROOT/build/sanitizer-builds.log" 2>&1 &
+sanitizer_builds=$!
+trap 'kill -- -"$sanitizer_builds" 2>/dev/null || true' EXIT
 while read -r version python; do
     build_into_venv "$version" "$python" "pytest pytest-xdist hypothesis numpy scikit-learn plotly networkx shapely trimesh manifold3d mypy pyright[nodejs]"
     echo "== demo on CPython $version"
@@ -50,6 +51,6 @@ echo "== type stub on CPython $newest"
 bash "$ROOT/scripts/stub_check.sh" "$ROOT/.venv/$newest/bin/python"
 echo "== manylinux wheel on CPython $newest"
 bash "$ROOT/scripts/wheel_check.sh" "$ROOT/.venv/$newest/bin/python"
-wait "$asan_build" || true
+wait "$sanitizer_builds" || true
 trap - EXIT
 bash "$ROOT/scripts/checked_builds.sh" "$ROOT/.venv/$newest/bin/python"
