@@ -11,6 +11,7 @@
 #include "topology/face.h"
 #include "topology/face_batch.h"
 #include "topology/views.h"
+#include "utilities/interrupt.h"
 #include "utilities/parallel.h"
 
 namespace vf::Boolean {
@@ -159,6 +160,7 @@ private:
         std::vector<std::uint32_t> first_polygon(sources_);
         std::vector<std::uint32_t> single;  // sources of one polygon
         for (std::uint32_t k = 0, o = 0; k < sources_; o += inputs_.per_face[k++]) {
+            interrupt::poll_every(k);
             first_polygon[k] = o;
             if (whole_[k] || inputs_.per_face[k] == 0 || k >= inputs_.reversed_from || only[k] == kMany ||
                 !(inputs_.chained.empty() || inputs_.chained[k]))
@@ -176,6 +178,7 @@ private:
         {
             const ReadView<TopologyKind::Vertex> view(s_);
             for (const std::uint32_t k : single) {
+                interrupt::poll();
                 const std::uint32_t o = first_polygon[k];
                 Outline& out = outlines.emplace_back(Outline{k, {}, {}});
                 for (std::uint32_t c = inputs_.corner_start[o]; c < inputs_.corner_start[o + 1]; ++c)
@@ -188,6 +191,7 @@ private:
         std::sort(by_x.begin(), by_x.end());
         constexpr double kReach = 2.0 * kWeldDistance;
         for (const std::uint32_t f : rings) {
+            interrupt::poll();
             std::vector<std::uint32_t>& ring = w_.faces[f];
             const std::size_t m = ring.size();
             for (std::size_t r = 0; r < m && !whole_[w_.source[f]]; ++r) {
