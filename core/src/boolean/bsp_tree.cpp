@@ -275,50 +275,52 @@ private:
         recycle(work.list);
     }
 
-    // The sides of the list's entries relative to the first one's plane, by
-    // their spheres alone (it is the quadratic part for convex cells):
-    // corners are read only for the undecided.
-    void sphere_scan(const std::vector<Entry>& list) {
+    // The sides of the list's entries relative to the first one's plane: by
+    // their spheres alone where those lie clear of it (it is the quadratic
+    // part for convex cells), by their corners for the few others, a polygon
+    // lying in that plane by in_one_plane included. Whether any lies in it.
+    bool scan_sides(const std::vector<Entry>& list) {
         const ClipPolygon& splitter = wholes_[piece(list[0].piece).whole];
         const Point3 pp = splitter.plane_point, n = splitter.plane_normal;
         const std::size_t count = list.size();
         sides_.resize(count);
+        undecided_.clear();
         const double node_slack = 1e-13 * norm1(pp);
         for (std::size_t k = 1; k < count; ++k) {
             const Ball& ball = list[k].ball;
             const double dc = distance(ball.centre, pp, n);
             const double slack = ball.slack + node_slack;
-            sides_[k] = dc > slack ? kFront : dc < -slack ? kBack : kUndecided;
+            const std::uint8_t side = dc > slack ? kFront : dc < -slack ? kBack : kUndecided;
+            sides_[k] = side;
+            if (side == kUndecided) undecided_.push_back(static_cast<std::uint32_t>(k));
         }
-    }
-
-    // The side of entry k (k > 0) relative to the first one's plane, a polygon
-    // lying in that plane by in_one_plane included.
-    PlaneSide side_of(const std::vector<Entry>& list, std::size_t k) const {
-        if (sides_[k] != kUndecided) return sides_[k] == kFront ? PlaneSide::Front : PlaneSide::Back;
-        const ClipPolygon& splitter = wholes_[piece(list[0].piece).whole];
-        const ClipPolygon& p = *piece(list[k].piece).polygon;
-        const PlaneSide side = classify(p.points, splitter.plane_point, splitter.plane_normal);
-        if (side != PlaneSide::Coplanar && Boolean::in_one_plane(splitter, p, off_)) return PlaneSide::Coplanar;
-        return side;
+        bool any = false;
+        for (const std::uint32_t k : undecided_) {
+            const ClipPolygon& p = *piece(list[k].piece).polygon;
+            PlaneSide side = classify(p.points, pp, n);
+            if (side != PlaneSide::Coplanar && Boolean::in_one_plane(splitter, p, off_)) side = PlaneSide::Coplanar;
+            sides_[k] = static_cast<std::uint8_t>(side);
+            any = any || side == PlaneSide::Coplanar;
+        }
+        return any;
     }
 
     // A thin polygon's plane leans by the rounding of its corners over its
     // width: where the list holds a wider polygon in the first one's plane,
     // that one goes first, and the node takes its plane.
     void widest_first(std::vector<Entry>& list) {
-        sphere_scan(list);
+        if (!scan_sides(list)) return;
         std::size_t widest = 0;
         double width = -1.0;
-        for (std::size_t k = 1; k < list.size(); ++k) {
-            if (sides_[k] != kUndecided || side_of(list, k) != PlaneSide::Coplanar) continue;
+        for (const std::uint32_t k : undecided_) {
+            if (sides_[k] != static_cast<std::uint8_t>(PlaneSide::Coplanar)) continue;
             if (width < 0.0) width = Boolean::width_of(wholes_[piece(list[0].piece).whole].points);
             const double w = Boolean::width_of(wholes_[piece(list[k].piece).whole].points);
             if (w > width) width = w, widest = k;
         }
         if (widest == 0) return;
         std::swap(list[0], list[widest]);
-        sphere_scan(list);
+        scan_sides(list);
     }
 
     // A node whose splitter is the first polygon of its list, or the widest
@@ -337,7 +339,7 @@ private:
         for (std::size_t k = 1; k < count; ++k) {
             const Entry& entry = work.list[k];
             const std::uint32_t i = entry.piece;
-            const PlaneSide side = side_of(work.list, k);
+            const auto side = static_cast<PlaneSide>(sides_[k]);
             if (side == PlaneSide::Coplanar) {
                 coplanar.push_back(piece(i).whole);
                 grow(extent, piece(i).box);
@@ -364,7 +366,10 @@ private:
 
     static double coordinate(Point3 p, int k) { return k == 0 ? p.x : k == 1 ? p.y : p.z; }
 
-    enum : std::uint8_t { kFront, kBack, kUndecided };
+    // A side by the spheres, or (once the corners are read) a PlaneSide.
+    static constexpr auto kFront = static_cast<std::uint8_t>(PlaneSide::Front);
+    static constexpr auto kBack = static_cast<std::uint8_t>(PlaneSide::Back);
+    static constexpr std::uint8_t kUndecided = 4;
     std::atomic<std::size_t>& made_;
     const Questions* questions_;
     const std::vector<ClipPolygon>& wholes_;
@@ -374,6 +379,7 @@ private:
     std::deque<ClipPolygon> fragments_;
     std::vector<std::vector<Entry>> spare_;
     std::vector<std::uint8_t> sides_;
+    std::vector<std::uint32_t> undecided_;  // entries the spheres left to the corners
     std::vector<double> along_, positions_;
     std::vector<std::ptrdiff_t> through_;
     std::vector<Entry> sample_;

@@ -7,6 +7,7 @@
 #include "topology/cell.h"
 #include "topology/shell.h"
 #include "topology/shell_sides.h"
+#include "utilities/parallel.h"
 
 namespace vf::Boolean {
 namespace {
@@ -46,12 +47,19 @@ double face_volume(const FaceRings& rings, std::size_t i, Point3 o) {
 std::vector<std::uint8_t> shells_turned_round(const FaceRings& rings, const std::vector<std::size_t>& shell_end,
                                               std::size_t faces) {
     std::vector<std::uint8_t> reversed;
+    std::vector<double> terms;
     for (std::size_t k = 0, begin = 0; k < shell_end.size() && shell_end[k] <= faces; begin = shell_end[k++]) {
         if (begin == shell_end[k]) continue;
         const std::span<const Point3> outline = ring_of(rings, begin, 0);
         const Point3 origin = outline.empty() ? Point3{} : outline[0];
+        // The faces' terms on the pool, added up in list order.
+        const std::size_t count = shell_end[k] - begin;
+        terms.resize(count);
+        constexpr std::size_t kFacesPerTask = 2048;
+        parallel::for_each_in_pieces(count, kFacesPerTask,
+                                     [&](std::size_t i) { terms[i] = face_volume(rings, begin + i, origin); });
         double volume = 0.0;
-        for (std::size_t i = begin; i < shell_end[k]; ++i) volume += face_volume(rings, i, origin);
+        for (const double term : terms) volume += term;
         if (!(k == 0 ? volume < 0.0 : volume > 0.0)) continue;
         reversed.resize(faces, 0);
         std::fill(reversed.begin() + static_cast<std::ptrdiff_t>(begin),

@@ -71,10 +71,6 @@ namespace vf::Boolean {
 
 namespace {
 
-// The planes of polygons this far from parallel separate too much for any
-// rounding to tilt one into the other.
-constexpr double kLoose = 1e-3;
-
 // Whether the corners of `thin` lie within `off` of the other polygon's
 // plane, and the planes lean by no more than the rounding of those corners
 // tilts a plane over `thin`'s width.
@@ -101,9 +97,7 @@ double width_of(std::span<const Point3> points) {
     return longest > 0.0 ? vec::length(twice) / longest : 0.0;
 }
 
-bool in_one_plane(const ClipPolygon& a, const ClipPolygon& b, double off) {
-    const double cosine = std::fabs(vec::dot(a.plane_normal, b.plane_normal));
-    if (!(cosine > 1.0 - kLoose * kLoose)) return false;
+bool one_plane_when_parallel(const ClipPolygon& a, const ClipPolygon& b, double cosine, double off) {
     return leans_into(a, b, cosine, off) || leans_into(b, a, cosine, off);
 }
 

@@ -6,6 +6,7 @@
 // from. A signed distance within the band |d| <= 1e-10 counts for neither side.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -86,7 +87,17 @@ double width_of(std::span<const Point3> points);
 // partition trees and the clipping decide by this one test, so that a piece
 // of a face meets, at the node of a thin polygon, the polygons of its own
 // plane that the tree holds.
-bool in_one_plane(const ClipPolygon& a, const ClipPolygon& b, double off);
+// The planes of polygons this far from parallel separate too much for any
+// rounding to tilt one into the other.
+inline constexpr double kLoose = 1e-3;
+// in_one_plane for planes within kLoose of parallel (`cosine` between their normals).
+bool one_plane_when_parallel(const ClipPolygon& a, const ClipPolygon& b, double cosine, double off);
+// Inline, as most pairs it is asked about are far from parallel.
+inline bool in_one_plane(const ClipPolygon& a, const ClipPolygon& b, double off) {
+    const double cosine = std::fabs(vec::dot(a.plane_normal, b.plane_normal));
+    if (!(cosine > 1.0 - kLoose * kLoose)) return false;
+    return one_plane_when_parallel(a, b, cosine, off);
+}
 
 }  // namespace Boolean
 }  // namespace vf

@@ -147,6 +147,18 @@ private:
         for (std::uint32_t k = 0; k < sources_; ++k)
             if (!whole_[k] && only[k] < kMany) rings.push_back(only[k]);
         if (rings.empty()) return;
+        constexpr double kReach = 2.0 * kWeldDistance;
+        // An outline is only ever tried from a ring corner within reach of
+        // its first corner: the many faces far from every ring are never
+        // read whole. Twice the reach, so rounding keeps no candidate out.
+        std::vector<double> ring_x;
+        for (const std::uint32_t f : rings)
+            for (const std::uint32_t c : w_.faces[f]) ring_x.push_back(w_.points[c].x);
+        std::sort(ring_x.begin(), ring_x.end());
+        auto near_a_ring = [&](double x) {
+            const auto it = std::lower_bound(ring_x.begin(), ring_x.end(), x - 2.0 * kReach);
+            return it != ring_x.end() && *it <= x + 2.0 * kReach;
+        };
         // The input faces that may stand there: not turned round, read as
         // they are, and nothing of them kept but that ring. A face of one
         // polygon has its corners in the input list; another is read
@@ -170,7 +182,8 @@ private:
                 continue;
             }
             const Face::Rings input = Face::rings(s_, inputs_.faces[k]);
-            if (input.size() != 1) continue;
+            if (input.size() != 1 || input.ring(0).empty() || !near_a_ring(frame_.to_local(input.ring(0)[0]).x))
+                continue;
             Outline& out = outlines.emplace_back(Outline{k, {}, {}});
             for (const Point3& p : input.ring(0)) out.at.push_back(frame_.to_local(p));
             out.vertices.assign(input.ring_vertices(0).begin(), input.ring_vertices(0).end());
@@ -180,8 +193,12 @@ private:
             for (const std::uint32_t k : single) {
                 interrupt::poll();
                 const std::uint32_t o = first_polygon[k];
+                const std::uint32_t first = inputs_.corner_start[o];
+                if (first == inputs_.corner_start[o + 1] ||
+                    !near_a_ring(frame_.to_local(view.point(inputs_.corners[first])).x))
+                    continue;
                 Outline& out = outlines.emplace_back(Outline{k, {}, {}});
-                for (std::uint32_t c = inputs_.corner_start[o]; c < inputs_.corner_start[o + 1]; ++c)
+                for (std::uint32_t c = first; c < inputs_.corner_start[o + 1]; ++c)
                     out.at.push_back(frame_.to_local(view.point(inputs_.corners[c])));
             }
         }
@@ -189,7 +206,6 @@ private:
         for (std::uint32_t i = 0; i < outlines.size(); ++i)
             if (!outlines[i].at.empty()) by_x.emplace_back(outlines[i].at[0].x, i);
         std::sort(by_x.begin(), by_x.end());
-        constexpr double kReach = 2.0 * kWeldDistance;
         for (const std::uint32_t f : rings) {
             interrupt::poll();
             std::vector<std::uint32_t>& ring = w_.faces[f];

@@ -25,7 +25,12 @@ double magnitude(std::span<const Point3> points) {
     return m;
 }
 
-NewellSum newell(std::span<const Point3> ring) {
+namespace {
+
+// The Newell sum of a ring; its bounds (magnitude and walk) only when asked,
+// the vector the same either way.
+template <bool kBounds>
+NewellSum newell_sum(std::span<const Point3> ring) {
     const std::size_t n = ring.size();
     NewellSum out;
     if (n < 3) return out;
@@ -33,14 +38,14 @@ NewellSum newell(std::span<const Point3> ring) {
     double nx = 0.0, ny = 0.0, nz = 0.0, walk = 0.0, m = 0.0;
     // One term per point a and its successor b; a's magnitude is read with it.
     auto term = [&](Point3 a, Point3 b) {
-        m = widen(m, magnitude(a));
+        if constexpr (kBounds) m = widen(m, magnitude(a));
         a = vec::sub(a, origin);
         b = vec::sub(b, origin);
         const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
         nx += dy * (a.z + b.z);
         ny += dz * (a.x + b.x);
         nz += dx * (a.y + b.y);
-        walk += (std::fabs(dx) + std::fabs(dy)) + std::fabs(dz);
+        if constexpr (kBounds) walk += (std::fabs(dx) + std::fabs(dy)) + std::fabs(dz);
     };
     for (std::size_t i = 0; i + 1 < n; ++i) term(ring[i], ring[i + 1]);
     term(ring[n - 1], ring[0]);
@@ -50,7 +55,11 @@ NewellSum newell(std::span<const Point3> ring) {
     return out;
 }
 
-Point3 newell_vector(std::span<const Point3> ring) { return newell(ring).vector; }
+}  // namespace
+
+NewellSum newell(std::span<const Point3> ring) { return newell_sum<true>(ring); }
+
+Point3 newell_vector(std::span<const Point3> ring) { return newell_sum<false>(ring).vector; }
 
 double zero_area_threshold(const NewellSum& sum) {
     // Moving each point by e changes the Newell vector by at most

@@ -11,6 +11,7 @@
 #include "topology/wire.h"
 #include "topology/write_plan.h"
 #include "utilities/interrupt.h"
+#include "utilities/parallel.h"
 
 namespace vf::FaceBatch {
 namespace {
@@ -85,20 +86,18 @@ Planned plan_faces(Plan& p) {
 std::vector<std::uint8_t> shells_closed(const TopologyStore& s, const Plan& p, const Planned& planned,
                                         const CellShells& cell) {
     using K = TopologyKind;
-    ReadView<K::Face, K::Wire, K::Edge, K::Vertex> view(s);
+    using View = ReadView<K::Face, K::Wire, K::Edge, K::Vertex>;
     const auto existing = static_cast<std::uint32_t>(p.existing.size());
-    const std::size_t vertex_base = view.count<K::Vertex>(), edge_base = view.count<K::Edge>();
-    if (vertex_base + p.new_points.size() > kNone || edge_base + planned.side_edges.size() > kNone)
-        throw KernelError("face batch: too many records");
-    for (VertexHandle v : p.existing) view.at(v);  // before any pair's edge is looked up
+    std::size_t vertex_base = 0, edge_base = 0;
+    {
+        const View view(s);
+        vertex_base = view.count<K::Vertex>(), edge_base = view.count<K::Edge>();
+        if (vertex_base + p.new_points.size() > kNone || edge_base + planned.side_edges.size() > kNone)
+            throw KernelError("face batch: too many records");
+        for (VertexHandle v : p.existing) view.at(v);  // before any pair's edge is looked up
+    }
     auto vertex = [&](std::uint32_t v) {
         return v < existing ? p.existing[v].index : static_cast<std::uint32_t>(vertex_base + planned.made_as[v - existing]);
-    };
-    auto side_edge = [&](std::uint32_t a, std::uint32_t b, std::uint32_t planned_edge) {
-        if (a < existing && b < existing)
-            if (const std::optional<EdgeHandle> e = detail::find_shared_edge(s, p.existing[a], p.existing[b]))
-                return e->index;
-        return static_cast<std::uint32_t>(edge_base + planned_edge);
     };
     // Where each new face's rings and sides begin.
     std::vector<std::uint32_t> first_side(p.face_end.size() + 1, 0);
@@ -110,27 +109,46 @@ std::vector<std::uint8_t> shells_closed(const TopologyStore& s, const Plan& p, c
     }
     const auto kept = static_cast<std::uint32_t>(cell.kept.size());
     std::vector<std::uint8_t> closed(cell.shell_end.size());
-    ShellSides::Passes passes;
-    for (std::size_t sh = 0, i = 0; sh < cell.shell_end.size(); i = cell.shell_end[sh++]) {
-        passes = {};
-        for (std::uint32_t place = 0; i < cell.shell_end[sh]; ++i, ++place) {
-            interrupt::poll_every<6>(i);
-            const std::uint32_t f = cell.faces[i];
-            if (f < kept) {
-                Walk::face_wires(view, cell.kept[f], [&](WireHandle w) { ShellSides::add_wire(view, w, place, passes); });
-                continue;
+    // Each shell's passes are read on the pool in pieces of faces, each
+    // piece under a view of its own; the test reads the pieces in order.
+    constexpr std::size_t kFacesPerPiece = 1024;
+    std::vector<ShellSides::Passes> pieces;
+    for (std::size_t sh = 0, first = 0; sh < cell.shell_end.size(); first = cell.shell_end[sh++]) {
+        const std::size_t count = cell.shell_end[sh] - first;
+        pieces.assign((count + kFacesPerPiece - 1) / kFacesPerPiece, {});
+        parallel::for_each_in_pieces(pieces.size(), 1, [&](std::size_t k) {
+            const View view(s);
+            // A side between two existing vertices is the edge made for
+            // sharing between them if there is one, as the write finds it.
+            auto side_edge = [&](std::uint32_t a, std::uint32_t b, std::uint32_t planned_edge) {
+                if (a < existing && b < existing)
+                    if (const std::optional<EdgeHandle> e = detail::find_shared_edge(s, p.existing[a], p.existing[b]))
+                        return e->index;
+                return static_cast<std::uint32_t>(edge_base + planned_edge);
+            };
+            ShellSides::Passes& passes = pieces[k];
+            const std::size_t from = k * kFacesPerPiece, to = std::min(count, from + kFacesPerPiece);
+            passes.reserve(4 * (to - from));
+            for (std::size_t at = from; at < to; ++at) {
+                interrupt::poll_every<6>(at);
+                const auto place = static_cast<std::uint32_t>(at);
+                const std::uint32_t f = cell.faces[first + at];
+                if (f < kept) {
+                    Walk::face_wires(view, cell.kept[f], [&](WireHandle w) { ShellSides::add_wire(view, w, place, passes); });
+                    continue;
+                }
+                const std::uint32_t n = f - kept;
+                std::uint32_t side = first_side[n];
+                for (std::uint32_t r = n == 0 ? 0 : p.face_end[n - 1]; r < p.face_end[n]; ++r) {
+                    const std::uint32_t begin = r == 0 ? 0 : p.ring_end[r - 1];
+                    Wire::for_each_ring_edge(p.ring_end[r] - begin, true, [&](std::size_t a, std::size_t b) {
+                        const std::uint32_t va = p.walk[begin + a], vb = p.walk[begin + b];
+                        passes.add(place, vertex(va), vertex(vb), side_edge(va, vb, planned.side_edges[side++]));
+                    });
+                }
             }
-            const std::uint32_t n = f - kept;
-            std::uint32_t side = first_side[n];
-            for (std::uint32_t r = n == 0 ? 0 : p.face_end[n - 1]; r < p.face_end[n]; ++r) {
-                const std::uint32_t begin = r == 0 ? 0 : p.ring_end[r - 1];
-                Wire::for_each_ring_edge(p.ring_end[r] - begin, true, [&](std::size_t a, std::size_t b) {
-                    const std::uint32_t va = p.walk[begin + a], vb = p.walk[begin + b];
-                    passes.add(place, vertex(va), vertex(vb), side_edge(va, vb, planned.side_edges[side++]));
-                });
-            }
-        }
-        closed[sh] = ShellSides::closed(std::span(&passes, 1));
+        });
+        closed[sh] = ShellSides::closed(pieces);
     }
     return closed;
 }

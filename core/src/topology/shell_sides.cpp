@@ -47,62 +47,76 @@ bool meet_at_vertex_pairs(std::vector<const Pass*>& rest, Meet&& meet) {
     return true;
 }
 
+// The passes along one edge: the first two, and how many there are.
+struct EdgeSlot {
+    const Pass* first = nullptr;
+    const Pass* second = nullptr;
+    std::uint32_t uses = 0;
+
+    void note(const Pass& p) noexcept {
+        if (uses == 0) first = &p;
+        else if (uses == 1) second = &p;
+        ++uses;
+    }
+};
+
 // Calls meet(p, q) for the two passes that meet at each side: the two passes
 // of an edge passed exactly twice, then the rest by vertex pair. False as
-// soon as a side is not closed or meet says no.
+// soon as a side is not closed or meet says no. Each pass is looked up once,
+// in its edge's slot; the slots are then read in order.
 template <class Meet>
 bool meet_at_sides(std::span<const Passes> lists, Meet&& meet) {
     std::uint32_t lo = kNone, hi = 0;
     std::size_t count = 0;
     for (const Passes& list : lists) {
-        interrupt::poll();  // a list holds the passes of a piece of faces
         count += list.size();
-        for (const Pass& p : list.list()) {
-            lo = std::min(lo, p.edge);
-            hi = std::max(hi, p.edge);
-        }
+        if (list.size() == 0) continue;
+        lo = std::min(lo, list.lowest_edge());
+        hi = std::max(hi, list.highest_edge());
     }
     if (count == 0) return true;
-    std::vector<const Pass*> rest;
     const std::uint64_t span = std::uint64_t{hi} - lo + 1;
-    if (span <= 4 * std::uint64_t{count} + 64) {
-        // The edges of one solid mostly lie close together in their table.
-        std::vector<std::uint8_t> uses(span, 0);
-        for (const Passes& list : lists) {
-            interrupt::poll();
-            for (const Pass& p : list.list())
-                if (uses[p.edge - lo] < 3) ++uses[p.edge - lo];
-        }
-        std::vector<const Pass*> first(span, nullptr);
-        for (const Passes& list : lists) {
-            interrupt::poll();
-            for (const Pass& p : list.list()) {
-                const std::uint32_t e = p.edge - lo;
-                if (uses[e] != 2) rest.push_back(&p);
-                else if (!first[e]) first[e] = &p;
-                else if (!meet(*first[e], p)) return false;
+    // The edges of one solid mostly lie close together in their table, and
+    // are numbered by their offset; others through a map.
+    const bool dense = span <= 4 * std::uint64_t{count} + 64;
+    std::vector<EdgeSlot> slots;
+    FlatHashMap<std::uint32_t, std::uint32_t, EdgeHash> slot_of(dense ? 0 : count);
+    slots.resize(dense ? span : 0);
+    for (const Passes& list : lists) {
+        interrupt::poll();  // a list holds the passes of a piece of faces
+        for (const Pass& p : list.list()) {
+            if (dense) {
+                slots[p.edge - lo].note(p);
+                continue;
+            }
+            const std::uint32_t* at = slot_of.find(p.edge);
+            if (!at) {
+                slot_of.insert_or_assign(p.edge, static_cast<std::uint32_t>(slots.size()));
+                slots.emplace_back().note(p);
+            } else {
+                slots[*at].note(p);
             }
         }
-    } else {
-        struct Slot {
-            const Pass* first;
-            std::uint32_t uses;
-        };
-        FlatHashMap<std::uint32_t, Slot, EdgeHash> slots(count);
-        for (const Passes& list : lists) {
-            interrupt::poll();
-            for (const Pass& p : list.list()) {
-                if (Slot* slot = slots.find(p.edge)) ++slot->uses;
-                else slots.insert_or_assign(p.edge, Slot{nullptr, 1});
-            }
+    }
+    std::vector<const Pass*> rest;
+    bool crowded = false;
+    for (std::size_t e = 0; e < slots.size(); ++e) {
+        interrupt::poll_every<16>(e);
+        const EdgeSlot& slot = slots[e];
+        if (slot.uses == 2) {
+            if (!meet(*slot.first, *slot.second)) return false;
+        } else if (slot.uses == 1) {
+            rest.push_back(slot.first);
+        } else if (slot.uses > 2) {
+            crowded = true;
         }
+    }
+    if (crowded) {
         for (const Passes& list : lists) {
             interrupt::poll();
             for (const Pass& p : list.list()) {
-                Slot& slot = *slots.find(p.edge);
-                if (slot.uses != 2) rest.push_back(&p);
-                else if (!slot.first) slot.first = &p;
-                else if (!meet(*slot.first, p)) return false;
+                const std::uint32_t at = dense ? p.edge - lo : *slot_of.find(p.edge);
+                if (slots[at].uses > 2) rest.push_back(&p);
             }
         }
     }

@@ -39,6 +39,8 @@ public:
         if (a == b) return;  // an edge from a vertex to itself bounds nothing
         if (face >= kMaxFaces) throw KernelError("too many faces in one shell");
         list_.push_back({a, b, edge, face << 1 | std::uint32_t{a < b}});
+        lowest_edge_ = std::min(lowest_edge_, edge);
+        highest_edge_ = std::max(highest_edge_, edge);
     }
     // The passes added since the list held `size` of them, walked the other way.
     void reverse_since(std::size_t size) {
@@ -50,9 +52,13 @@ public:
     }
     std::size_t size() const noexcept { return list_.size(); }
     const std::vector<Pass>& list() const noexcept { return list_; }
+    // The least and greatest edge of the passes (meaningless when there are none).
+    std::uint32_t lowest_edge() const noexcept { return lowest_edge_; }
+    std::uint32_t highest_edge() const noexcept { return highest_edge_; }
 
 private:
     std::vector<Pass> list_;
+    std::uint32_t lowest_edge_ = 0xffffffffu, highest_edge_ = 0;
 };
 
 // Closed when every edge is passed by exactly two faces, or else, at the
