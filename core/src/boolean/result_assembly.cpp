@@ -188,17 +188,28 @@ private:
             for (const Point3& p : input.ring(0)) out.at.push_back(frame_.to_local(p));
             out.vertices.assign(input.ring_vertices(0).begin(), input.ring_vertices(0).end());
         }
+        // Most faces of one polygon are far from every ring: their first
+        // corners are looked at on the pool.
+        std::vector<std::uint8_t> near(single.size(), 0);
+        constexpr std::size_t kFacesPerTask = 4096;
+        const std::size_t tasks = (single.size() + kFacesPerTask - 1) / kFacesPerTask;
+        parallel::for_each_in_pieces(tasks, 1, [&](std::size_t t) {
+            const ReadView<TopologyKind::Vertex> view(s_);
+            for (std::size_t i = t * kFacesPerTask, end = std::min(single.size(), i + kFacesPerTask); i < end; ++i) {
+                const std::uint32_t o = first_polygon[single[i]];
+                const std::uint32_t first = inputs_.corner_start[o];
+                near[i] = first < inputs_.corner_start[o + 1] &&
+                          near_a_ring(frame_.to_local(view.point(inputs_.corners[first])).x);
+            }
+        });
         {
             const ReadView<TopologyKind::Vertex> view(s_);
-            for (const std::uint32_t k : single) {
+            for (std::size_t i = 0; i < single.size(); ++i) {
+                if (!near[i]) continue;
                 interrupt::poll();
-                const std::uint32_t o = first_polygon[k];
-                const std::uint32_t first = inputs_.corner_start[o];
-                if (first == inputs_.corner_start[o + 1] ||
-                    !near_a_ring(frame_.to_local(view.point(inputs_.corners[first])).x))
-                    continue;
+                const std::uint32_t k = single[i], o = first_polygon[k];
                 Outline& out = outlines.emplace_back(Outline{k, {}, {}});
-                for (std::uint32_t c = first; c < inputs_.corner_start[o + 1]; ++c)
+                for (std::uint32_t c = inputs_.corner_start[o]; c < inputs_.corner_start[o + 1]; ++c)
                     out.at.push_back(frame_.to_local(view.point(inputs_.corners[c])));
             }
         }

@@ -60,45 +60,13 @@ struct EdgeSlot {
     }
 };
 
-// Calls meet(p, q) for the two passes that meet at each side: the two passes
-// of an edge passed exactly twice, then the rest by vertex pair. False as
-// soon as a side is not closed or meet says no. Each pass is looked up once,
-// in its edge's slot; the slots are then read in order.
-template <class Meet>
-bool meet_at_sides(std::span<const Passes> lists, Meet&& meet) {
-    std::uint32_t lo = kNone, hi = 0;
-    std::size_t count = 0;
-    for (const Passes& list : lists) {
-        count += list.size();
-        if (list.size() == 0) continue;
-        lo = std::min(lo, list.lowest_edge());
-        hi = std::max(hi, list.highest_edge());
-    }
-    if (count == 0) return true;
-    const std::uint64_t span = std::uint64_t{hi} - lo + 1;
-    // The edges of one solid mostly lie close together in their table, and
-    // are numbered by their offset; others through a map.
-    const bool dense = span <= 4 * std::uint64_t{count} + 64;
-    std::vector<EdgeSlot> slots;
-    FlatHashMap<std::uint32_t, std::uint32_t, EdgeHash> slot_of(dense ? 0 : count);
-    slots.resize(dense ? span : 0);
-    for (const Passes& list : lists) {
-        interrupt::poll();  // a list holds the passes of a piece of faces
-        for (const Pass& p : list.list()) {
-            if (dense) {
-                slots[p.edge - lo].note(p);
-                continue;
-            }
-            const std::uint32_t* at = slot_of.find(p.edge);
-            if (!at) {
-                slot_of.insert_or_assign(p.edge, static_cast<std::uint32_t>(slots.size()));
-                slots.emplace_back().note(p);
-            } else {
-                slots[*at].note(p);
-            }
-        }
-    }
-    std::vector<const Pass*> rest;
+// Calls meet(p, q) for the two passes of each slot's edge passed exactly
+// twice and gathers the passes of the others into `rest` (at(p) is the slot
+// of pass p, or none when another call looks after it). False as soon as
+// meet says no.
+template <class At, class Meet>
+bool meet_in_slots(std::span<const Passes> lists, std::span<const EdgeSlot> slots, const At& at, Meet& meet,
+                   std::vector<const Pass*>& rest) {
     bool crowded = false;
     for (std::size_t e = 0; e < slots.size(); ++e) {
         interrupt::poll_every<16>(e);
@@ -111,14 +79,89 @@ bool meet_at_sides(std::span<const Passes> lists, Meet&& meet) {
             crowded = true;
         }
     }
-    if (crowded) {
+    if (!crowded) return true;
+    for (const Passes& list : lists) {
+        interrupt::poll();
+        for (const Pass& p : list.list())
+            if (const EdgeSlot* slot = at(p); slot && slot->uses > 2) rest.push_back(&p);
+    }
+    return true;
+}
+
+// The dense case for the edges numbered [begin, end) above `lo`: each pass
+// is noted in its edge's slot, then the slots are read in order.
+template <class Meet>
+bool meet_in_range(std::span<const Passes> lists, std::vector<EdgeSlot>& slots, std::uint32_t lo, std::uint32_t begin,
+                   std::uint32_t end, Meet& meet, std::vector<const Pass*>& rest) {
+    for (const Passes& list : lists) {
+        interrupt::poll();  // a list holds the passes of a piece of faces
+        for (const Pass& p : list.list())
+            if (const std::uint32_t e = p.edge - lo; e - begin < end - begin) slots[e].note(p);
+    }
+    auto at = [&](const Pass& p) -> const EdgeSlot* {
+        const std::uint32_t e = p.edge - lo;
+        return e - begin < end - begin ? &slots[e] : nullptr;
+    };
+    return meet_in_slots(lists, std::span<const EdgeSlot>(slots).subspan(begin, end - begin), at, meet, rest);
+}
+
+// Calls meet(p, q) for the two passes that meet at each side: the two passes
+// of an edge passed exactly twice, then the rest by vertex pair. False as
+// soon as a side is not closed or meet says no. Each pass is looked up once,
+// in its edge's slot. A meet that only judges (`judge_only`: no state, so it
+// may run on several threads at once) takes many passes in ranges of edges
+// side by side on the pool.
+template <class Meet>
+bool meet_at_sides(std::span<const Passes> lists, Meet&& meet, bool judge_only = false) {
+    std::uint32_t lo = kNone, hi = 0;
+    std::size_t count = 0;
+    for (const Passes& list : lists) {
+        count += list.size();
+        if (list.size() == 0) continue;
+        lo = std::min(lo, list.lowest_edge());
+        hi = std::max(hi, list.highest_edge());
+    }
+    if (count == 0) return true;
+    const std::uint64_t span = std::uint64_t{hi} - lo + 1;
+    std::vector<const Pass*> rest;
+    if (span <= 4 * std::uint64_t{count} + 64) {
+        // The edges of one solid mostly lie close together in their table:
+        // a slot per number between.
+        std::vector<EdgeSlot> slots(span);
+        constexpr std::size_t kPassesToShare = std::size_t{1} << 16;
+        const std::size_t ranges =
+            judge_only && count >= kPassesToShare ? std::min<std::size_t>(parallel::worker_count(), 16) : 1;
+        if (ranges == 1) {
+            if (!meet_in_range(lists, slots, lo, 0, static_cast<std::uint32_t>(span), meet, rest)) return false;
+        } else {
+            std::vector<std::vector<const Pass*>> rests(ranges);
+            std::vector<std::uint8_t> met(ranges, 0);
+            parallel::for_each_in_pieces(ranges, 1, [&](std::size_t t) {
+                const auto begin = static_cast<std::uint32_t>(span * t / ranges);
+                const auto end = static_cast<std::uint32_t>(span * (t + 1) / ranges);
+                met[t] = meet_in_range(lists, slots, lo, begin, end, meet, rests[t]);
+            });
+            for (std::size_t t = 0; t < ranges; ++t) {
+                if (!met[t]) return false;
+                rest.insert(rest.end(), rests[t].begin(), rests[t].end());
+            }
+        }
+    } else {
+        std::vector<EdgeSlot> slots;
+        FlatHashMap<std::uint32_t, std::uint32_t, EdgeHash> slot_of(count);
         for (const Passes& list : lists) {
             interrupt::poll();
             for (const Pass& p : list.list()) {
-                const std::uint32_t at = dense ? p.edge - lo : *slot_of.find(p.edge);
-                if (slots[at].uses > 2) rest.push_back(&p);
+                if (const std::uint32_t* at = slot_of.find(p.edge)) {
+                    slots[*at].note(p);
+                    continue;
+                }
+                slot_of.insert_or_assign(p.edge, static_cast<std::uint32_t>(slots.size()));
+                slots.emplace_back().note(p);
             }
         }
+        auto at = [&](const Pass& p) -> const EdgeSlot* { return &slots[*slot_of.find(p.edge)]; };
+        if (!meet_in_slots(lists, std::span<const EdgeSlot>(slots), at, meet, rest)) return false;
     }
     return rest.empty() || meet_at_vertex_pairs(rest, meet);
 }
@@ -176,13 +219,14 @@ private:
 }  // namespace
 
 bool closed(std::span<const Passes> passes) {
-    return meet_at_sides(passes, [](const Pass&, const Pass&) { return true; });
+    return meet_at_sides(passes, [](const Pass&, const Pass&) { return true; }, true);
 }
 
 bool closed_and_agreeing(std::span<const Passes> passes) {
     // Two faces agree at a side when they walk it in opposite directions; a
     // side that one face passes twice the same way says nothing of it.
-    return meet_at_sides(passes, [](const Pass& p, const Pass& q) { return p.face() == q.face() || p.ahead() != q.ahead(); });
+    return meet_at_sides(
+        passes, [](const Pass& p, const Pass& q) { return p.face() == q.face() || p.ahead() != q.ahead(); }, true);
 }
 
 std::optional<Orientation> orient(std::span<const Passes> passes, std::size_t faces) {
