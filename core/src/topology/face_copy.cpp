@@ -188,7 +188,8 @@ public:
         else hashed_.insert_or_assign(h, n);
         return n;
     }
-    const std::vector<H>& sources() const noexcept { return sources_; }
+    // The handle of each number.
+    std::vector<H> take_sources() noexcept { return std::move(sources_); }
     // At least the number of handles that will be numbered, in the direct table.
     std::size_t capacity() const noexcept { return sources_.capacity(); }
 
@@ -199,8 +200,16 @@ private:
     std::vector<H> sources_;
 };
 
-Copies write_all(TopologyStore& s, const Plan& p, const Matrix4& m) {
-    const std::size_t uses_count = p.edges.size(), nf = p.face_end.size(), nw = p.wire_end.size();
+// The copy's records, numbered: the source of each new vertex, per use its
+// new edge and direction, per new edge its vertices.
+struct Numbering {
+    std::vector<VertexHandle> vertices;
+    std::vector<std::uint32_t> uses;  // the new edge's number << 1 | whether the use walks it forward
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ends;
+};
+
+Numbering number(const Plan& p) {
+    const std::size_t uses_count = p.edges.size(), nw = p.wire_end.size();
     // The source vertices in the order the wires first walk them: per wire
     // the vertex each use leaves, then those the uses reach (for a ring these
     // are the next uses' again; an open wire's last one comes after the
@@ -210,13 +219,12 @@ Copies write_all(TopologyStore& s, const Plan& p, const Matrix4& m) {
     // forward when it walks the source edge as that first use does.
     FirstUses<VertexHandle> vertices(p.vertex_range, p.walk.size());
     FirstUses<EdgeHandle> edges(p.edge_range, uses_count);
-    std::vector<std::uint32_t> edge_of;                         // per use, its edge's number
-    edge_of.reserve(uses_count);
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> ends;  // per new edge, its vertices' numbers
-    std::vector<std::uint8_t> first_forward;                   // per new edge, its first use's direction
-    ends.reserve(edges.capacity());
+    Numbering out;
+    out.uses.reserve(uses_count);
+    out.ends.reserve(edges.capacity());
+    std::vector<std::uint8_t> first_forward;  // per new edge, its first use's direction
     first_forward.reserve(edges.capacity());
-    std::vector<std::uint32_t> leaves;                          // of one wire's uses
+    std::vector<std::uint32_t> leaves;  // of one wire's uses
     for (std::uint32_t w = 0, begin = 0; w < nw; begin = p.wire_end[w++]) {
         interrupt::poll_every<6>(w);
         const std::uint32_t end = p.wire_end[w];
@@ -228,24 +236,34 @@ Copies write_all(TopologyStore& s, const Plan& p, const Matrix4& m) {
             const std::uint32_t reach =
                 p.walk[2 * u + 1] == p.walk[2 * next] ? leaves[next - begin] : vertices.number(p.walk[2 * u + 1]);
             const std::uint32_t e = edges.number(p.edges[u]);
-            if (e == ends.size()) {
-                ends.emplace_back(leaves[u - begin], reach);
+            if (e == out.ends.size()) {
+                out.ends.emplace_back(leaves[u - begin], reach);
                 first_forward.push_back(p.forward[u]);
             }
-            edge_of.push_back(e);
+            out.uses.push_back(e << 1 | (p.forward[u] == first_forward[e]));
         }
     }
-    const std::size_t nv = vertices.sources().size(), ne = ends.size();
+    out.vertices = vertices.take_sources();
+    return out;
+}
+
+Copies write_all(TopologyStore& s, Plan& p, const Matrix4& m) {
+    const std::size_t uses_count = p.edges.size(), nf = p.face_end.size(), nw = p.wire_end.size();
+    const Numbering n = number(p);
+    // The walk is done with: given back before the write, where memory peaks.
+    std::vector<EdgeHandle>().swap(p.edges);
+    std::vector<std::uint8_t>().swap(p.forward);
+    std::vector<VertexHandle>().swap(p.walk);
+    const std::size_t nv = n.vertices.size(), ne = n.ends.size();
     const bool shell = p.shell_closed.has_value();
     WritePlan plan;
     plan.reserve({nv, ne, nw, nf, shell ? 1u : 0u, 0, 0, 0}, uses_count);
     {
         // New vertices first, each source vertex once, in walk order.
         ReadView<TopologyKind::Vertex> view(s);
-        const std::vector<VertexHandle>& sources = vertices.sources();
-        for (std::size_t i = 0; i < sources.size(); ++i) {
+        for (std::size_t i = 0; i < nv; ++i) {
             interrupt::poll_every(i);
-            plan.vertex(MatrixUtil::apply(m, view.point(sources[i])));
+            plan.vertex(MatrixUtil::apply(m, view.point(n.vertices[i])));
         }
     }
     // Then wire by wire the new edges it is the first to use, and the wire.
@@ -262,12 +280,12 @@ Copies write_all(TopologyStore& s, const Plan& p, const Matrix4& m) {
             uses.clear();
             for (std::uint32_t u = begin; u < end; ++u) {
                 interrupt::poll_every(u);
-                const std::uint32_t e = edge_of[u];
+                const std::uint32_t e = n.uses[u] >> 1;
                 if (e == planned_edges) {
-                    const auto [a, b] = ends[planned_edges++];
+                    const auto [a, b] = n.ends[planned_edges++];
                     plan.new_shared_edge(VertexRef::planned(a), VertexRef::planned(b));
                 }
-                uses.push_back({EdgeRef::planned(e), p.forward[u] == first_forward[e]});
+                uses.push_back({EdgeRef::planned(e), (n.uses[u] & 1) != 0});
             }
             wires.push_back(plan.wire(uses, p.wire_closed[w] != 0));
         }
@@ -285,7 +303,7 @@ Copies write_all(TopologyStore& s, const Plan& p, const Matrix4& m) {
 
 }  // namespace
 
-Copies write(TopologyStore& s, const Plan& p, const Matrix4& m) {
+Copies write(TopologyStore& s, Plan&& p, const Matrix4& m) {
     return out_of_memory_for([&] { return "the copy of " + std::to_string(p.face_end.size()) + " faces"; },
                              [&] { return write_all(s, p, m); });
 }

@@ -67,6 +67,7 @@ struct Copies {
 // once, in the order the wires first walk them), then wire by wire the new
 // edges it is the first to use and the wire, each face after its wires, and
 // the shell. Refuses a stale vertex or edge before anything is appended.
-Copies write(TopologyStore& s, const Plan& plan, const Matrix4& m);
+// The plan's walk is given up on the way (memory peaks in the write).
+Copies write(TopologyStore& s, Plan&& plan, const Matrix4& m);
 
 }  // namespace vf::FaceCopy
