@@ -304,10 +304,12 @@ bool PlanWriter::make_records(Prepared& prepared, std::span<std::uint8_t> made) 
 bool PlanWriter::may_go_on() noexcept {
     try {
         interrupt::poll();
-        return true;
     } catch (const interrupt::Interrupted&) {
         return false;
     }
+    // A block is worth a clock read: the poll's stride, learnt from denser
+    // loops before, could let the whole change pass without one.
+    return !interrupt::check_while_waiting();
 }
 
 template <TopologyKind Kind>

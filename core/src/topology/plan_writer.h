@@ -88,6 +88,13 @@ using ParentHeapLists = HeapListsOf<std::make_index_sequence<kParentListCount>>:
 
 // What the writer makes before it takes a lock.
 struct Prepared {
+    Prepared() = default;
+    Prepared(Prepared&&) = default;
+    Prepared& operator=(Prepared&&) = default;
+    // Frees the wires' lists on the pool: a write stopped before its change
+    // holds two for each of perhaps millions of wires.
+    ~Prepared();
+
     // The parent lists of the new records, by parent list.
     std::array<NewParents, kParentListCount> parents;
     ParentHeapLists heap;
