@@ -203,6 +203,34 @@ def test_faces_without_triangles_give_an_empty_mesh(fresh, points):
     assert repr(m) == "Mesh(vertices=0, triangles=0)"
 
 
+CORNER = [(0, 0, 0), (1, 0, 0), (1, 1, 0)]
+STRAIGHT = [(0, 0, 0), (1, 0, 0), (2, 0, 0)]
+
+
+@pytest.mark.parametrize("points, walk, triangles", [
+    (CORNER, [0, 1, 2], 1),          # a triangle
+    (STRAIGHT, [0, 1, 2], 1),        # a straight triangle still gives its one triangle
+    (CORNER, [0, 1, 2, 1], 0),       # out to a corner and back: encloses nothing
+    (STRAIGHT, [0, 1, 2, 1], 0),     # along a line and back
+    (CORNER, [0, 1, 2, 0], 1),       # closed back onto its start: the triangle
+    (CORNER, [0, 1, 0, 2, 1], 1),    # back along a side, then round the other way
+], ids=["triangle", "straight triangle", "out and back", "straight out and back", "closed twice",
+        "back then round"])
+def test_three_corner_faces_mesh_to_their_area(fresh, points, walk, triangles):
+    # The ring passes the same vertex objects again, so the face has three distinct corners.
+    corners = [Vertex.ByCoordinates(*p) for p in points]
+    f = Face.ByVertices([corners[i] for i in walk])
+    m = Mesh.ByFace(f)
+    assert m.Area() == f.Area(mantissa=None)
+    assert m.NumTriangles() == len(f.Triangulate()) == triangles
+    if triangles == 0:
+        assert (m.NumVertices(), m.ToOBJ()) == (0, "")
+    elif f.Normal() is not None:
+        # Wound along the face's normal, whichever way round the ring first meets its corners.
+        normals = [tuple(map(float, line.split()[1:])) for line in m.ToOBJ().splitlines() if line.startswith("vn ")]
+        assert all(sum(a * b for a, b in zip(n, f.Normal())) > 0 for n in normals)
+
+
 def test_holes_are_left_open(fresh):
     outer = [(0, 0, 0), (4, 0, 0), (4, 4, 0), (0, 4, 0)]
     hole = [(1, 1, 0), (1, 3, 0), (3, 3, 0), (3, 1, 0)]

@@ -17,6 +17,9 @@ std::uint64_t load_le(const char* p, std::size_t n) noexcept {
 }
 
 constexpr std::size_t kFirstCapacity = 8;
+// Tables up to this many slots grow in one pass with no poll (well under a
+// millisecond).
+constexpr std::size_t kQuietCapacity = std::size_t{1} << 16;
 
 }  // namespace
 
@@ -78,31 +81,39 @@ DictionaryValue* Dictionary::find(std::string_view key) noexcept {
 void Dictionary::grow() {
     // Rehashing walks the old slots in order, so the new layout depends only on
     // the old one: the order stays a function of the operations alone. The new
-    // table is laid out first, polling, while the old one stands as it was
-    // (running out of memory or a stop leaves the map as it was); then the
-    // entries move over, which cannot fail.
+    // table is made before any entry moves, so running out of memory or a stop
+    // leaves the map as it was; moving an entry cannot fail.
     Table& t = *table_;
     const std::size_t capacity = t.hashes.empty() ? kFirstCapacity : t.hashes.size() * 2;
     const std::size_t mask = capacity - 1;
     std::vector<std::uint64_t> hashes(capacity, 0);
-    std::vector<Entry> entries;
-    entries.reserve(capacity);
-    for (std::size_t i = 0; i < capacity; ++i) {
-        interrupt::poll_every(i);
-        entries.emplace_back();
-    }
-    std::vector<std::size_t> to(t.hashes.size());
-    for (std::size_t k = 0; k < t.hashes.size(); ++k) {
-        interrupt::poll_every(k);
-        const std::uint64_t h = t.hashes[k];
-        if (!h) continue;
+    const auto place = [slots = hashes.data(), mask](std::uint64_t h) {
         std::size_t i = h & mask;
-        while (hashes[i]) i = (i + 1) & mask;
-        hashes[i] = h;
-        to[k] = i;
+        while (slots[i]) i = (i + 1) & mask;
+        slots[i] = h;
+        return i;
+    };
+    std::vector<Entry> entries;
+    if (capacity <= kQuietCapacity) {
+        // Small enough to lay out and move in one pass, with no poll.
+        entries.resize(capacity);
+        for (std::size_t k = 0; k < t.hashes.size(); ++k)
+            if (const std::uint64_t h = t.hashes[k]) entries[place(h)] = std::move(t.entries[k]);
+    } else {
+        // Laid out first, polling, while the old table stands as it was.
+        entries.reserve(capacity);
+        for (std::size_t i = 0; i < capacity; ++i) {
+            interrupt::poll_every(i);
+            entries.emplace_back();
+        }
+        std::vector<std::size_t> to(t.hashes.size());
+        for (std::size_t k = 0; k < t.hashes.size(); ++k) {
+            interrupt::poll_every(k);
+            if (const std::uint64_t h = t.hashes[k]) to[k] = place(h);
+        }
+        for (std::size_t k = 0; k < t.hashes.size(); ++k)
+            if (t.hashes[k]) entries[to[k]] = std::move(t.entries[k]);
     }
-    for (std::size_t k = 0; k < t.hashes.size(); ++k)
-        if (t.hashes[k]) entries[to[k]] = std::move(t.entries[k]);
     t.hashes.swap(hashes);
     t.entries.swap(entries);
 }

@@ -16,8 +16,10 @@ namespace {
 // Long texts (a string's characters, a run of spaces or digits) are read and
 // written in blocks of this many characters, with a poll between.
 constexpr std::size_t kTextBlock = std::size_t{1} << 16;
-// Room made ahead of each entry or item, most of which need less.
-constexpr std::size_t kEntryRoom = 256;
+// Room made ahead of every 16 entries or items: a string makes its own, and
+// anything else but a nested list or dictionary (which make theirs) needs
+// far less than 256 characters.
+constexpr std::size_t kEntriesRoom = 16 * 256;
 
 }  // namespace
 
@@ -25,35 +27,46 @@ constexpr std::size_t kEntryRoom = 256;
 
 namespace {
 
-void append_string(std::string& out, std::string_view s) {
+// Appends s escaped, from `run` on; `run` ends at the end of s.
+[[gnu::always_inline]] inline void append_escaped(std::string& out, const char*& run, const char* from, const char* to) {
     static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    const char* run = s.data();
-    const char* const end = s.data() + s.size();
-    for (const char* block = run; block != end;) {
-        const char* const block_end = static_cast<std::size_t>(end - block) > kTextBlock ? block + kTextBlock : end;
-        text_room(out, 6 * static_cast<std::size_t>(block_end - block) + 2);  // "\u001f" for each
-        for (const char* p = block; p != block_end; ++p) {
-            const auto c = static_cast<unsigned char>(*p);
-            if (c >= 0x20 && c != '"' && c != '\\') continue;
-            out.append(run, p);
-            run = p + 1;
-            switch (c) {
-                case '"': out += "\\\""; break;
-                case '\\': out += "\\\\"; break;
-                case '\b': out += "\\b"; break;
-                case '\t': out += "\\t"; break;
-                case '\n': out += "\\n"; break;
-                case '\f': out += "\\f"; break;
-                case '\r': out += "\\r"; break;
-                default: {
-                    const char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-                    out.append(esc, 6);
-                }
+    for (const char* p = from; p != to; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(run, p);
+        run = p + 1;
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\f': out += "\\f"; break;
+            case '\r': out += "\\r"; break;
+            default: {
+                const char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+                out.append(esc, 6);
             }
         }
-        block = block_end;
-        if (block != end) interrupt::poll();
+    }
+}
+
+void append_string(std::string& out, std::string_view s) {
+    const char* run = s.data();
+    const char* const end = s.data() + s.size();
+    if (s.size() <= kTextBlock) [[likely]] {
+        text_room(out, 6 * s.size() + 2);  // "\u001f" for each
+        out += '"';
+        append_escaped(out, run, run, end);
+    } else {
+        out += '"';
+        for (const char* block = run; block != end;) {
+            const char* const block_end = static_cast<std::size_t>(end - block) > kTextBlock ? block + kTextBlock : end;
+            text_room(out, 6 * static_cast<std::size_t>(block_end - block) + 2);
+            append_escaped(out, run, block, block_end);
+            block = block_end;
+            if (block != end) interrupt::poll();
+        }
     }
     out.append(run, end);
     out += '"';
@@ -65,12 +78,19 @@ void append_int(std::string& out, std::int64_t v) {
     out.append(buf, r.ptr);
 }
 
+// Before entry or item i: every 16th polls and makes room for the next 16.
+inline void entry_step(std::string& out, std::size_t i) {
+    if ((i & 15) == 0) [[unlikely]] {
+        interrupt::poll();
+        text_room(out, kEntriesRoom);
+    }
+}
+
 void append_dictionary(std::string& out, const Dictionary& d) {
     out += '{';
     std::size_t i = 0;
     for (const Dictionary::Entry& e : d) {
-        interrupt::poll_every<4>(i);
-        text_room(out, kEntryRoom);
+        entry_step(out, i);
         if (i++ != 0) out += ',';
         append_string(out, e.key);
         out += ':';
@@ -141,8 +161,7 @@ void append_value(std::string& out, const DictionaryValue& v) {
             out += '[';
             std::size_t i = 0;
             for (const DictionaryValue& item : v.as_list()) {
-                interrupt::poll_every<4>(i);
-                text_room(out, kEntryRoom);
+                entry_step(out, i);
                 if (i++ != 0) out += ',';
                 append_value(out, item);
             }
@@ -219,10 +238,25 @@ private:
     [[noreturn]] void fail_after(const char* reason) const { fail(reason, p_ + 1); }
     [[noreturn]] void fail_at_end(const char* reason) const { fail(reason, end_); }
 
+    static bool is_ws(char c) noexcept { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+
+    // Where a run read from p_ on next polls: a block on, or the end.
+    const char* block_limit() const noexcept {
+        return static_cast<std::size_t>(end_ - p_) > kTextBlock ? p_ + kTextBlock : end_;
+    }
+
     void skip_ws() {
-        const char* const start = p_;
-        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\t' || *p_ == '\r'))
-            if ((++p_ - start) % kTextBlock == 0) interrupt::poll();
+        if (p_ != end_ && is_ws(*p_)) [[unlikely]]
+            skip_ws_run();
+    }
+
+    [[gnu::noinline]] void skip_ws_run() {
+        for (;;) {
+            const char* const limit = block_limit();
+            while (p_ != limit && is_ws(*p_)) ++p_;
+            if (p_ != limit || limit == end_) return;
+            interrupt::poll();
+        }
     }
 
     // p_ is at '{' or '['.
@@ -264,7 +298,7 @@ private:
         }
     }
 
-    DictionaryValue::List array_body() {
+    [[gnu::noinline]] DictionaryValue::List array_body() {
         DictionaryValue::List items;
         skip_ws();
         if (p_ == end_) fail_at_end("EOF while parsing a list");
@@ -357,7 +391,7 @@ private:
         std::string out;
         for (;;) {
             const char* run = p_;
-            const char* const limit = static_cast<std::size_t>(end_ - p_) > kTextBlock ? p_ + kTextBlock : end_;
+            const char* const limit = block_limit();
             while (p_ != limit) {
                 const auto c = static_cast<unsigned char>(*p_);
                 if (c == '"' || c == '\\' || c < 0x20) break;
@@ -403,9 +437,12 @@ private:
     void required_digits() {
         if (p_ == end_) fail_at_end("EOF while parsing a value");
         if (!at_digit()) fail_after("invalid number");
-        const char* const start = p_;
-        while (at_digit())
-            if ((++p_ - start) % kTextBlock == 0) interrupt::poll();
+        for (;;) {
+            const char* const limit = block_limit();
+            while (p_ != limit && *p_ >= '0' && *p_ <= '9') ++p_;
+            if (p_ != limit || limit == end_) return;
+            interrupt::poll();
+        }
     }
 
     // Decimal exponent of the leading significant digit of a float token with a

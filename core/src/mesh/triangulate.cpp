@@ -5,6 +5,7 @@
 
 #include "utilities/interrupt.h"
 #include "utilities/sort_polling.h"
+#include "utilities/vec3.h"
 
 namespace vf {
 namespace {
@@ -44,14 +45,6 @@ void triangulate_face(Below<TopologyKind::Face> v, FaceHandle f, FaceTriangulati
     Face::read_rings(v, f, r);
     const std::size_t n = r.distinct_vertices.size();
     if (n < 3) return;
-    if (n == 3) {
-        out.corners = r.distinct_vertices;
-        out.points = r.distinct;
-        out.triangles.push_back({0, 1, 2});
-        return;
-    }
-    const std::optional<Point3> normal = Face::normal(v, f, r);
-    if (!normal) return;
     // One ring per wire as its wire walks it; a ring that passes a vertex
     // twice keeps both passes: a keyhole outline, which runs along its slit
     // there and back, has no other description of its area.
@@ -60,6 +53,20 @@ void triangulate_face(Below<TopologyKind::Face> v, FaceHandle f, FaceTriangulati
         const auto [begin, end] = walked(r, k);
         repeats = repeats || passes_twice(r, begin, end, out.sorted);
         holes = holes || (k > 0 && end > begin);
+    }
+    const bool triangle = n == 3 && !holes && !repeats;
+    // A triangle is its own mesh, straight or not. Three corners of a longer
+    // ring (one that walks out to a corner and back) stand for it only when
+    // that ring encloses some area, which its normal tells.
+    const std::optional<Point3> normal = triangle ? std::nullopt : Face::normal(v, f, r);
+    if (!triangle && !normal) return;
+    if (n == 3) {
+        out.corners = r.distinct_vertices;
+        out.points = r.distinct;
+        const Point3* p = r.distinct.data();
+        const bool against = normal && vec::dot(vec::cross(vec::sub(p[1], p[0]), vec::sub(p[2], p[0])), *normal) < 0.0;
+        out.triangles.push_back(against ? polygon::Corner{0, 2, 1} : polygon::Corner{0, 1, 2});
+        return;
     }
     if (!holes && !repeats) {
         // One ring passing each vertex once: exactly the face's vertex list.

@@ -30,9 +30,11 @@ struct FaceTriangulation {
     polygon::EarClipping clipping;
 };
 
-// The polygon is Face::vertices; fewer than three corners give nothing, three
-// give the one triangle as listed, and with four or more a face without a
-// normal gives nothing. A face with holes is bridged into one ring first.
+// The polygon is Face::vertices; fewer than three corners give nothing, a
+// ring of three corners gives the one triangle as listed, and any other face
+// without a normal gives nothing (also three corners of a longer ring; with
+// a normal, they give one triangle wound along it). A face with holes is
+// bridged into one ring first.
 // Reads under the caller's view; `out` is overwritten.
 void triangulate_face(Below<TopologyKind::Face> v, FaceHandle f, FaceTriangulation& out);
 FaceTriangulation triangulate_face(const TopologyStore& s, FaceHandle f);
