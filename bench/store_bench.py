@@ -12,7 +12,7 @@ per element):
 - small writes, each call making one record or a few, timed over a loop of
   calls on a store prepared before each run (not timed): 100,000
   Vertex.ByCoordinates; 20,000 Edge.ByStartVertexEndVertex (new edges along a
-  chain); 5,000 two-vertex Wire.ByVertices; a 100x100 grid of Face.ByVertices
+  chain, and new edges that all meet one vertex); 5,000 two-vertex Wire.ByVertices; a 100x100 grid of Face.ByVertices
   over shared corners (neighbours share edges); Graph.ByVerticesEdges of a
   50x50 grid; CellComplex.ByCells of 30x30 unit boxes.
 
@@ -70,6 +70,7 @@ TARGETS = {
     # Small writes: within 1.1x of the build before the one writer (no slower than 1 / 1.1).
     "vertices": {"speedup": 1 / 1.1},
     "edges": {"speedup": 1 / 1.1},
+    "hub_edges": {"speedup": 1 / 1.1},
     "two_vertex_wires": {"speedup": 1 / 1.1},
     "face_grid": {"speedup": 1 / 1.1},
     "graph_by_vertices_edges": {"speedup": 1 / 1.1},
@@ -244,6 +245,17 @@ def case_edges():
     return per_call_case("20,000 Edge.ByStartVertexEndVertex", n, Edge.ByStartVertexEndVertex, prepare)
 
 
+def case_hub_edges():
+    """Every edge meets one vertex, whose edge list grows with each call."""
+    from vornalith_fast import Edge, Vertex
+    n = 20_000
+
+    def prepare():
+        hub = Vertex.ByCoordinates(0.0, 0.0, 0.0)
+        return [(hub, Vertex.ByCoordinates(float(i + 1), 1.0, 0.0)) for i in range(n)]
+    return per_call_case("20,000 Edge.ByStartVertexEndVertex at a hub", n, Edge.ByStartVertexEndVertex, prepare)
+
+
 def case_two_vertex_wires():
     from vornalith_fast import Vertex, Wire
     n = 5_000
@@ -300,6 +312,7 @@ CASES = [
     ("face_area", case_face_area),
     ("vertices", case_vertices),
     ("edges", case_edges),
+    ("hub_edges", case_hub_edges),
     ("two_vertex_wires", case_two_vertex_wires),
     ("face_grid", case_face_grid),
     ("graph_by_vertices_edges", case_graph_by_vertices_edges),

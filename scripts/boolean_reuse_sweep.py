@@ -6,6 +6,10 @@ outcomes per pattern and offset, and the failures with their seeds.
     python scripts/boolean_reuse_sweep.py [--cases N] [--chains N] [--offsets 0,1e4,1e7,1e9]
         [--patterns "(A+B)-B,..."] [--workers N] [--list]
 
+The chains run twice: over solids of every kind ("chains"), and over grid
+boxes, some hollow, that meet along edges, at corners and on faces
+("touching").
+
 Outcomes: ok; open (a shell not closed); wrong (closed, its volume off
 manifold3d's or its own mesh's); leaky (right, its mesh welded by position
 not watertight); remade (a face of an operand walked by the result corner for
@@ -44,10 +48,11 @@ def chain_work(job):
     import manifold3d
 
     import vornalith_fast as vf
-    offset, seed, steps = job
+    name, offset, seed, steps = job
     vf.clear_store()
-    return [(offset, seed, step, text, kind, detail)
-            for step, text, kind, detail in rc.chain_steps(manifold3d, seed, offset, steps)]
+    new_solid = rc.touching_solids(seed) if name == "touching" else None
+    return [(name, offset, seed, step, text, kind, detail)
+            for step, text, kind, detail in rc.chain_steps(manifold3d, seed, offset, steps, new_solid=new_solid)]
 
 
 def main():
@@ -77,25 +82,26 @@ def main():
                 table[(pattern, offset)][kind] += 1
                 if kind in BAD or (kind == "refused" and offset < 1e5):
                     failures.append(f"{pattern} offset {offset:g} seed {seed} {kinds[0]}/{kinds[1]}: {kind} {detail}")
-        chain_jobs = [(offset, args.seed + s, args.steps) for offset in offsets for s in range(args.chains)]
+        chain_jobs = [(name, offset, args.seed + s, args.steps)
+                      for name in ("chains", "touching") for offset in offsets for s in range(args.chains)]
         chains = defaultdict(Counter)
         first_bad = []
         for rows in pool.map(chain_work, chain_jobs):
             bad_at = None
-            for offset, seed, step, text, kind, detail in rows:
-                chains[offset][kind] += 1
+            for name, offset, seed, step, text, kind, detail in rows:
+                chains[(name, offset)][kind] += 1
                 if kind in BAD or (kind == "refused" and offset < 1e5):
-                    failures.append(f"chain offset {offset:g} seed {seed} step {step} {text}: {kind} {detail}")
+                    failures.append(f"{name} offset {offset:g} seed {seed} step {step} {text}: {kind} {detail}")
                     bad_at = step if bad_at is None else bad_at
-            if rows:
-                first_bad.append((rows[0][0], rows[0][1], bad_at))
+            if rows and rows[0][0] == "chains":
+                first_bad.append((rows[0][1], rows[0][2], bad_at))
     kinds = ["ok", "open", "wrong", "leaky", "remade", "refused", "error", "unlike-fresh",
              "first-open", "first-wrong", "first-refused", "first-error", "skip"]
     print(f"{'pattern':10} {'offset':>7} " + " ".join(f"{k:>13}" for k in kinds))
     for (pattern, offset), counts in table.items():
         print(f"{pattern:10} {offset:7g} " + " ".join(f"{counts.get(k, 0):13d}" for k in kinds))
-    for offset, counts in chains.items():
-        print(f"{'chains':10} {offset:7g} " + " ".join(f"{counts.get(k, 0):13d}" for k in kinds))
+    for (name, offset), counts in chains.items():
+        print(f"{name:10} {offset:7g} " + " ".join(f"{counts.get(k, 0):13d}" for k in kinds))
     for offset in offsets:
         bad = [s for o, _, s in first_bad if o == offset and s is not None]
         print(f"chains at {offset:g}: {sum(1 for o, _, _ in first_bad if o == offset) - len(bad)} clean, "

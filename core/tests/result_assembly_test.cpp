@@ -73,6 +73,54 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_turned" : "_axis_aligned");
     });
 
+// Boxes with an inner box taken out, all turned about z by one angle.
+CellHandle turned_between(TopologyStore& s, Point3 lo, Point3 hi, double angle) {
+    Corners c;
+    for (int i = 0; i < 8; ++i)
+        c[i] = rotated({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z}, {0, 0, 1}, angle);
+    return hexahedron(s, c);
+}
+
+CellHandle hollowed(TopologyStore& s, Point3 lo, Point3 hi, Point3 hole_lo, Point3 hole_hi, double angle) {
+    return cell_of(Boolean::perform_operation(s, turned_between(s, lo, hi, angle),
+                                              turned_between(s, hole_lo, hole_hi, angle), Op::Difference));
+}
+
+struct CavityCase {
+    const char* name;
+    Point3 hole_lo, hole_hi;  // taken out of the second box
+    double volume;
+    std::size_t shells;
+};
+
+struct CavityTouching : ::testing::TestWithParam<std::tuple<CavityCase, bool>> {};
+
+// A box with a cavity, cut by a box from which a notch (or a cavity of its
+// own) was taken that meets the cavity along an edge: at that edge four faces
+// meet, and the cavity stays an inner shell of its own, every shell closed.
+TEST_P(CavityTouching, IntersectionKeepsEachShellClosed) {
+    const auto& [c, turned] = GetParam();
+    const double angle = turned ? 0.3 : 0.0;
+    TopologyStore s;
+    const CellHandle a = hollowed(s, {0, 0, 0}, {4, 4, 4}, {1, 1, 1}, {2, 2, 3}, angle);
+    const CellHandle b = hollowed(s, {0, 0, 0}, {4, 4, 4}, c.hole_lo, c.hole_hi, angle);
+    for (const auto& [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
+        const CellHandle r = cell_of(Boolean::perform_operation(s, x, y, Op::Intersection));
+        EXPECT_TRUE(all_shells_closed(s, r));
+        EXPECT_EQ(Cell::shells(s, r).size(), c.shells);
+        EXPECT_NEAR(Cell::volume(s, r), c.volume, 1e-9);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, CavityTouching,
+    ::testing::Combine(::testing::Values(CavityCase{"notch", {2, 2, 1}, {4.5, 4.5, 3}, 54.0, 2},
+                                         CavityCase{"cavity", {2, 2, 1}, {3, 3, 3}, 60.0, 3}),
+                       ::testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_turned" : "_axis_aligned");
+    });
+
 // A sphere whose faces all carry a tag, united with and cut by a box that
 // covers part of it.
 TEST(KeptFaces, AreTheCallersRecordsAndNewFacesFromWholeOnesKeepTheTag) {

@@ -13,6 +13,7 @@
 #include "topology/shell.h"
 #include "topology/vertex.h"
 #include "topology/views.h"
+#include "topology/write_plan.h"
 
 using namespace vf;
 using namespace vf::testing;
@@ -76,6 +77,19 @@ TEST_F(StoreTest, ParentListDuplicateRules) {
     EXPECT_EQ(Cell::faces(s, cell).size(), 4u);  // repeats kept
     EXPECT_EQ(Face::edges(s, f).size(), 6u);
     EXPECT_EQ(Shell::edges(s, sh).size(), 3u);
+
+    // The same rules for a plan large enough for the plan writer, whose
+    // faces each reach the edges twice, one face after another.
+    WritePlan p;
+    std::vector<FaceRef> planned;
+    for (int i = 0; i < 300; ++i) planned.push_back(p.face(WireRef::existing(tri), std::vector{WireRef::existing(tri)}));
+    p.shell(planned, false);
+    const Written w = write(s, std::move(p));
+    std::vector<FaceHandle> expected{f};
+    expected.insert(expected.end(), w.faces.begin(), w.faces.end());
+    EXPECT_EQ(Edge::faces(s, ab), expected);
+    EXPECT_EQ(Wire::faces(s, tri).size(), 2u + 2 * 300);
+    EXPECT_EQ(Face::shells(s, w.faces[7]), (std::vector<ShellHandle>{w.shells[0]}));
 }
 
 TEST_F(StoreTest, FiveEdgesAtOneVertexKeepOrder) {

@@ -137,14 +137,36 @@ def mesh_volume(points, triangles):
     return float(np.einsum("ij,ij->i", a, np.cross(b, c)).sum() / 6.0)
 
 
-def watertight(triangles):
-    """Every edge used by exactly two triangles, once each way."""
+def watertight(triangles, touching=False):
+    """Every edge used by exactly two triangles, once each way; with
+    `touching` (a solid that meets itself along edges), by an even number,
+    as many each way."""
     if len(triangles) == 0:
         return False
     directed = np.concatenate([triangles[:, [0, 1]], triangles[:, [1, 2]], triangles[:, [2, 0]]])
+    if touching:
+        pairs, counts = np.unique(np.sort(directed, axis=1), axis=0, return_counts=True)
+        ahead, ahead_counts = np.unique(directed[directed[:, 0] < directed[:, 1]], axis=0, return_counts=True)
+        half = dict(zip(map(tuple, ahead), ahead_counts))
+        return bool(all(2 * half.get(tuple(p), 0) == c for p, c in zip(pairs, counts)))
     _, directed_counts = np.unique(directed, axis=0, return_counts=True)
     _, counts = np.unique(np.sort(directed, axis=1), axis=0, return_counts=True)
     return bool((counts == 2).all() and (directed_counts == 1).all())
+
+
+def meets_itself(cell):
+    """Whether two of the cell's vertex records stand at one place."""
+    points = [tuple(v.Coordinates(mantissa=None)) for v in cell.Vertices()]
+    return len(set(points)) < len(points)
+
+
+def touches_itself(solid):
+    """Whether the oracle's own result meets itself (along an edge or at a
+    corner): two of its vertices stand at one place, to within what its own
+    rounding moves them. Then no mesh of it welded by position uses every
+    edge exactly twice."""
+    points = np.asarray(solid.to_mesh().vert_properties, dtype=np.float64)[:, :3]
+    return len(np.unique(np.round(points / 1e-7), axis=0)) < len(points)
 
 
 class Oracle:
@@ -213,17 +235,21 @@ def remade_faces(result, operands):
     return [f for f in result.Faces() if ring_key(f) in own and Topology.UUID(f) not in own[ring_key(f)]]
 
 
-def judge(result, expected, slack, centre, check_mesh=True, operands=()):
+def judge(result, expected, slack, centre, check_mesh=True, operands=(), truth=None):
     """The kind of a result cell: open, wrong, leaky (closed and right, its
     mesh not watertight), remade (a face of an operand kept whole comes back
-    as a new record) or ok."""
+    as a new record) or ok. `truth`, the oracle's result, tells whether the
+    right answer meets itself along an edge."""
     if not all_closed(result):
         return "open"
     if abs(volume(result) - expected) > slack:
         return "wrong"
     if check_mesh:
         _, triangles = welded(result, centre)
-        if not watertight(triangles):
+        # Where the answer meets itself along an edge (the oracle's, or ours
+        # through two vertex records at one place) four triangles meet there.
+        touching = (truth is not None and touches_itself(truth)) or meets_itself(result)
+        if not watertight(triangles) and not (touching and watertight(triangles, touching=True)):
             return "leaky"
         # The cell's volume is that of its own mesh.
         points, triangles = welded(result, centre, cavities=True)
@@ -261,13 +287,14 @@ def reuse_case(manifold3d, pattern, kinds, seed, offset):
     if first != "ok":
         return "first-" + first, f"{volume(r):.10g} want {theirs['r'].volume():.10g}"
     ours_of["r"] = r
-    expected = manifold_of(m2, theirs[x2], theirs[y2]).volume()
+    truth = manifold_of(m2, theirs[x2], theirs[y2])
+    expected = truth.volume()
     kind, result = attempt(m2, ours_of[x2], ours_of[y2])
     if kind == "empty":
         return ("ok" if expected <= slack else "wrong"), f"empty, want {expected:.10g}"
     if kind != "ok":
         return kind, result
-    outcome = judge(result, expected, slack, centre, operands=(ours_of[x2], ours_of[y2]))
+    outcome = judge(result, expected, slack, centre, operands=(ours_of[x2], ours_of[y2]), truth=truth)
     detail = f"{volume(result):.10g} want {expected:.10g}"
     if outcome == "ok":
         # The same set on the fresh pair, where ours answers it.
@@ -277,19 +304,51 @@ def reuse_case(manifold3d, pattern, kinds, seed, offset):
     return outcome, detail
 
 
-def chain_steps(manifold3d, seed, offset, steps=60, kinds=KINDS):
+def grid_box(at, lo, hi):
+    return Cell.Box(at[0] + lo[0], at[1] + lo[1], at[2] + lo[2], *(h - low for low, h in zip(lo, hi)))
+
+
+def touching_solids(seed):
+    """New solids of a chain whose solids meet along edges, at corners and on
+    faces: boxes with corners on a grid of step 0.5, a third of them with a
+    cavity a grid step inside, all turned alike (about the same axis through
+    the same point by the same angle, so what touches stays touching)."""
+    turn = random.Random(seed)
+    axis, angle = [turn.uniform(-1, 1) for _ in range(3)], turn.uniform(0, 180) if turn.random() < 0.75 else 0.0
+
+    def make(rng, at):
+        lo = [0.5 * rng.randrange(-2, 1) for _ in range(3)]
+        hollow = rng.random() < 0.35
+        hi = [x + 0.5 * rng.randrange(3 if hollow else 1, 5 if hollow else 3) for x in lo]
+        cell = grid_box(at, lo, hi)
+        if hollow:
+            inner_lo = [x + 0.5 for x in lo]
+            inner_hi = [x + 0.5 * rng.randrange(1, round((h - x) / 0.5)) for x, h in zip(inner_lo, hi)]
+            cell = Topology.Difference(cell, grid_box(at, inner_lo, inner_hi))
+        if angle:
+            cell = Topology.Rotate(cell, Vertex.ByCoordinates(*at), axis, angle)
+        return cell
+
+    return make
+
+
+def chain_steps(manifold3d, seed, offset, steps=60, kinds=KINDS, new_solid=None):
     """A chain of Booleans whose operands are earlier results, their operands
-    or new solids; yields (step, text, outcome, detail) per step."""
+    or new solids (`new_solid(rng, at)`, by default a solid of a random kind);
+    yields (step, text, outcome, detail) per step."""
     rng = random.Random(seed)
     at = place(offset)
     oracle = Oracle(manifold3d, at)
-    pool = [solid(rng, rng.choice(kinds), at)]
+    if new_solid is None:
+        def new_solid(rng, at):
+            return solid(rng, rng.choice(kinds), at)
+    pool = [new_solid(rng, at)]
     made_of = {}  # id of a result -> its operands
     current = pool[0]
     for step in range(steps):
         roll = rng.random()
         if roll < 0.4:
-            other = solid(rng, rng.choice(kinds), at)
+            other = new_solid(rng, at)
         elif roll < 0.75 and Topology.UUID(current) in made_of:
             other = rng.choice(made_of[Topology.UUID(current)])
         else:
@@ -302,7 +361,8 @@ def chain_steps(manifold3d, seed, offset, steps=60, kinds=KINDS):
             yield step, text, "skip", "operands"
             current = rng.choice(pool)
             continue
-        expected = manifold_of(method, ma, mb).volume()
+        truth = manifold_of(method, ma, mb)
+        expected = truth.volume()
         slack = slack_of(offset, a, b)
         kind, value = attempt(method, a, b)
         if kind == "empty":
@@ -311,7 +371,7 @@ def chain_steps(manifold3d, seed, offset, steps=60, kinds=KINDS):
         if kind != "ok":
             yield step, text, kind, value
             continue
-        outcome = judge(value, expected, slack, at, operands=(a, b))
+        outcome = judge(value, expected, slack, at, operands=(a, b), truth=truth)
         yield step, text, outcome, f"{volume(value):.10g} want {expected:.10g}"
         if outcome == "ok":
             made_of[Topology.UUID(value)] = [a, b]

@@ -78,6 +78,37 @@ def test_reuse_pairs_that_failed(fresh, pattern, seed, offset):
     assert outcome == "ok", detail
 
 
+# Chains that once failed, up to the step after: (seed, offset, steps).
+@pytest.mark.parametrize("seed, offset, steps", [
+    # Step 41 intersects two cells with cavities, a cavity's corner meeting the
+    # other cell's boundary: the result's cavity meets its outer surface along
+    # edges (four faces there), and came back open.
+    (7001, 0.0, 43),
+    # Step 35 left two slivers back to back, which every later step refused.
+    (10, 1e7, 40),
+])
+def test_chains_that_failed(fresh, seed, offset, steps):
+    failures = [f"step {step} {text}: {outcome} {detail}"
+                for step, text, outcome, detail in rc.chain_steps(manifold3d, seed, offset, steps)
+                if outcome not in ("ok", "skip", "remade")]
+    assert not failures, failures
+
+
+# Grid boxes, some hollow, meeting along edges, at corners and on faces: results
+# that meet themselves along an edge (a cavity or a notch touching another, or
+# the outer surface), fed back in.
+@pytest.mark.parametrize("offset", rc.OFFSETS)
+def test_chains_of_solids_touching_along_edges(fresh, offset):
+    failures = []
+    for seed in range(CHAINS):
+        fresh.clear_store()
+        for step, text, outcome, detail in rc.chain_steps(manifold3d, seed, offset, 30,
+                                                          new_solid=rc.touching_solids(seed)):
+            if outcome in BAD or (offset in NEAR and outcome not in ("ok", "skip", "remade")):
+                failures.append(f"chain {seed} step {step} {text}: {outcome} {detail}")
+    assert not failures, failures
+
+
 def volume(cell):
     return cell.Volume(mantissa=None)
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "boolean/back_to_back.h"
 #include "boolean/face_links.h"
 #include "boolean/piece_joining.h"
 #include "boolean/settled_faces.h"
@@ -11,6 +12,7 @@
 #include "topology/face.h"
 #include "topology/face_batch.h"
 #include "topology/views.h"
+#include "utilities/flat_hash.h"
 #include "utilities/interrupt.h"
 #include "utilities/parallel.h"
 
@@ -49,6 +51,7 @@ public:
         measure_the_parts();
         join_the_pieces_of_remade_faces();
         plan_the_faces();
+        if (faces_.empty()) return std::nullopt;  // all of it back to back
         return write_faces_shells_and_cell();
     }
 
@@ -231,10 +234,12 @@ private:
 
     // One vertex per group of joined corners: the input vertex of a face
     // given back, else a new one. A face given back whose corner finds
-    // another input vertex there is made anew.
+    // another input vertex there, or, at the end of an edge where the result
+    // meets itself, whose input vertex another group holds, is made anew.
     void number_the_vertices() {
         const std::size_t n = w_.faces.size();
         std::vector<std::uint32_t> vertex_of(links_->corner_start[n], kNone);
+        FlatHashMap<VertexHandle, std::uint8_t> held;
         remade_.assign(sources_, 0);
         for (std::size_t f = 0; f < n; ++f) {
             const std::uint32_t k = w_.source[f];
@@ -245,9 +250,12 @@ private:
                 const VertexHandle h =
                     given != given_corners_.end() ? given->second[i] : inputs_.corners[inputs_.corner_start[o] + i];
                 std::uint32_t& v = vertex_of[links_->corners.find(links_->corner_start[f] + static_cast<std::uint32_t>(i))];
-                if (v == kNone) {
+                if (v == kNone && links_->touching[w_.faces[f][i]] && held.find(h)) {
+                    remade_[k] = 1;
+                } else if (v == kNone) {
                     v = static_cast<std::uint32_t>(vertices_.size());
                     vertices_.push_back({h, w_.faces[f][i], true});
+                    held.insert_or_assign(h, 1);
                 } else if (vertices_[v].input != h) {
                     remade_[k] = 1;
                 }
@@ -325,6 +333,22 @@ private:
         keep_only(position_, kept);
     }
 
+    // New faces without holes that walk the same vertices the other way
+    // round lie back to back, and go.
+    static void drop_faces_back_to_back(std::vector<std::vector<Loops>>& made) {
+        std::vector<std::vector<std::uint32_t>> rings;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> at;  // (ring, face of it)
+        for (std::uint32_t f = 0; f < made.size(); ++f)
+            for (std::uint32_t j = 0; j < made[f].size(); ++j)
+                if (made[f][j].size() == 1) rings.push_back(made[f][j][0]), at.emplace_back(f, j);
+        const std::vector<std::uint32_t> kept = without_back_to_back(rings);
+        if (kept.size() == rings.size()) return;
+        std::vector<std::uint8_t> keep(rings.size(), 0);
+        for (std::uint32_t r : kept) keep[r] = 1;
+        for (std::size_t r = rings.size(); r-- > 0;)
+            if (!keep[r]) made[at[r].first].erase(made[at[r].first].begin() + at[r].second);
+    }
+
     // The faces in order: the input face of each source given back (once),
     // and the new faces, planned here to be written in one batch; a new face
     // made from an uncut face carries a copy of its dictionary.
@@ -337,6 +361,7 @@ private:
             const std::uint32_t k = source_[f];
             if (!(reuse_[k] && !remade_[k])) made[f] = faces_of_ring(std::move(rings_[f]), vertex_points, normal_[f]);
         });
+        drop_faces_back_to_back(made);
         std::vector<std::uint32_t> number(vertices_.size());
         for (std::size_t v = 0; v < vertices_.size(); ++v) {
             if (!vertices_[v].is_input) continue;

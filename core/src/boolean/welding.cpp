@@ -164,9 +164,11 @@ std::vector<std::uint8_t> crowded_places(const std::vector<Point3>& at, const st
 
 namespace {
 
-// The corners whose edge no other face walks the other way, and per face
-// whether it has one. Edges `paired` marks (walked back by a polygon left out
-// of the list) count as walked both ways while their face is unchanged.
+// The corners whose edge is not walked as often one way as the other (no
+// other face walks it back, or three faces walk it where a fourth passes a
+// corner on it), and per face whether it has one. Edges `paired` marks
+// (walked back by a polygon left out of the list) count as walked both ways
+// while their face is unchanged.
 struct OpenEdges {
     std::vector<std::uint32_t> starts;
     std::vector<std::uint8_t> open;      // per corner
@@ -181,9 +183,9 @@ OpenEdges open_edges(const WeldedFaces& w, const std::vector<std::uint32_t>& fir
     const std::vector<EdgeUse> uses = edge_uses(w.faces, o.starts);
     o.open.assign(o.starts.back(), 0);
     for_each_edge(uses, [&](std::size_t begin, std::size_t end) {
-        bool forward = false, backward = false;
-        for (std::size_t i = begin; i < end; ++i) (uses[i].forward ? forward : backward) = true;
-        if (forward && backward) return;
+        std::size_t forward = 0;
+        for (std::size_t i = begin; i < end; ++i) forward += uses[i].forward;
+        if (2 * forward == end - begin) return;
         for (std::size_t i = begin; i < end; ++i) o.open[uses[i].corner] = 1;
     });
     constexpr std::size_t kRingsPerTask = 256;

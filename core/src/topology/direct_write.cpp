@@ -33,7 +33,10 @@ Handle<Kind> DirectWrite::make(Fill&& fill) {
         constexpr unsigned L = decltype(list)::value;
         interrupt::poll_every<6>(links++);
         auto& entries = Tables::of<decltype(child)::kind>(s_).at(child).*list_member<L>();
-        if constexpr (kParentLists[L].once) entries.push_back_unique(h);
+        // The new record's entries are the latest of every list it joins (its
+        // links are made one after another under the lock), so a list of a
+        // vertex with thousands of edges is not scanned for it.
+        if constexpr (kParentLists[L].once) entries.push_back_unless_last(h);
         else entries.push_back(h);
     });
     return h;
@@ -52,13 +55,18 @@ EdgeHandle DirectWrite::shared_edge(VertexHandle start, VertexHandle end) {
     vertices.at(start);
     vertices.at(end);
     if (const std::optional<EdgeHandle> e = find_shared_edge(s_, start, end)) return *e;
-    return edge(start, end, true);
+    return checked_edge(start, end, true);
 }
 
 EdgeHandle DirectWrite::edge(VertexHandle start, VertexHandle end, bool shared) {
     auto& vertices = Tables::of<K::Vertex>(s_);
     vertices.at(start);
     vertices.at(end);
+    return checked_edge(start, end, shared);
+}
+
+EdgeHandle DirectWrite::checked_edge(VertexHandle start, VertexHandle end, bool shared) {
+    auto& vertices = Tables::of<K::Vertex>(s_);
     const std::uint64_t key = vertex_pair_key(start.index, end.index);
     auto& crowded_edges = Tables::crowded_edges(s_);
     const bool crowded = shared && files_crowded(vertices.records[std::min(start.index, end.index)].edges.size());

@@ -66,6 +66,8 @@ public:
     VertexHandle start_of(EdgeHandle e) const noexcept;
 
 private:
+    // edge() once both vertices are checked.
+    EdgeHandle checked_edge(VertexHandle start, VertexHandle end, bool shared);
     // A new record of kind K in the table's next slot, with its identifier,
     // filled by fill(record) (which must not throw), then linked into its
     // children's parent lists.

@@ -153,7 +153,7 @@ double ring_area(const Rings& r, std::size_t i) { return r.ring_closed(i) ? Ring
 // Room for one face's rings, kept by the thread from call to call: the
 // measures of a single face read into it and are done with it before they return.
 Rings& scratch() {
-    thread_local Rings rings;
+    thread_local Rings rings VF_FAST_TLS;
     return rings;
 }
 

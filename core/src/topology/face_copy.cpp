@@ -21,84 +21,122 @@ namespace {
 // Faces read per piece of work on the pool, each piece under a view of its own.
 constexpr std::size_t kFacesPerPiece = 1024;
 
-// Appends the wires of faces [from, to).
-void read_faces(const TopologyStore& s, const FaceHandle* from, const FaceHandle* to, Plan& p) {
-    p.face_end.reserve(p.face_end.size() + (to - from));
-    p.wire_end.reserve(p.wire_end.size() + (to - from));
-    ReadView<TopologyKind::Face, TopologyKind::Wire, TopologyKind::Edge> view(s);
-    auto wire = [&](WireHandle w) {
-        const WireRecord& r = view.at(w);
-        const std::size_t n = r.edges.size();
-        // What Wire::vertices walks: each edge's entry, and the last one's far
-        // end when the wire is open.
-        if ((n == 0 ? 0 : r.closed ? n : n + 1) < 2) throw KernelError("Wire requires at least 2 vertices");
-        for (std::size_t i = 0; i < n; ++i) {
-            const EdgeRecord& e = view.at(r.edges[i]);
-            const bool forward = i < r.orientations.size() ? r.orientations[i] : true;
-            p.edges.push_back(r.edges[i]);
-            p.forward.push_back(forward);
-            p.walk.push_back(forward ? e.start : e.end);
-            p.walk.push_back(forward ? e.end : e.start);
-        }
-        p.wire_end.push_back(static_cast<std::uint32_t>(p.edges.size()));
-        p.wire_closed.push_back(r.closed);
-    };
-    for (const FaceHandle* f = from; f != to; ++f) {
-        Walk::face_wires(view, *f, wire);
-        p.face_end.push_back(static_cast<std::uint32_t>(p.wire_end.size()));
-    }
-}
-
-// The pieces' plans one after another, their numbers moved on.
-Plan joined(std::vector<Plan>& parts) {
-    Plan p;
-    std::size_t uses = 0, wires = 0, faces = 0;
-    for (const Plan& part : parts) uses += part.edges.size(), wires += part.wire_end.size(), faces += part.face_end.size();
-    if (2 * uses >= std::numeric_limits<std::uint32_t>::max()) throw KernelError("too many edges to copy");
-    p.edges.reserve(uses);
-    p.forward.reserve(uses);
-    p.walk.reserve(2 * uses);
-    p.wire_end.reserve(wires);
-    p.wire_closed.reserve(wires);
-    p.face_end.reserve(faces);
-    for (Plan& part : parts) {
-        interrupt::poll();
-        const auto use_at = static_cast<std::uint32_t>(p.edges.size());
-        const auto wire_at = static_cast<std::uint32_t>(p.wire_end.size());
-        p.edges.insert(p.edges.end(), part.edges.begin(), part.edges.end());
-        p.forward.insert(p.forward.end(), part.forward.begin(), part.forward.end());
-        p.walk.insert(p.walk.end(), part.walk.begin(), part.walk.end());
-        for (std::uint32_t end : part.wire_end) p.wire_end.push_back(use_at + end);
-        p.wire_closed.insert(p.wire_closed.end(), part.wire_closed.begin(), part.wire_closed.end());
-        for (std::uint32_t end : part.face_end) p.face_end.push_back(wire_at + end);
-        part = Plan{};
-    }
-    return p;
-}
-
-Plan read_all(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
+// work(k, from, to) for each piece k of faces [from, to): on the pool when
+// there are several. A refusal is that of the first face refused, as when
+// read in order.
+template <class Work>
+void in_pieces(const std::vector<FaceHandle>& faces, const Work& work) {
     const std::size_t pieces = (faces.size() + kFacesPerPiece - 1) / kFacesPerPiece;
+    auto piece = [&](std::size_t k) {
+        const std::size_t from = k * kFacesPerPiece;
+        work(k, faces.data() + from, faces.data() + std::min(faces.size(), from + kFacesPerPiece));
+    };
     if (pieces <= 1) {
-        Plan p;
-        read_faces(s, faces.data(), faces.data() + faces.size(), p);
-        if (2 * p.edges.size() >= std::numeric_limits<std::uint32_t>::max()) throw KernelError("too many edges to copy");
-        return p;
+        if (pieces == 1) piece(0);
+        return;
     }
-    // A large list read in pieces on the pool; a refusal is that of the
-    // first face refused, as when read in order.
-    std::vector<Plan> parts(pieces);
     std::vector<std::exception_ptr> refusals(pieces);
     parallel::for_each_in_pieces(pieces, 1, [&](std::size_t k) {
-        const std::size_t from = k * kFacesPerPiece, to = std::min(faces.size(), from + kFacesPerPiece);
         try {
-            read_faces(s, faces.data() + from, faces.data() + to, parts[k]);
+            piece(k);
         } catch (...) {
             refusals[k] = std::current_exception();
         }
     });
     for (const std::exception_ptr& refusal : refusals)
         if (refusal) std::rethrow_exception(refusal);
-    return joined(parts);
+}
+
+// Where a piece's wires and edge uses go in the plan.
+struct Place {
+    std::size_t wires = 0, uses = 0;
+};
+
+// Counts the wires and edge uses of faces [from, to), and refuses a wire
+// that walks fewer than two vertices.
+Place count_faces(const TopologyStore& s, const FaceHandle* from, const FaceHandle* to) {
+    ReadView<TopologyKind::Face, TopologyKind::Wire> view(s);
+    Place c;
+    for (const FaceHandle* f = from; f != to; ++f)
+        Walk::face_wires(view, *f, [&](WireHandle w) {
+            const WireRecord& r = view.at(w);
+            const std::size_t n = r.edges.size();
+            // What Wire::vertices walks: each edge's entry, and the last one's
+            // far end when the wire is open.
+            if ((n == 0 ? 0 : r.closed ? n : n + 1) < 2) throw KernelError("Wire requires at least 2 vertices");
+            ++c.wires;
+            c.uses += n;
+        });
+    return c;
+}
+
+// Writes the wires of faces [from, to), the list's faces from number `face`
+// on, into the plan's room from `at` on (counted before), and the ranges of
+// the handles read into `vertices` and `edges`.
+void fill_faces(const TopologyStore& s, const FaceHandle* from, const FaceHandle* to, std::size_t face, Place at,
+                Plan& p, Plan::Range& vertex_range, Plan::Range& edge_range) {
+    ReadView<TopologyKind::Face, TopologyKind::Wire, TopologyKind::Edge> view(s);
+    Plan::Range vertices, edges;  // kept in registers while the loop writes the plan
+    for (const FaceHandle* f = from; f != to; ++f) {
+        Walk::face_wires(view, *f, [&](WireHandle w) {
+            const WireRecord& r = view.at(w);
+            const std::size_t n = r.edges.size(), flags = r.orientations.size();
+            EdgeHandle* uses = p.edges.data() + at.uses;
+            std::uint8_t* forwards = p.forward.data() + at.uses;
+            VertexHandle* walk = p.walk.data() + 2 * at.uses;
+            for (std::size_t i = 0; i < n; ++i) {
+                const EdgeHandle h = r.edges[i];
+                const EdgeRecord& e = view.at(h);
+                const bool forward = i < flags ? r.orientations[i] : true;
+                uses[i] = h;
+                forwards[i] = forward;
+                walk[2 * i] = forward ? e.start : e.end;
+                walk[2 * i + 1] = forward ? e.end : e.start;
+                edges.take(h.index);
+                vertices.take(e.start.index);
+                vertices.take(e.end.index);
+            }
+            at.uses += n;
+            p.wire_end[at.wires] = static_cast<std::uint32_t>(at.uses);
+            p.wire_closed[at.wires++] = r.closed;
+        });
+        p.face_end[face++] = static_cast<std::uint32_t>(at.wires);
+    }
+    vertex_range = vertices;
+    edge_range = edges;
+}
+
+Plan read_all(const TopologyStore& s, const std::vector<FaceHandle>& faces) {
+    // Counted first, then written in place, piece by piece: the plan is
+    // allocated once, at its size.
+    const std::size_t pieces = (faces.size() + kFacesPerPiece - 1) / kFacesPerPiece;
+    std::vector<Place> places(pieces + 1);
+    in_pieces(faces, [&](std::size_t k, const FaceHandle* from, const FaceHandle* to) {
+        places[k + 1] = count_faces(s, from, to);
+    });
+    for (std::size_t k = 0; k < pieces; ++k) {
+        places[k + 1].wires += places[k].wires;
+        places[k + 1].uses += places[k].uses;
+    }
+    const Place all = places[pieces];
+    if (2 * all.uses >= std::numeric_limits<std::uint32_t>::max()) throw KernelError("too many edges to copy");
+    Plan p;
+    p.edges.resize(all.uses);
+    p.forward.resize(all.uses);
+    p.walk.resize(2 * all.uses);
+    p.wire_end.resize(all.wires);
+    p.wire_closed.resize(all.wires);
+    p.face_end.resize(faces.size());
+    std::vector<std::pair<Plan::Range, Plan::Range>> ranges(pieces);
+    in_pieces(faces, [&](std::size_t k, const FaceHandle* from, const FaceHandle* to) {
+        fill_faces(s, from, to, static_cast<std::size_t>(from - faces.data()), places[k], p, ranges[k].first,
+                   ranges[k].second);
+    });
+    for (const auto& [vertices, edges] : ranges) {
+        p.vertex_range.take(vertices);
+        p.edge_range.take(edges);
+    }
+    return p;
 }
 
 }  // namespace
@@ -125,21 +163,14 @@ constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 template <class H>
 class FirstUses {
 public:
-    // `uses`: the handles that will be numbered, for the table's range.
-    template <class Handles>
-    explicit FirstUses(const Handles& uses) {
-        std::uint32_t lo = kNone, hi = 0;
-        std::size_t i = 0;
-        for (H h : uses) {
-            interrupt::poll_every(i++);
-            lo = std::min(lo, h.index);
-            hi = std::max(hi, h.index);
-        }
-        if (uses.size() > 0 && std::size_t(hi - lo) < 4 * uses.size() + 64) {
-            lo_ = lo;
-            slots_.assign(std::size_t(hi - lo) + 1, kNone);
+    // `range`: the indices of the `uses` handles that will be numbered.
+    FirstUses(Plan::Range range, std::size_t uses) {
+        if (uses > 0 && std::size_t(range.hi - range.lo) < 4 * uses + 64) {
+            lo_ = range.lo;
+            slots_.assign(std::size_t(range.hi - range.lo) + 1, kNone);
+            sources_.reserve(std::min(slots_.size(), uses));
         } else {
-            hashed_.reserve(uses.size());
+            hashed_.reserve(uses);
         }
     }
 
@@ -157,7 +188,10 @@ public:
         else hashed_.insert_or_assign(h, n);
         return n;
     }
-    const std::vector<H>& sources() const noexcept { return sources_; }
+    // The handle of each number.
+    std::vector<H> take_sources() noexcept { return std::move(sources_); }
+    // At least the number of handles that will be numbered, in the direct table.
+    std::size_t capacity() const noexcept { return sources_.capacity(); }
 
 private:
     std::uint32_t lo_ = 0;
@@ -166,49 +200,75 @@ private:
     std::vector<H> sources_;
 };
 
-Copies write_all(TopologyStore& s, const Plan& p, const Matrix4& m) {
-    const std::size_t uses_count = p.edges.size(), nf = p.face_end.size(), nw = p.wire_end.size();
+// The copy's records, numbered: the source of each new vertex, per use its
+// new edge and direction, per new edge its vertices.
+struct Numbering {
+    std::vector<VertexHandle> vertices;
+    std::vector<std::uint32_t> uses;  // the new edge's number << 1 | whether the use walks it forward
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ends;
+};
+
+Numbering number(const Plan& p) {
+    const std::size_t uses_count = p.edges.size(), nw = p.wire_end.size();
     // The source vertices in the order the wires first walk them: per wire
     // the vertex each use leaves, then those the uses reach (for a ring these
     // are the next uses' again; an open wire's last one comes after the
-    // others); per use the numbers of both.
-    FirstUses<VertexHandle> vertices(p.walk);
-    std::vector<std::uint32_t> leaves(uses_count), reaches(uses_count);
+    // others). The source edges in order of first use, each new edge running
+    // the way that use walks it, as Wire::by_vertices would make it (from the
+    // vertex the use leaves to the one it reaches); a use walks its new edge
+    // forward when it walks the source edge as that first use does.
+    FirstUses<VertexHandle> vertices(p.vertex_range, p.walk.size());
+    FirstUses<EdgeHandle> edges(p.edge_range, uses_count);
+    Numbering out;
+    out.uses.reserve(uses_count);
+    out.ends.reserve(edges.capacity());
+    std::vector<std::uint8_t> first_forward;  // per new edge, its first use's direction
+    first_forward.reserve(edges.capacity());
+    std::vector<std::uint32_t> leaves;  // of one wire's uses
     for (std::uint32_t w = 0, begin = 0; w < nw; begin = p.wire_end[w++]) {
         interrupt::poll_every<6>(w);
         const std::uint32_t end = p.wire_end[w];
-        for (std::uint32_t u = begin; u < end; ++u) leaves[u] = vertices.number(p.walk[2 * u]);
+        leaves.clear();
+        for (std::uint32_t u = begin; u < end; ++u) leaves.push_back(vertices.number(p.walk[2 * u]));
         for (std::uint32_t u = begin; u < end; ++u) {
+            interrupt::poll_every(u);  // a wire may be long
             const std::uint32_t next = u + 1 < end ? u + 1 : begin;
-            reaches[u] = p.walk[2 * u + 1] == p.walk[2 * next] ? leaves[next] : vertices.number(p.walk[2 * u + 1]);
+            const std::uint32_t reach =
+                p.walk[2 * u + 1] == p.walk[2 * next] ? leaves[next - begin] : vertices.number(p.walk[2 * u + 1]);
+            const std::uint32_t e = edges.number(p.edges[u]);
+            if (e == out.ends.size()) {
+                out.ends.emplace_back(leaves[u - begin], reach);
+                first_forward.push_back(p.forward[u]);
+            }
+            out.uses.push_back(e << 1 | (p.forward[u] == first_forward[e]));
         }
     }
-    FirstUses<EdgeHandle> edges(p.edges);
-    std::vector<std::uint32_t> edge_of(uses_count);
-    for (std::uint32_t u = 0; u < uses_count; ++u) {
-        interrupt::poll_every(u);
-        edge_of[u] = edges.number(p.edges[u]);
-    }
-    const std::size_t nv = vertices.sources().size(), ne = edges.sources().size();
+    out.vertices = vertices.take_sources();
+    return out;
+}
+
+Copies write_all(TopologyStore& s, Plan& p, const Matrix4& m) {
+    const std::size_t uses_count = p.edges.size(), nf = p.face_end.size(), nw = p.wire_end.size();
+    const Numbering n = number(p);
+    // The walk is done with: given back before the write, where memory peaks.
+    std::vector<EdgeHandle>().swap(p.edges);
+    std::vector<std::uint8_t>().swap(p.forward);
+    std::vector<VertexHandle>().swap(p.walk);
+    const std::size_t nv = n.vertices.size(), ne = n.ends.size();
     const bool shell = p.shell_closed.has_value();
     WritePlan plan;
     plan.reserve({nv, ne, nw, nf, shell ? 1u : 0u, 0, 0, 0}, uses_count);
     {
         // New vertices first, each source vertex once, in walk order.
         ReadView<TopologyKind::Vertex> view(s);
-        const std::vector<VertexHandle>& sources = vertices.sources();
-        for (std::size_t i = 0; i < sources.size(); ++i) {
+        for (std::size_t i = 0; i < nv; ++i) {
             interrupt::poll_every(i);
-            plan.vertex(MatrixUtil::apply(m, view.point(sources[i])));
+            plan.vertex(MatrixUtil::apply(m, view.point(n.vertices[i])));
         }
     }
-    // Each new edge runs the way the walk first takes it, as Wire::by_vertices
-    // would make it (edges are numbered in order of first use, and made
-    // there); a use walks it forward when it walks the source edge as that
-    // first use does.
-    std::vector<std::uint8_t> first_forward(ne);
+    // Then wire by wire the new edges it is the first to use, and the wire.
     std::uint32_t planned_edges = 0;
-    std::vector<EdgeUse> uses;
+    std::vector<EdgeUse> uses;  // of one wire
     std::vector<WireRef> wires;
     std::vector<FaceRef> faces;
     faces.reserve(nf);
@@ -216,15 +276,16 @@ Copies write_all(TopologyStore& s, const Plan& p, const Matrix4& m) {
         interrupt::poll_every<6>(f);
         wires.clear();
         for (; w < p.face_end[f]; begin = p.wire_end[w++]) {
+            const std::uint32_t end = p.wire_end[w];
             uses.clear();
-            for (std::uint32_t u = begin; u < p.wire_end[w]; ++u) {
-                const std::uint32_t e = edge_of[u];
+            for (std::uint32_t u = begin; u < end; ++u) {
+                interrupt::poll_every(u);
+                const std::uint32_t e = n.uses[u] >> 1;
                 if (e == planned_edges) {
-                    plan.new_shared_edge(VertexRef::planned(leaves[u]), VertexRef::planned(reaches[u]));
-                    first_forward[e] = p.forward[u];
-                    ++planned_edges;
+                    const auto [a, b] = n.ends[planned_edges++];
+                    plan.new_shared_edge(VertexRef::planned(a), VertexRef::planned(b));
                 }
-                uses.push_back({EdgeRef::planned(e), p.forward[u] == first_forward[e]});
+                uses.push_back({EdgeRef::planned(e), (n.uses[u] & 1) != 0});
             }
             wires.push_back(plan.wire(uses, p.wire_closed[w] != 0));
         }
@@ -242,7 +303,7 @@ Copies write_all(TopologyStore& s, const Plan& p, const Matrix4& m) {
 
 }  // namespace
 
-Copies write(TopologyStore& s, const Plan& p, const Matrix4& m) {
+Copies write(TopologyStore& s, Plan&& p, const Matrix4& m) {
     return out_of_memory_for([&] { return "the copy of " + std::to_string(p.face_end.size()) + " faces"; },
                              [&] { return write_all(s, p, m); });
 }

@@ -12,7 +12,9 @@
 // read in pieces on the pool, a view per piece; the copies are one write.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -34,6 +36,20 @@ struct Plan {
     std::vector<std::uint8_t> wire_closed;
     std::vector<std::uint32_t> face_end;
     std::optional<bool> shell_closed;  // read from a shell: its closed flag
+    // The index ranges of the vertices in `walk` and of `edges`, taken as
+    // they are read (on the pool), for numbering them.
+    struct Range {
+        std::uint32_t lo = std::numeric_limits<std::uint32_t>::max(), hi = 0;
+        void take(std::uint32_t i) noexcept {
+            lo = std::min(lo, i);
+            hi = std::max(hi, i);
+        }
+        void take(const Range& r) noexcept {
+            lo = std::min(lo, r.lo);
+            hi = std::max(hi, r.hi);
+        }
+    };
+    Range vertex_range, edge_range;
 };
 
 // Refuses a stale face, and a wire that walks fewer than two vertices ("Wire
@@ -51,6 +67,7 @@ struct Copies {
 // once, in the order the wires first walk them), then wire by wire the new
 // edges it is the first to use and the wire, each face after its wires, and
 // the shell. Refuses a stale vertex or edge before anything is appended.
-Copies write(TopologyStore& s, const Plan& plan, const Matrix4& m);
+// The plan's walk is given up on the way (memory peaks in the write).
+Copies write(TopologyStore& s, Plan&& plan, const Matrix4& m);
 
 }  // namespace vf::FaceCopy

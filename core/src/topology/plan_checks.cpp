@@ -81,7 +81,9 @@ void PlanWriter::link_into_existing(Prepared& prepared) {
             const std::size_t listed = entries.size();
             const auto h = prepared.out.handle(PlanRef<kParentLists[L].parent>::planned(n));
             bool added = true;
-            if constexpr (kParentLists[L].once) added = entries.push_back_unique(h);
+            // The record's links are made one after another: its entry, if
+            // any, is the list's latest.
+            if constexpr (kParentLists[L].once) added = entries.push_back_unless_last(h);
             else entries.push_back(h);
             if constexpr (L == kVertexEdges)
                 if (added && plan_.decides_crowding(n, child)) prepared.crowded[n] = files_crowded(listed);

@@ -38,7 +38,7 @@ StaleHandleError::StaleHandleError(TopologyKind kind, TopologyId id, std::uint32
 namespace {
 
 // The kinds whose table locks this thread holds (checked builds).
-thread_local KindSet t_held = 0;
+thread_local KindSet t_held VF_FAST_TLS = 0;
 
 }  // namespace
 
@@ -112,15 +112,10 @@ EdgeHandle TopologyStore::add_edge_no_share(VertexHandle start, VertexHandle end
 }
 
 EdgeHandle TopologyStore::add_edge(VertexHandle start, VertexHandle end) {
-    {
-        ReadView<TopologyKind::Edge, TopologyKind::Vertex> view(*this);
-        // Checked first: a stale handle must never reach another pair's edge.
-        view.at(start);
-        view.at(end);
-        if (const std::optional<EdgeHandle> e = detail::find_shared_edge(*this, start, end)) return *e;
-    }
-    // The writer looks again under its exclusive hold: another thread may
-    // have made the edge in between, and one pair never gets two edges.
+    // Looked up and made under one exclusive hold, so one pair never gets two
+    // edges: a look under a shared hold first would cost a new edge (the
+    // common request) a second set of locks and a second lookup. The ends are
+    // checked first: a stale handle must never reach another pair's edge.
     detail::DirectWrite w(*this, kKinds<TopologyKind::Edge>);
     const EdgeHandle e = w.shared_edge(start, end);
     w.commit();

@@ -39,10 +39,10 @@ CellPlan read_cell(const TopologyStore& s, CellHandle c) {
     return out;
 }
 
-CellHandle write_cell(TopologyStore& s, const CellPlan& plan, const Matrix4& m) {
+CellHandle write_cell(TopologyStore& s, CellPlan&& plan, const Matrix4& m) {
     std::vector<ShellHandle> copies;
     copies.reserve(plan.size());
-    for (const FaceCopy::Plan& sh : plan) copies.push_back(*FaceCopy::write(s, sh, m).shell);
+    for (FaceCopy::Plan& sh : plan) copies.push_back(*FaceCopy::write(s, std::move(sh), m).shell);
     ShellHandle outer = copies.front();
     copies.erase(copies.begin());
     return s.add_cell(outer, std::move(copies));
@@ -95,7 +95,7 @@ CellComplexHandle transform_cell_complex(TopologyStore& s, CellComplexHandle cc,
     for (CellHandle c : CellComplex::cells(s, cc)) plans.push_back(read_cell(s, c));
     std::vector<CellHandle> copies;
     copies.reserve(plans.size());
-    for (const CellPlan& p : plans) copies.push_back(write_cell(s, p, m));
+    for (CellPlan& p : plans) copies.push_back(write_cell(s, std::move(p), m));
     return CellComplex::by_cells(s, std::move(copies));
 }
 

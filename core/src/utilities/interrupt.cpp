@@ -21,7 +21,7 @@ namespace {
 std::atomic<Hook> g_hook{nullptr};
 
 // Set by stop_at_poll: the next tick on this thread stops.
-thread_local bool t_stop_due = false;
+thread_local bool t_stop_due VF_FAST_TLS = false;
 
 // Clock reads aim at one per kClockAim: the stride of polls between them
 // doubles while reads come faster, and shrinks towards the rate seen (by up

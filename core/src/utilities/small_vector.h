@@ -92,6 +92,15 @@ public:
         return true;
     }
 
+    // Appends unless the last entry is equal; reports whether it appended.
+    // For a writer whose value can only be the list's latest entry if present
+    // at all: one compare, where push_back_unique scans the whole list.
+    bool push_back_unless_last(const T& value) {
+        if (size_ > 0 && data()[size_ - 1] == value) return false;
+        push_back(value);
+        return true;
+    }
+
     std::vector<T> to_vector() const { return std::vector<T>(begin(), end()); }
 
     // Drops the entries for which drop(entry) holds, keeping the others in order.
