@@ -219,14 +219,25 @@ std::vector<std::vector<std::uint64_t>> links_of(const TopologyStore& s) {
     return out;
 }
 
-TEST_F(StoreTest, RollBackRemovesNewRecordsAndTheirLinksToOlderOnes) {
-    // Old records: a box cell, and a hub vertex crowded with shared edges.
+// Old records for roll back to keep: a hub vertex crowded with shared edges
+// to ten of twelve spokes.
+class RollBackTest : public StoreTest {
+protected:
+    VertexHandle hub;
+    std::vector<VertexHandle> spokes;
+
+    void make_hub() {
+        hub = v(5, 5, 5);
+        for (int i = 0; i < 12; ++i) spokes.push_back(v(i, 9));
+        for (int i = 0; i < 10; ++i) s.add_edge(hub, spokes[i]);
+    }
+};
+
+TEST_F(RollBackTest, RemovesNewRecordsAndTheirLinksToOlderOnes) {
+    // Old records: a box cell and the hub.
     std::vector<FaceHandle> box = unit_box_faces();
     const CellHandle cell = s.add_cell(Shell::by_faces(s, box), {});
-    const VertexHandle hub = v(5, 5, 5);
-    std::vector<VertexHandle> spokes;
-    for (int i = 0; i < 12; ++i) spokes.push_back(v(i, 9));
-    for (int i = 0; i < 10; ++i) s.add_edge(hub, spokes[i]);
+    make_hub();
     const auto stats = s.stats();
     const auto links = links_of(s);
 
@@ -251,6 +262,37 @@ TEST_F(StoreTest, RollBackRemovesNewRecordsAndTheirLinksToOlderOnes) {
     EXPECT_EQ(again.index, stats[1]);
     EXPECT_EQ(s.add_edge(hub, spokes[11]).index, stats[1] + 1);
     EXPECT_EQ(s.add_edge(hub, spokes[10]), again);
+}
+
+TEST_F(RollBackTest, OfTensOfThousandsOfRecordsUnlinksWhereverTheyReachOlderOnes) {
+    // Enough new records that they are looked at and destroyed in pieces:
+    // most reach only new records, a few ranges reach the old hub and box.
+    std::vector<FaceHandle> box = unit_box_faces();
+    make_hub();
+    const auto stats = s.stats();
+    const auto links = links_of(s);
+
+    const TopologyId first = NEXT_ID.load();
+    constexpr int kNew = 40000;
+    std::vector<Point3> points;
+    for (int i = 0; i < kNew; ++i) points.push_back({double(i), 20, 0});
+    const std::vector<VertexHandle> fresh = s.add_vertices(points);
+    std::vector<std::pair<VertexHandle, VertexHandle>> ends;
+    for (int i = 0; i + 1 < kNew; ++i) {
+        ends.emplace_back(fresh[i], fresh[i + 1]);
+        if (i == 17000 || i == kNew - 2) ends.emplace_back(fresh[i], hub);  // crowded at the hub
+        if (i == 29000) ends.emplace_back(spokes[11], spokes[10]);
+    }
+    s.add_edges(ends);
+    s.add_wire(Face::edges(s, box[1]), {true, true, true, true}, true);
+    ASSERT_GT(s.stats()[1], stats[1] + kNew);
+
+    s.roll_back(first, false);
+    EXPECT_EQ(s.stats(), stats);
+    EXPECT_EQ(links_of(s), links);
+    // Sharing finds no removed edge.
+    EXPECT_EQ(s.add_edge(hub, v(1, 2, 3)).index, stats[1]);
+    EXPECT_EQ(s.add_edge(spokes[10], spokes[11]).index, stats[1] + 1);
 }
 
 TEST_F(StoreTest, ViewsTakeTheirLocksInTheStoresOrder) {
@@ -282,7 +324,7 @@ TEST_F(StoreTest, CachesAreFilledUnderASharedView) {
     EXPECT_TRUE(view.at(f).normal_cache.has_value());
 }
 
-TEST_F(StoreTest, RollBackWithNothingNewChangesNothing) {
+TEST_F(RollBackTest, WithNothingNewChangesNothing) {
     quad(v(0), v(1), v(1, 1), v(0, 1));
     const auto stats = s.stats();
     const auto links = links_of(s);

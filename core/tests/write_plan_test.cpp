@@ -465,6 +465,15 @@ INSTANTIATE_TEST_SUITE_P(
                  p.cluster(members);
                  write(s, std::move(p));
              }},
+        Case{"PlanOfManyBlocksLinkedIntoExistingVertices",
+             // Records enough that the change makes them in several blocks,
+             // each edge linked into an existing corner's list (crowded there).
+             [](TopologyStore& s, const Existing& m) {
+                 WritePlan p;
+                 for (int i = 0; i < 3000; ++i)
+                     p.new_shared_edge(VertexRef::existing(m.corners[i % 2]), p.vertex({double(i), 7, 7}));
+                 write(s, std::move(p));
+             }},
         Case{"LargeShellCopy",
              [](TopologyStore& s, const Existing& m) {
                  TopologyTransform::transform_shell(s, m.grid_shell, MatrixUtil::identity());

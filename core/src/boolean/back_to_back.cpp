@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "utilities/hash.h"
+#include "utilities/parallel.h"
 
 namespace vf::Boolean {
 namespace {
@@ -27,7 +28,7 @@ std::vector<std::uint32_t> without_back_to_back(const std::vector<std::vector<st
         for (std::uint32_t c : rings[f]) key += mix_hash(c);
         keys[f] = {key, f};
     }
-    std::sort(keys.begin(), keys.end());
+    parallel::sort(keys.begin(), keys.end());
     std::vector<std::uint8_t> gone(rings.size(), 0);
     for (std::size_t i = 0; i < keys.size();) {
         std::size_t end = i + 1;

@@ -340,8 +340,9 @@ private:
         std::vector<std::pair<std::uint32_t, std::uint32_t>> at;  // (ring, face of it)
         for (std::uint32_t f = 0; f < made.size(); ++f)
             for (std::uint32_t j = 0; j < made[f].size(); ++j)
-                if (made[f][j].size() == 1) rings.push_back(made[f][j][0]), at.emplace_back(f, j);
+                if (made[f][j].size() == 1) rings.push_back(std::move(made[f][j][0])), at.emplace_back(f, j);
         const std::vector<std::uint32_t> kept = without_back_to_back(rings);
+        for (std::size_t r = 0; r < rings.size(); ++r) made[at[r].first][at[r].second][0] = std::move(rings[r]);
         if (kept.size() == rings.size()) return;
         std::vector<std::uint8_t> keep(rings.size(), 0);
         for (std::uint32_t r : kept) keep[r] = 1;

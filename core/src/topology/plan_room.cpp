@@ -7,6 +7,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "topology/plan_writer.h"
 #include "utilities/interrupt.h"
@@ -63,6 +64,16 @@ void size_new_parents_of(Prepared& prepared, const RecordCounts& planned, Topolo
 }
 
 }  // namespace
+
+Prepared::~Prepared() {
+    auto release = [](auto& lists) {
+        parallel::for_each_piece_unstoppable(lists.size(), kWiresPerPiece, [&](std::size_t b, std::size_t e) {
+            for (std::size_t i = b; i < e; ++i) std::remove_cvref_t<decltype(lists[i])>().swap(lists[i]);
+        });
+    };
+    release(wire_edges);
+    release(wire_flags);
+}
 
 Prepared PlanWriter::prepare() {
     const RecordCounts& planned = plan_.planned;

@@ -2,14 +2,20 @@
 // the new records made in the slots reserved for them. Every new record's
 // slot and every entry of its lists are known by then, so the records are
 // made slot by slot, those of a large plan on the pool. Nothing here
-// allocates, throws or polls: the tables are held from the first record to
-// the last. Also the order of the steps (run), and write(), which hands a
-// small plan to a direct write instead.
+// allocates or throws: the tables are held from the first record to the
+// last. A write that only makes records may stop between blocks of them:
+// they are still past each table's end, where no reader looks, so the
+// blocks made are destroyed again, the entries in existing records' lists
+// taken out and the identifiers given back. A write with edits of existing
+// records runs to its end. Also the order of the steps (run), and write(),
+// which hands a small plan to a direct write instead.
 #include "topology/plan_writer.h"
 
+#include <atomic>
 #include <limits>
 
 #include "topology/direct_write.h"
+#include "utilities/interrupt.h"
 #include "utilities/parallel.h"
 
 namespace vf {
@@ -19,7 +25,8 @@ using K = TopologyKind;
 
 namespace {
 
-// Records made per piece of work on the pool: some tens of microseconds.
+// Records made per block of work: some tens of microseconds. A stoppable
+// change polls between blocks.
 constexpr std::size_t kRecordsPerPiece = 2048;
 
 // Plans of fewer records are written directly (direct_write.h): the plan
@@ -220,28 +227,67 @@ void PlanWriter::make_clusters(Prepared& prepared, std::uint32_t from, std::uint
     }
 }
 
-void PlanWriter::make_records(Prepared& prepared) noexcept {
+// Where each kind's records begin in the plan's records taken as one range,
+// vertices first.
+std::array<std::size_t, kKindCount + 1> PlanWriter::kind_starts() const noexcept {
+    std::array<std::size_t, kKindCount + 1> at{};
+    for (unsigned k = 0; k < kKindCount; ++k) at[k + 1] = at[k] + plan_.planned[k];
+    return at;
+}
+
+std::size_t PlanWriter::blocks() const noexcept {
+    return (kind_starts()[kKindCount] + kRecordsPerPiece - 1) / kRecordsPerPiece;
+}
+
+template <class F>
+void PlanWriter::for_each_kind_in(std::size_t from, std::size_t to, F&& f) const noexcept {
+    const auto at = kind_starts();
+    for (unsigned k = 0; k < kKindCount; ++k) {
+        const std::size_t lo = std::max(from, at[k]), hi = std::min(to, at[k + 1]);
+        if (lo < hi) f(k, static_cast<std::uint32_t>(lo - at[k]), static_cast<std::uint32_t>(hi - at[k]));
+    }
+}
+
+bool PlanWriter::make_records(Prepared& prepared, std::span<std::uint8_t> made) noexcept {
     // The new records of every kind as one range, vertices first, cut in
-    // pieces: the records of different slots have nothing to share.
+    // blocks: the records of different slots have nothing to share.
     using Maker = void (PlanWriter::*)(Prepared&, std::uint32_t, std::uint32_t) noexcept;
     static constexpr Maker makers[kKindCount] = {
         &PlanWriter::make_vertices, &PlanWriter::make_edges, &PlanWriter::make_wires,     &PlanWriter::make_faces,
         &PlanWriter::make_shells,   &PlanWriter::make_cells, &PlanWriter::make_complexes, &PlanWriter::make_clusters};
-    const RecordCounts& planned = plan_.planned;
-    std::array<std::size_t, kKindCount + 1> at{};
-    for (unsigned k = 0; k < kKindCount; ++k) at[k + 1] = at[k] + planned[k];
-    parallel::for_each_piece_unstoppable(at[kKindCount], kRecordsPerPiece, [&](std::size_t from, std::size_t to) {
-        for (unsigned k = 0; k < kKindCount; ++k) {
-            const std::size_t lo = std::max(from, at[k]), hi = std::min(to, at[k + 1]);
-            if (lo < hi)
-                (this->*makers[k])(prepared, static_cast<std::uint32_t>(lo - at[k]), static_cast<std::uint32_t>(hi - at[k]));
+    const std::size_t total = kind_starts()[kKindCount];
+    auto make = [&](std::size_t from, std::size_t to) {
+        for_each_kind_in(from, to, [&](unsigned k, std::uint32_t lo, std::uint32_t hi) {
+            (this->*makers[k])(prepared, lo, hi);
+        });
+    };
+    if (made.empty()) {
+        parallel::for_each_piece_unstoppable(total, kRecordsPerPiece, make);
+    } else {
+        // A block begins only while no stop is requested: the calling thread
+        // asks as it goes, the pool's threads see one requested.
+        std::atomic<bool> stopped{false};
+        parallel::for_each_piece_unstoppable(made.size(), 1, [&](std::size_t b0, std::size_t b1) {
+            for (std::size_t b = b0; b < b1; ++b) {
+                if (stopped.load(std::memory_order_relaxed) || !may_go_on()) {
+                    stopped.store(true, std::memory_order_relaxed);
+                    return;
+                }
+                make(b * kRecordsPerPiece, std::min(total, (b + 1) * kRecordsPerPiece));
+                made[b] = 1;
+            }
+        });
+        if (stopped.load(std::memory_order_relaxed)) {
+            unmake_records(prepared.out, made);
+            return false;
         }
-    });
+    }
     // Each table takes its new records (planned edges found are not made).
+    const RecordCounts& planned = plan_.planned;
     const std::size_t found = plan_.found_count();
     auto extend = [&](auto& table, K kind) {
-        const std::size_t made = planned[static_cast<unsigned>(kind)] - (kind == K::Edge ? found : 0);
-        if (made > 0) table.records.extend_to(table.records.size() + made);
+        const std::size_t n = planned[static_cast<unsigned>(kind)] - (kind == K::Edge ? found : 0);
+        if (n > 0) table.records.extend_to(table.records.size() + n);
     };
     TopologyStore& s = plan_.s;
     extend(Tables::of<K::Vertex>(s), K::Vertex);
@@ -252,6 +298,43 @@ void PlanWriter::make_records(Prepared& prepared) noexcept {
     extend(Tables::of<K::Cell>(s), K::Cell);
     extend(Tables::of<K::CellComplex>(s), K::CellComplex);
     extend(Tables::of<K::Cluster>(s), K::Cluster);
+    return true;
+}
+
+bool PlanWriter::may_go_on() noexcept {
+    try {
+        interrupt::poll();
+    } catch (const interrupt::Interrupted&) {
+        return false;
+    }
+    // A block is worth a clock read: the poll's stride, learnt from denser
+    // loops before, could let the whole change pass without one.
+    return !interrupt::check_while_waiting();
+}
+
+template <TopologyKind Kind>
+void PlanWriter::unmake(const Written& out, std::uint32_t from, std::uint32_t to) noexcept {
+    auto& records = Tables::of<Kind>(plan_.s).records;
+    const auto& handles = out.list<Kind>();
+    for (std::uint32_t n = from; n < to; ++n)
+        if (Kind != K::Edge || !plan_.is_found(n)) records.unmake_at(handles[n].index);
+}
+
+void PlanWriter::unmake_records(const Written& out, std::span<const std::uint8_t> made) noexcept {
+    using Unmaker = void (PlanWriter::*)(const Written&, std::uint32_t, std::uint32_t) noexcept;
+    static constexpr Unmaker unmakers[kKindCount] = {
+        &PlanWriter::unmake<K::Vertex>, &PlanWriter::unmake<K::Edge>,        &PlanWriter::unmake<K::Wire>,
+        &PlanWriter::unmake<K::Face>,   &PlanWriter::unmake<K::Shell>,       &PlanWriter::unmake<K::Cell>,
+        &PlanWriter::unmake<K::CellComplex>, &PlanWriter::unmake<K::Cluster>};
+    const std::size_t total = kind_starts()[kKindCount];
+    parallel::for_each_piece_unstoppable(made.size(), 1, [&](std::size_t b0, std::size_t b1) {
+        for (std::size_t b = b0; b < b1; ++b)
+            if (made[b])
+                for_each_kind_in(b * kRecordsPerPiece, std::min(total, (b + 1) * kRecordsPerPiece),
+                                 [&](unsigned k, std::uint32_t lo, std::uint32_t hi) {
+                                     (this->*unmakers[k])(out, lo, hi);
+                                 });
+    });
 }
 
 // New shared edges that go to the crowded map.
@@ -268,6 +351,9 @@ void PlanWriter::file_crowded(const Prepared& prepared) noexcept {
 Written PlanWriter::run() {
     check_plan();
     Prepared prepared = prepare();
+    // Per block of records, whether the change made it: a write without
+    // edits may stop between blocks.
+    std::vector<std::uint8_t> made(edits_ ? 0 : blocks());
     for (;;) {
         make_room();
         TableLocks locks(plan_.s, exclusive_, shared_);
@@ -286,7 +372,11 @@ Written PlanWriter::run() {
             give_back_identifiers(first, first + plan_.records_made());
             throw;
         }
-        make_records(prepared);
+        if (!make_records(prepared, made)) {
+            if (touches_existing_) unlink_from_existing(first);
+            give_back_identifiers(first, first + plan_.records_made());
+            throw interrupt::Interrupted();
+        }
         if (edits_) edits_->apply();
         file_crowded(prepared);
         return std::move(prepared.out);

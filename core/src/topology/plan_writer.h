@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -87,6 +88,13 @@ using ParentHeapLists = HeapListsOf<std::make_index_sequence<kParentListCount>>:
 
 // What the writer makes before it takes a lock.
 struct Prepared {
+    Prepared() = default;
+    Prepared(Prepared&&) = default;
+    Prepared& operator=(Prepared&&) = default;
+    // Frees the wires' lists on the pool: a write stopped before its change
+    // holds two for each of perhaps millions of wires.
+    ~Prepared();
+
     // The parent lists of the new records, by parent list.
     std::array<NewParents, kParentListCount> parents;
     ParentHeapLists heap;
@@ -137,7 +145,20 @@ private:
     // ---- the change: cannot fail (plan_writer.cpp) ----
     // Draws the identifiers in one block in plan order; returns the first.
     TopologyId draw_identifiers(Written& out) noexcept;
-    void make_records(Prepared& prepared) noexcept;
+    // Makes the records in blocks of the plan's records taken as one range.
+    // With `made` (a flag per block), a block begins only while no stop is
+    // requested; when one is, the blocks made are destroyed again, nothing
+    // is in the tables and the result is false.
+    bool make_records(Prepared& prepared, std::span<std::uint8_t> made) noexcept;
+    std::size_t blocks() const noexcept;
+    std::array<std::size_t, kKindCount + 1> kind_starts() const noexcept;
+    // f(kind, from, to) for each kind's part of [from, to) of the one range.
+    template <class F>
+    void for_each_kind_in(std::size_t from, std::size_t to, F&& f) const noexcept;
+    static bool may_go_on() noexcept;
+    void unmake_records(const Written& out, std::span<const std::uint8_t> made) noexcept;
+    template <TopologyKind Kind>
+    void unmake(const Written& out, std::uint32_t from, std::uint32_t to) noexcept;
     void make_vertices(Prepared& prepared, std::uint32_t from, std::uint32_t to) noexcept;
     void make_edges(Prepared& prepared, std::uint32_t from, std::uint32_t to) noexcept;
     void make_wires(Prepared& prepared, std::uint32_t from, std::uint32_t to) noexcept;

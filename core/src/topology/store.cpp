@@ -1,6 +1,7 @@
 #include "topology/store.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <limits>
 #include <string>
@@ -248,28 +249,78 @@ std::size_t first_new(const T& table, TopologyId first) {
     return lo;
 }
 
+// Roll back of a long call takes millions of records out at once: the
+// records are looked at and destroyed on the pool, in ranges of this many.
+constexpr std::size_t kRemovedPerPiece = 4096;
+constexpr std::size_t kRemovalRanges = 64;
+
+// Whether record r has an entry in an older record's parent list, or (an
+// edge) a place in the crowded-edge map.
+template <TopologyKind K>
+bool linked_into_older(const TopologyStore& s, const Record<K>& r, TopologyId first) noexcept {
+    bool linked = false;
+    detail::for_each_link_of<K>(s, r, [&](auto child, auto) {
+        linked = linked || (child.id < first && detail::Tables::of<decltype(child)::kind>(s).holds(child));
+    });
+    if constexpr (K == TopologyKind::Edge) {
+        const auto& crowded = detail::Tables::crowded_edges(s);
+        const EdgeHandle* filed = crowded.size() == 0 ? nullptr : crowded.find(r.share_key);
+        linked = linked || (filed && filed->id == r.id);
+    }
+    return linked;
+}
+
+// Takes record r's entries out of older records' parent lists (the linking
+// rule, undone) and, for an edge, its place in the crowded-edge map.
+template <TopologyKind K>
+void unlink_from_older(TopologyStore& s, const Record<K>& r, TopologyId first) noexcept {
+    detail::for_each_link_of<K>(s, r, [&](auto child, auto list) {
+        auto& children = detail::Tables::of<decltype(child)::kind>(s);
+        if (child.id < first && children.holds(child))
+            (children.records[child.index].*detail::list_member<decltype(list)::value>())
+                .erase_if([first](auto h) { return h.id >= first; });
+    });
+    if constexpr (K == TopologyKind::Edge) {
+        auto& crowded = detail::Tables::crowded_edges(s);
+        const EdgeHandle* filed = crowded.size() == 0 ? nullptr : crowded.find(r.share_key);
+        if (filed && filed->id == r.id) crowded.erase(r.share_key);
+    }
+}
+
 // Removes the records of kind K made from identifier `first` on, with their
-// entries in the parent lists of older records (the linking rule, undone)
-// and, for edges, their places in the crowded-edge map.
+// entries in the parent lists of older records and, for edges, their places
+// in the crowded-edge map. The ranges whose records reach no older record
+// (all of them, when a copy goes) are found on the pool, reading only; the
+// others are unlinked here, one after the other, since two new records may
+// share an older child; then the records are destroyed on the pool.
 template <TopologyKind K>
 void remove_kind_since(TopologyStore& s, TopologyId first) noexcept {
-    auto& table = detail::Tables::of<K>(s);
-    const std::size_t from = first_new(table, first);
-    for (std::size_t i = from; i < table.records.size(); ++i) {
-        const Record<K>& r = table.records[i];
-        detail::for_each_link_of<K>(s, r, [&](auto child, auto list) {
-            auto& children = detail::Tables::of<decltype(child)::kind>(s);
-            if (child.id < first && children.holds(child))
-                (children.records[child.index].*detail::list_member<decltype(list)::value>())
-                    .erase_if([first](auto h) { return h.id >= first; });
+    auto& records = detail::Tables::of<K>(s).records;
+    const std::size_t from = first_new(detail::Tables::of<K>(s), first), size = records.size();
+    const std::size_t count = size - from;
+    if (count == 0) return;
+    const std::size_t ranges = std::clamp<std::size_t>(count / kRemovedPerPiece, 1, kRemovalRanges);
+    auto range = [&](std::size_t k) { return std::pair{from + k * count / ranges, from + (k + 1) * count / ranges}; };
+    std::array<bool, kRemovalRanges> linked{};
+    if (ranges == 1) {
+        linked[0] = true;
+    } else {
+        parallel::for_each_piece_unstoppable(ranges, 1, [&](std::size_t k0, std::size_t k1) {
+            for (std::size_t k = k0; k < k1; ++k) {
+                const auto [b, e] = range(k);
+                for (std::size_t i = b; i < e && !linked[k]; ++i) linked[k] = linked_into_older<K>(s, records[i], first);
+            }
         });
-        if constexpr (K == TopologyKind::Edge) {
-            auto& crowded = detail::Tables::crowded_edges(s);
-            const EdgeHandle* filed = crowded.size() == 0 ? nullptr : crowded.find(r.share_key);
-            if (filed && filed->id == r.id) crowded.erase(r.share_key);
-        }
     }
-    table.records.truncate(from);
+    for (std::size_t k = 0; k < ranges; ++k) {
+        if (!linked[k]) continue;
+        const auto [b, e] = range(k);
+        for (std::size_t i = b; i < e; ++i) unlink_from_older<K>(s, records[i], first);
+    }
+    records.retract(from);
+    parallel::for_each_piece_unstoppable(count, kRemovedPerPiece, [&](std::size_t b, std::size_t e) {
+        for (std::size_t i = b; i < e; ++i) records.unmake_at(from + i);
+    });
 }
 
 }  // namespace

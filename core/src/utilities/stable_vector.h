@@ -116,6 +116,13 @@ public:
     }
     // The records made in slots [size(), n) belong to the table.
     void extend_to(std::size_t n) noexcept { size_.store(n, std::memory_order_relaxed); }
+    // Destroys the record made in slot i of the room past size().
+    void unmake_at(std::size_t i) noexcept { slot(i).~T(); }
+    // The records from position n on leave the table but stay made, to be
+    // destroyed by unmake_at (in pieces, perhaps on several threads).
+    void retract(std::size_t n) noexcept {
+        if (n < size()) size_.store(n, std::memory_order_relaxed);
+    }
 
     // Destroys every record and keeps the room.
     void clear() noexcept { truncate(0); }
