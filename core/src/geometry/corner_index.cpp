@@ -42,15 +42,13 @@ void CornerIndex::reset(const std::vector<Point3>& corners) {
     std::vector<std::uint32_t>& order = order_;
     order.clear();
     order.reserve(corners.size());
-    for (std::uint32_t i = 0; i < corners.size(); ++i) {
-        interrupt::poll_every(i);
-        if (finite(corners[i])) order.push_back(i);
-    }
+    interrupt::for_polling(corners.size(), [&](std::size_t i) {
+        if (finite(corners[i])) order.push_back(static_cast<std::uint32_t>(i));
+    });
     sort_polling(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
         return before(corners[a], corners[b]) || (!before(corners[b], corners[a]) && a < b);
     });
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        interrupt::poll_every(k);
+    interrupt::for_polling(order.size(), [&](std::size_t k) {
         const Point3& p = corners[order[k]];
         if (points_.empty() || before(points_.back(), p)) {
             points_.push_back(p);
@@ -58,7 +56,7 @@ void CornerIndex::reset(const std::vector<Point3>& corners) {
         }
         position_of_[order[k]] = static_cast<std::uint32_t>(points_.size() - 1);
         ++alive_.back();
-    }
+    });
     if (points_.empty()) return;
     // Tree order: `slot` lists the sorted positions as the tree holds them.
     slot_.resize(points_.size());
@@ -67,33 +65,26 @@ void CornerIndex::reset(const std::vector<Point3>& corners) {
     nodes_.resize(1);
     build(0, 0, static_cast<std::uint32_t>(points_.size()), kNone, 0);
     moved_.resize(points_.size());
-    for (std::uint32_t k = 0; k < slot_.size(); ++k) {
-        interrupt::poll_every(k);
-        moved_[slot_[k]] = k;
-    }
+    interrupt::for_polling(slot_.size(), [&](std::size_t k) { moved_[slot_[k]] = static_cast<std::uint32_t>(k); });
     points_sorted_.resize(points_.size());
     alive_sorted_.resize(points_.size());
-    for (std::uint32_t k = 0; k < slot_.size(); ++k) {
-        interrupt::poll_every(k);
+    interrupt::for_polling(slot_.size(), [&](std::size_t k) {
         points_sorted_[k] = points_[slot_[k]];
         alive_sorted_[k] = alive_[slot_[k]];
-    }
+    });
     points_.swap(points_sorted_);
     alive_.swap(alive_sorted_);
-    for (std::size_t i = 0; i < position_of_.size(); ++i) {
-        interrupt::poll_every(i);
+    interrupt::for_polling(position_of_.size(), [&](std::size_t i) {
         if (position_of_[i] != kNone) position_of_[i] = moved_[position_of_[i]];
-    }
+    });
     leaf_of_.assign(points_.size(), kNone);
-    for (std::uint32_t n = 0; n < nodes_.size(); ++n) {
-        interrupt::poll_every(n);
+    interrupt::for_polling(nodes_.size(), [&](std::size_t n) {
         if (nodes_[n].child == kNone)
-            for (std::uint32_t k = nodes_[n].begin; k < nodes_[n].end; ++k) leaf_of_[k] = n;
-    }
-    for (std::uint32_t k = 0; k < points_.size(); ++k) {
-        interrupt::poll_every(k);
+            for (std::uint32_t k = nodes_[n].begin; k < nodes_[n].end; ++k) leaf_of_[k] = static_cast<std::uint32_t>(n);
+    });
+    interrupt::for_polling(points_.size(), [&](std::size_t k) {
         for (std::uint32_t n = leaf_of_[k]; n != kNone; n = nodes_[n].parent) nodes_[n].alive += alive_[k];
-    }
+    });
     slot_.clear();
 }
 

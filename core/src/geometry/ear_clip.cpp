@@ -200,20 +200,19 @@ public:
         scale_ = 0.0;
         head_ = 0;
         out_.clear();
-        for (std::uint32_t i = 0; i < n_; ++i) {
-            interrupt::poll_every(i);
+        interrupt::for_polling(n_, [&](std::size_t k) {
+            const auto i = static_cast<std::uint32_t>(k);
             prev_[i] = i == 0 ? n_ - 1 : i - 1;
             next_[i] = i + 1 == n_ ? 0 : i + 1;
-        }
+        });
         std::uint32_t finite = 0;
-        for (std::uint32_t i = 0; i < n_; ++i) {
-            interrupt::poll_every(i);
+        interrupt::for_polling(n_, [&](std::size_t i) {
             const Point3& p = points[i];
             if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) {
                 scale_ = std::max(scale_, magnitude(p));
                 ++finite;
             }
-        }
+        });
         // Without a point passed twice the touching test is the strict one.
         modes_ = index_.positions() < finite ? 2 : 1;
         for (int k = 0; k < modes_; ++k) {
@@ -222,16 +221,13 @@ public:
             blocker_[m].assign(n_, kNone);
             for (auto& d : dependents_[m]) d.clear();
             dependents_[m].resize(index_.positions());
-            for (std::uint32_t i = 0; i < n_; ++i) {
-                interrupt::poll_every(i);
-                open_[m].insert(i);
-            }
+            interrupt::for_polling(n_, [&](std::size_t i) { open_[m].insert(static_cast<std::uint32_t>(i)); });
         }
-        for (std::uint32_t i = 0; i < n_; ++i) {
-            interrupt::poll_every(i);
+        interrupt::for_polling(n_, [&](std::size_t k) {
+            const auto i = static_cast<std::uint32_t>(k);
             update_flat(i);
             if (modes_ == 2) count_side(i, next_[i], +1);
-        }
+        });
         alive_ = n_;
         budget_ = 50'000'000ull + 1000ull * n_;
     }

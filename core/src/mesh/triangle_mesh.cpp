@@ -16,15 +16,11 @@ Point3 triangle_cross(const std::vector<Point3>& v, const TriangleMesh::Triangle
 
 void TriangleMesh::compute_normals() {
     std::vector<Point3> sums(vertices.size(), Point3{0.0, 0.0, 0.0});
-    for (std::size_t k = 0; k < triangles.size(); ++k) {
-        interrupt::poll_every(k);
+    interrupt::for_polling(triangles.size(), [&](std::size_t k) {
         Point3 c = triangle_cross(vertices, triangles[k]);
         for (std::uint32_t i : triangles[k]) sums[i] = vec::add(sums[i], c);
-    }
-    for (std::size_t i = 0; i < sums.size(); ++i) {
-        interrupt::poll_every(i);
-        sums[i] = vec::normalize_or_zero(sums[i]);
-    }
+    });
+    interrupt::for_polling(sums.size(), [&](std::size_t i) { sums[i] = vec::normalize_or_zero(sums[i]); });
     normals = std::move(sums);
 }
 

@@ -114,6 +114,20 @@ inline void poll_every(std::size_t step) {
     if ((step & ((std::size_t{1} << K) - 1)) == 0) poll();
 }
 
+// body(i) for i from 0 to n - 1, with a poll between blocks of 2^K steps:
+// the steps of a block run as a plain loop, and a loop of one block (a small
+// face's set-up, say) does not poll at all; whoever runs it polls around it.
+template <unsigned K = 10, class Body>
+inline void for_polling(std::size_t n, Body&& body) {
+    constexpr std::size_t kBlock = std::size_t{1} << K;
+    for (std::size_t at = 0; at < n;) {
+        if (at != 0) poll();
+        const std::size_t stop = n - at > kBlock ? at + kBlock : n;
+        for (std::size_t i = at; i < stop; ++i) body(i);
+        at = stop;
+    }
+}
+
 // A stop is requested (polls throw).
 inline bool stop_requested() noexcept { return detail::g_stop.load(std::memory_order_relaxed); }
 
