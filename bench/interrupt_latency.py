@@ -38,10 +38,19 @@ signal.pthread_sigmask(signal.SIG_BLOCK, SIGINT)
 def call():
     return {call}
 
+# The mask is this thread's only: a late signal may still land on a pool
+# thread, whose C handler marks it for this one. Between calls such a signal
+# is noted, not raised, so that it cannot break the read of a command.
+def note_late(signum, frame):
+    pass
+
+signal.signal(signal.SIGINT, note_late)
+
 def drain():
     signal.pthread_sigmask(signal.SIG_BLOCK, SIGINT)
     if signal.SIGINT in signal.sigpending():
         signal.sigwait(SIGINT)
+    signal.signal(signal.SIGINT, note_late)
 
 def answer(command):
     # Each command in a function of its own, its KeyboardInterrupt caught
@@ -64,6 +73,7 @@ def answer(command):
         print("go", flush=True)
         start = time.monotonic()
         try:
+            signal.signal(signal.SIGINT, signal.default_int_handler)
             signal.pthread_sigmask(signal.SIG_UNBLOCK, SIGINT)
             call()
             drain()
