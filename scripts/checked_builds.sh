@@ -44,7 +44,7 @@ echo "== Python tests under AddressSanitizer"
     export PYTHONMALLOC=malloc PYTHONPATH="$ROOT/build/asan/python"
     "$python" -c "import vornalith_fast, sys; sys.exit('build/asan' not in vornalith_fast.__file__)" ||
         { echo "the sanitized module is not the one imported" >&2; exit 1; }
-    "$python" -m pytest -q -p no:cacheprovider -n "$pytest_jobs" python/tests
+    "$python" -m pytest -q -p no:cacheprovider -n "$pytest_jobs" --dist worksteal python/tests
 )
 
 echo "== fuzzing, ${fuzz_seconds} s per target"

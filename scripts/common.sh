@@ -3,6 +3,9 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
+# ccache keys on paths relative to the tree, so that a fresh clone in another
+# folder finds what an earlier clone compiled.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
 
 # chromium: the tests render the demo's plotly page headless.
 APT_PACKAGES="build-essential cmake ninja-build ccache libtbb-dev libgtest-dev libgmock-dev libbenchmark-dev chromium"
@@ -50,12 +53,23 @@ find_pythons() {
 # pip's notes about unreachable local index folders are noise here.
 quiet_pip() { "$@" 2> >(grep -v "is ignored: it is neither a file nor a directory" >&2); }
 
-build_into_venv() {
+# The environment .venv/<version> with scikit-build-core and the packages given.
+make_venv() {
     local version="$1" python="$2" extras="${3:-}"
     local venv="$ROOT/.venv/$version"
     [ -x "$venv/bin/python" ] || "$python" -m venv "$venv"
     quiet_pip "$venv/bin/python" -m pip install -q --upgrade pip >/dev/null
     quiet_pip "$venv/bin/python" -m pip install -q "scikit-build-core>=0.8" $extras
+}
+
+# The module built from this tree and installed into .venv/<version>.
+build_module() {
+    local version="$1"
     echo "== building vornalith_fast for CPython $version"
-    quiet_pip "$venv/bin/python" -m pip install -q --no-build-isolation "$ROOT"
+    quiet_pip "$ROOT/.venv/$version/bin/python" -m pip install -q --no-build-isolation "$ROOT"
+}
+
+build_into_venv() {
+    make_venv "$@"
+    build_module "$1"
 }

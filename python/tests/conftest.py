@@ -14,6 +14,56 @@ settings.register_profile("explore", derandomize=False, database=None, print_blo
 settings.load_profile("repeatable")
 
 
+# Tests that take seconds each, the heaviest first. The test command hands the
+# tests to pytest-xdist's workers in even runs of consecutive tests (--dist
+# worksteal), idle workers taking the unstarted end of a busy one's run: each
+# run begins with its share of these, so that none of them starts late and
+# runs alone while the other workers wait. Without workers the order stays.
+HEAVY_TESTS = (
+    "test_demo_page_renders_in_headless_chromium",
+    "test_any_method_with_arbitrary_arguments_raises_only_the_promised_errors",
+    "test_random_values_survive_every_road",
+    "test_ctrl_c_stops_a_long_call",
+    "test_json_documents_read_as_the_json_module_reads_them",
+    "test_ctrl_c_during_assembly_leaves_the_cells_as_they_were",
+    "test_the_first_boolean_under_a_memory_cap_raises_or_answers",
+    "test_every_memory_error_names_the_call_and_what_it_made",
+    "test_chains_reusing_results_as_either_operand",
+    "test_values_set_on_an_entity_survive_its_dictionary_and_json",
+    "test_huge_adjacency_matrix_is_refused_in_a_child",
+    "test_demo_builds_the_house_and_leaves_nothing_behind",
+    "test_result_faces_are_sound",
+    "test_odd_arguments_never_crash_the_interpreter",
+    "test_assembly_that_runs_out_of_memory_leaves_the_cells_as_they_were",
+    "test_reuse_patterns_over_random_pairs",
+    "test_exported_meshes_are_watertight",
+    "test_random_successive_assemblies",
+    "test_constructors_too_large_for_memory_leave_nothing_behind",
+)
+
+
+def pytest_collection_modifyitems(config, items):
+    workers = getattr(config, "workerinput", {}).get("workercount", 1)
+    if workers < 2:
+        return
+    rank = {name: i for i, name in enumerate(HEAVY_TESTS)}
+
+    def name(item):
+        return getattr(item, "originalname", item.name)
+
+    heavy = sorted((item for item in items if name(item) in rank), key=lambda item: rank[name(item)])
+    light = iter([item for item in items if name(item) not in rank])
+    ordered, left = [], len(items)
+    for k in range(workers):
+        size = left // (workers - k)
+        left -= size
+        share = heavy[k::workers]
+        ordered += share + [next(light) for _ in range(size - len(share))]
+    ordered += light
+    assert len(ordered) == len(items)
+    items[:] = ordered
+
+
 @pytest.fixture
 def fresh():
     """An empty store for the test (identifiers keep growing across tests)."""
