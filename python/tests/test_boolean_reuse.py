@@ -78,6 +78,19 @@ def test_reuse_pairs_that_failed(fresh, pattern, seed, offset):
     assert outcome == "ok", detail
 
 
+# Far pairs whose results came back closed and right while their meshes,
+# welded by position, were not watertight: right and watertight, or refused.
+@pytest.mark.parametrize("pattern, seed, offset", [
+    ("(A-B)+B", 112, 1e10),  # a torus and a cone
+    ("(A+B)-A", 243, 1e11),  # two boxes
+    ("(A+B)-B", 33, 1e11),   # a concave prism and a cone
+    ("(A-B)+B", 199, 1e11),  # a sphere and a torus
+])
+def test_far_pairs_whose_meshes_leaked(fresh, pattern, seed, offset):
+    outcome, detail = rc.reuse_case(manifold3d, pattern, rc.kinds_of(seed), seed, offset)
+    assert outcome in ("ok", "refused"), detail
+
+
 # Chains that once failed, up to the step after: (seed, offset, steps, of
 # grid boxes touching along edges).
 @pytest.mark.parametrize("seed, offset, steps, touching", [
