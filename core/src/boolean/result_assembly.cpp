@@ -1,11 +1,13 @@
 #include "boolean/result_assembly.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "boolean/back_to_back.h"
 #include "boolean/face_links.h"
 #include "boolean/piece_joining.h"
+#include "boolean/point_grid.h"
 #include "boolean/settled_faces.h"
 #include "boolean/slit_rings.h"
 #include "boolean/welding.h"
@@ -155,13 +157,22 @@ private:
         // An outline is only ever tried from a ring corner within reach of
         // its first corner: the many faces far from every ring are never
         // read whole. Twice the reach, so rounding keeps no candidate out.
-        std::vector<double> ring_x;
+        // Looked up in space, not along one axis: the rings of a cut run
+        // all along it, so in x alone most faces would be near one.
+        constexpr double kCell = 1e-6;  // far coarser than the reach
+        std::vector<Point3> ring_corners;  // rings share corners: one entry per ring
         for (const std::uint32_t f : rings)
-            for (const std::uint32_t c : w_.faces[f]) ring_x.push_back(w_.points[c].x);
-        std::sort(ring_x.begin(), ring_x.end());
-        auto near_a_ring = [&](double x) {
-            const auto it = std::lower_bound(ring_x.begin(), ring_x.end(), x - 2.0 * kReach);
-            return it != ring_x.end() && *it <= x + 2.0 * kReach;
+            for (const std::uint32_t c : w_.faces[f]) ring_corners.push_back(w_.points[c]);
+        PointGrid ring_grid(kCell, ring_corners.size());
+        for (std::uint32_t i = 0; i < ring_corners.size(); ++i) ring_grid.add(i, ring_corners[i]);
+        auto within = [](Point3 p, Point3 q, double r) {
+            return std::fabs(p.x - q.x) <= r && std::fabs(p.y - q.y) <= r && std::fabs(p.z - q.z) <= r;
+        };
+        auto near_a_ring = [&](Point3 p) {
+            bool found = false;
+            ring_grid.near(p, 2.0 * kReach,
+                           [&](std::uint32_t i) { found = found || within(ring_corners[i], p, 2.0 * kReach); });
+            return found;
         };
         // The input faces that may stand there: not turned round, read as
         // they are, and nothing of them kept but that ring. A face of one
@@ -186,7 +197,7 @@ private:
                 continue;
             }
             const Face::Rings input = Face::rings(s_, inputs_.faces[k]);
-            if (input.size() != 1 || input.ring(0).empty() || !near_a_ring(frame_.to_local(input.ring(0)[0]).x))
+            if (input.size() != 1 || input.ring(0).empty() || !near_a_ring(frame_.to_local(input.ring(0)[0])))
                 continue;
             Outline& out = outlines.emplace_back(Outline{k, {}, {}});
             for (const Point3& p : input.ring(0)) out.at.push_back(frame_.to_local(p));
@@ -203,7 +214,7 @@ private:
                 const std::uint32_t o = first_polygon[single[i]];
                 const std::uint32_t first = inputs_.corner_start[o];
                 near[i] = first < inputs_.corner_start[o + 1] &&
-                          near_a_ring(frame_.to_local(view.point(inputs_.corners[first])).x);
+                          near_a_ring(frame_.to_local(view.point(inputs_.corners[first])));
             }
         });
         {
@@ -217,18 +228,26 @@ private:
                     out.at.push_back(frame_.to_local(view.point(inputs_.corners[c])));
             }
         }
-        std::vector<std::pair<double, std::uint32_t>> by_x;  // (x of the first corner, outline)
+        PointGrid first_corners(kCell, outlines.size());
         for (std::uint32_t i = 0; i < outlines.size(); ++i)
-            if (!outlines[i].at.empty()) by_x.emplace_back(outlines[i].at[0].x, i);
-        std::sort(by_x.begin(), by_x.end());
+            if (!outlines[i].at.empty()) first_corners.add(i, outlines[i].at[0]);
+        std::vector<std::pair<double, std::uint32_t>> by_x;  // (x of the first corner, outline)
         for (const std::uint32_t f : rings) {
             interrupt::poll();
             std::vector<std::uint32_t>& ring = w_.faces[f];
             const std::size_t m = ring.size();
             for (std::size_t r = 0; r < m && !whole_[w_.source[f]]; ++r) {
-                const double x = w_.points[ring[r]].x;
-                auto it = std::lower_bound(by_x.begin(), by_x.end(), std::make_pair(x - kReach, std::uint32_t{0}));
-                for (; it != by_x.end() && it->first <= x + kReach; ++it) {
+                const Point3 q = w_.points[ring[r]];
+                const double x = q.x;
+                // The outlines whose first corner may be within reach, tried
+                // in the order of that corner's x.
+                by_x.clear();
+                first_corners.near(q, 2.0 * kReach, [&](std::uint32_t i) {
+                    const Point3 at = outlines[i].at[0];
+                    if (within(at, q, 2.0 * kReach) && at.x >= x - kReach && at.x <= x + kReach) by_x.emplace_back(at.x, i);
+                });
+                std::sort(by_x.begin(), by_x.end());
+                for (auto it = by_x.begin(); it != by_x.end(); ++it) {
                     Outline& outline = outlines[it->second];
                     const std::uint32_t k = outline.source;
                     // Another face only where nothing of it is left.
