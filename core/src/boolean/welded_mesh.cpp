@@ -1,6 +1,7 @@
 #include "boolean/welded_mesh.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -13,29 +14,11 @@
 namespace vf::Boolean {
 namespace {
 
-struct Corner {
-    Point3 at;
-    VertexHandle vertex;
-    std::uint32_t use;  // into the triangles' corners
-};
-
 bool before(const Point3& l, const Point3& r) {
     if (l.x != r.x) return l.x < r.x;
     if (l.y != r.y) return l.y < r.y;
     return l.z < r.z;
 }
-
-// An edge of a triangle between two places, its ends in order, and which
-// way the triangle walks it.
-struct Use {
-    std::uint32_t shell, lo, hi;
-    bool ahead;
-    friend bool operator<(const Use& l, const Use& r) {
-        if (l.shell != r.shell) return l.shell < r.shell;
-        if (l.lo != r.lo) return l.lo < r.lo;
-        return l.hi < r.hi;
-    }
-};
 
 // Whether a ring runs out to a corner and straight back to the place it came
 // from: a spike of no width, which no solid's face has, whatever records
@@ -52,76 +35,110 @@ bool has_spike(const Face::Rings& r) {
     return false;
 }
 
+// The cell's faces as triangles over its distinct vertices, shell by shell.
+struct Triangles {
+    std::vector<Point3> points;                        // per vertex
+    std::vector<std::array<std::uint32_t, 3>> corners;  // per triangle, into the vertices
+    std::vector<std::uint32_t> face_end;               // per face, into the triangles
+    std::vector<std::uint32_t> shell_end;              // per shell, into the faces
+};
+
+// Reads and triangulates the faces; false where a ring has a spike.
+bool read_triangles(const TopologyStore& s, CellHandle c, const FlatHashSet<FaceHandle>& reversed, Triangles& out) {
+    ViewBelow<TopologyKind::Cell> v(s);
+    const CellRecord& cell = v.at(c);
+    std::vector<ShellHandle> shells{cell.outer_shell};
+    shells.insert(shells.end(), cell.inner_shells.begin(), cell.inner_shells.end());
+    FlatHashMap<VertexHandle, std::uint32_t> index;
+    FaceTriangulation t;
+    std::vector<std::uint32_t> number;
+    for (ShellHandle sh : shells) {
+        for (FaceHandle f : v.at(sh).faces) {
+            interrupt::poll();
+            triangulate_face(v, f, t);
+            if (has_spike(t.rings)) return false;
+            number.resize(t.corners.size());
+            for (std::size_t i = 0; i < t.corners.size(); ++i) {
+                if (const std::uint32_t* known = index.find(t.corners[i])) {
+                    number[i] = *known;
+                } else {
+                    number[i] = static_cast<std::uint32_t>(out.points.size());
+                    index.insert_or_assign(t.corners[i], number[i]);
+                    out.points.push_back(t.points[i]);
+                }
+            }
+            const bool turned = reversed.contains(f);
+            for (const polygon::Corner& tri : t.triangles)
+                out.corners.push_back(turned ? std::array{number[tri[0]], number[tri[2]], number[tri[1]]}
+                                             : std::array{number[tri[0]], number[tri[1]], number[tri[2]]});
+            out.face_end.push_back(static_cast<std::uint32_t>(out.corners.size()));
+        }
+        out.shell_end.push_back(static_cast<std::uint32_t>(out.face_end.size()));
+    }
+    return true;
+}
+
+// Two faces over the same places, among those with a corner at a shared
+// place, lie back to back (or one is a copy): the fans round that place
+// would meet along a face, not only there.
+bool faces_back_to_back(const Triangles& t, const std::vector<std::uint32_t>& place,
+                        const std::vector<std::uint8_t>& shared) {
+    std::vector<std::vector<std::uint32_t>> spans;
+    for (std::size_t f = 0, first = 0; f < t.face_end.size(); first = t.face_end[f++]) {
+        std::vector<std::uint32_t> span;
+        for (std::size_t k = first; k < t.face_end[f]; ++k)
+            for (std::uint32_t corner : t.corners[k]) span.push_back(place[corner]);
+        if (std::none_of(span.begin(), span.end(), [&](std::uint32_t p) { return shared[p] != 0; })) continue;
+        std::sort(span.begin(), span.end());
+        span.erase(std::unique(span.begin(), span.end()), span.end());
+        spans.push_back(std::move(span));
+    }
+    std::sort(spans.begin(), spans.end());
+    return std::adjacent_find(spans.begin(), spans.end()) != spans.end();
+}
+
 }  // namespace
 
 bool welded_mesh_closes(const TopologyStore& s, CellHandle c, const FlatHashSet<FaceHandle>& reversed) {
-    std::vector<Corner> corners;            // three per triangle
-    std::vector<std::uint32_t> shell_of;    // per triangle
-    std::vector<std::uint32_t> face_end;    // per face, into the triangles
-    {
-        ViewBelow<TopologyKind::Cell> v(s);
-        const CellRecord& cell = v.at(c);
-        std::vector<ShellHandle> shells{cell.outer_shell};
-        shells.insert(shells.end(), cell.inner_shells.begin(), cell.inner_shells.end());
-        FaceTriangulation t;
-        for (std::uint32_t k = 0; k < shells.size(); ++k)
-            for (FaceHandle f : v.at(shells[k]).faces) {
-                interrupt::poll();
-                triangulate_face(v, f, t);
-                if (has_spike(t.rings)) return false;
-                const bool turned = reversed.contains(f);
-                for (polygon::Corner tri : t.triangles) {
-                    if (turned) std::swap(tri[1], tri[2]);
-                    for (std::uint32_t i : tri)
-                        corners.push_back({t.points[i], t.corners[i], static_cast<std::uint32_t>(corners.size())});
-                    shell_of.push_back(k);
-                }
-                face_end.push_back(static_cast<std::uint32_t>(shell_of.size()));
-            }
-    }
-    if (corners.empty()) return false;
+    Triangles t;
+    if (!read_triangles(s, c, reversed, t) || t.corners.empty()) return false;
     // Places numbered in order of position; a place two records share is
     // where the solid may touch itself.
-    std::vector<Corner> order = corners;
-    sort_polling(order.begin(), order.end(), [](const Corner& l, const Corner& r) {
-        if (l.at != r.at) return before(l.at, r.at);
-        return l.vertex.index != r.vertex.index ? l.vertex.index < r.vertex.index : l.vertex.id < r.vertex.id;
+    std::vector<std::uint32_t> order(t.points.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    sort_polling(order.begin(), order.end(), [&](std::uint32_t l, std::uint32_t r) {
+        return before(t.points[l], t.points[r]) || (t.points[l] == t.points[r] && l < r);
     });
-    std::vector<std::uint32_t> place(corners.size());
+    std::vector<std::uint32_t> place(t.points.size());
     std::vector<std::uint8_t> shared;  // per place
     for (std::size_t i = 0; i < order.size(); ++i) {
-        if (i == 0 || order[i].at != order[i - 1].at) shared.push_back(0);
-        else if (!(order[i].vertex == order[i - 1].vertex)) shared.back() = 1;
-        place[order[i].use] = static_cast<std::uint32_t>(shared.size() - 1);
+        if (i == 0 || !(t.points[order[i]] == t.points[order[i - 1]])) shared.push_back(0);
+        else shared.back() = 1;
+        place[order[i]] = static_cast<std::uint32_t>(shared.size() - 1);
     }
-    // Two faces over the same places lie back to back (or one is a copy):
-    // the fans round a shared place would meet along a face, not only there.
-    std::vector<std::vector<std::uint32_t>> spans;
-    spans.reserve(face_end.size());
-    for (std::size_t f = 0, first = 0; f < face_end.size(); first = face_end[f++]) {
-        std::vector<std::uint32_t> span(place.begin() + 3 * first, place.begin() + 3 * face_end[f]);
-        std::sort(span.begin(), span.end());
-        span.erase(std::unique(span.begin(), span.end()), span.end());
-        if (!span.empty()) spans.push_back(std::move(span));
-    }
-    sort_polling(spans.begin(), spans.end(), [](const auto& l, const auto& r) { return l < r; });
-    if (std::adjacent_find(spans.begin(), spans.end()) != spans.end()) return false;
-    std::vector<Use> uses;
-    uses.reserve(corners.size());
-    for (std::size_t t = 0; t < shell_of.size(); ++t)
-        for (std::size_t k = 0; k < 3; ++k) {
-            const std::uint32_t from = place[3 * t + k], to = place[3 * t + (k + 1) % 3];
-            if (from == to) return false;  // two corners of a triangle at one place
-            uses.push_back({shell_of[t], std::min(from, to), std::max(from, to), from < to});
-        }
-    sort_polling(uses.begin(), uses.end(), [](const Use& l, const Use& r) { return l < r; });
-    for (std::size_t i = 0; i < uses.size();) {
-        std::size_t j = i, ahead = 0;
-        for (; j < uses.size() && !(uses[i] < uses[j]); ++j) ahead += uses[j].ahead;
-        const std::size_t back = (j - i) - ahead;
+    const bool any_shared = std::find(shared.begin(), shared.end(), 1) != shared.end();
+    if (any_shared && faces_back_to_back(t, place, shared)) return false;
+    // Per shell, the edges walked one way (as lower place, higher place) are
+    // those walked the other way, as often.
+    std::vector<std::uint64_t> ahead, back;
+    for (std::size_t sh = 0, face = 0; sh < t.shell_end.size(); ++sh) {
+        ahead.clear();
+        back.clear();
+        const std::uint32_t first = face == 0 ? 0 : t.face_end[face - 1];
+        face = t.shell_end[sh];
+        const std::uint32_t end = face == 0 ? 0 : t.face_end[face - 1];
+        for (std::uint32_t k = first; k < end; ++k)
+            for (std::size_t i = 0; i < 3; ++i) {
+                const std::uint32_t from = place[t.corners[k][i]], to = place[t.corners[k][(i + 1) % 3]];
+                if (from == to) return false;  // two corners of a triangle at one place
+                const std::uint64_t key = (std::uint64_t{std::min(from, to)} << 32) | std::max(from, to);
+                (from < to ? ahead : back).push_back(key);
+            }
+        sort_polling(ahead.begin(), ahead.end(), std::less<>{});
+        sort_polling(back.begin(), back.end(), std::less<>{});
         if (ahead != back) return false;
-        if (ahead != 1 && !shared[uses[i].lo] && !shared[uses[i].hi]) return false;
-        i = j;
+        for (std::size_t i = 1; i < ahead.size(); ++i)
+            if (ahead[i] == ahead[i - 1] && !shared[ahead[i] >> 32] && !shared[ahead[i] & 0xffffffffu]) return false;
     }
     return true;
 }
