@@ -172,8 +172,8 @@ namespace {
 // entry) become one shared str: fewer objects to make, and fewer to free.
 //
 // A stop leaves a partial result of up to millions of objects. Freeing them
-// takes about as long as making them took, and so would the cyclic GC's walk
-// of the new lists, due at the first bytecode after the stop. So the maker
+// takes tenths of a second, and so would the cyclic GC's walk of the new
+// lists, due at the first bytecode after the stop. So the maker
 // notes the lists and dicts it makes; on a stop it takes them out of the GC
 // (one pass in the order they were made, which touches no leaf) and hands the
 // partial result to `release_later`. Made by one conversion, they form no
@@ -307,7 +307,11 @@ PyObject* ValueMaker::dict(const Dictionary& d, bool shared_keys) {
             interrupt::poll_every<4>(i++);
             Ref key(text(e.key, shared_keys));
             Ref v(value(e.value));
+            const Py_ssize_t size = PyDict_GET_SIZE(dict);
             if (PyDict_SetItem(dict, key.get(), v.get()) < 0) throw ErrorAlreadySet{};
+            // A key met twice would free the value it had, which the notes may
+            // hold: they are then given up (a map's keys are all different).
+            if (PyDict_GET_SIZE(dict) == size) made_.clear();
         }
     });
 }
