@@ -1,13 +1,17 @@
-// The checks a far result passes before it is given: closed, no two vertex
-// records at one place, the volume its faces enclose as written is its cell
+// The checks a far result passes before it is given: closed, its mesh
+// welded by position closed (two vertex records at one place only where the
+// solid touches itself), the volume its faces enclose as written is its cell
 // volume, and the operands' volumes bound it.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "boolean/result_checks.h"
 #include "boolean_solids.h"
 #include "topology/cell.h"
 #include "topology/face.h"
 #include "topology/shell.h"
+#include "topology/vertex.h"
 
 namespace vf {
 namespace {
@@ -51,17 +55,53 @@ TEST(FarResultChecks, FacesWrittenTheWrongWayRoundAreNotTrusted) {
     EXPECT_FALSE(Boolean::trustworthy(s, turned, {box, box, Op::Union}));
 }
 
-// Two boxes meeting at a corner, each with its own vertex there: closed by
-// edges, but a mesh welded by position would pass that corner twice.
-TEST(FarResultChecks, TwoVertexRecordsAtOnePlaceAreNotTrusted) {
-    TopologyStore s;
-    const CellHandle a = box_between(s, far({0, 0, 0}), far({1, 1, 1}));
-    const CellHandle b = box_between(s, far({1, 1, 1}), far({2, 2, 2}));
+// One shell of both boxes' faces, each box with its own vertices.
+CellHandle both_boxes(TopologyStore& s, CellHandle a, CellHandle b) {
     std::vector<FaceHandle> faces = Cell::faces(s, a);
     for (FaceHandle f : Cell::faces(s, b)) faces.push_back(f);
-    const CellHandle both = s.add_cell(Shell::by_faces(s, faces), {});
-    ASSERT_TRUE(Shell::is_closed(s, Cell::outer_shell(s, both)));
-    EXPECT_FALSE(Boolean::trustworthy(s, both, {a, b, Op::Union}));
+    return s.add_cell(Shell::by_faces(s, faces), {});
+}
+
+// Boxes meeting along an edge or at a corner, each with its own vertices
+// there: the solid touches itself, and its mesh welded by position walks the
+// edges there twice each way, the fans round each vertex meeting only there.
+// Meeting on a face they lie back to back there, which no solid does.
+TEST(FarResultChecks, TwoVertexRecordsAtOnePlaceAreTrustedOnlyWhereTheSolidTouchesItself) {
+    TopologyStore s;
+    const CellHandle a = box_between(s, far({0, 0, 0}), far({1, 1, 1}));
+    for (const Point3 at : {Point3{1, 1, 1}, Point3{1, 0, 1}, Point3{0, 1, -1}}) {
+        const CellHandle b = box_between(s, far(at), far(vec::add(at, {1, 1, 1})));
+        const CellHandle both = both_boxes(s, a, b);
+        ASSERT_TRUE(Shell::is_closed(s, Cell::outer_shell(s, both)));
+        EXPECT_TRUE(Boolean::trustworthy(s, both, {a, b, Op::Union}));
+    }
+    const CellHandle b = box_between(s, far({0, 0, 1}), far({1, 1, 2}));
+    const CellHandle stacked = both_boxes(s, a, b);
+    ASSERT_TRUE(Shell::is_closed(s, Cell::outer_shell(s, stacked)));
+    EXPECT_FALSE(Boolean::trustworthy(s, stacked, {a, b, Op::Union}));
+}
+
+// Two boxes stacked, the faces between them left out: welded by position the
+// mesh closes, but the vertices where they meet should have been one each,
+// and the shell is open along that crack.
+TEST(FarResultChecks, ACrackIsNotTrusted) {
+    TopologyStore s;
+    const CellHandle a = box_between(s, far({0, 0, 0}), far({1, 1, 1}));
+    const CellHandle b = box_between(s, far({0, 0, 1}), far({1, 1, 2}));
+    std::vector<FaceHandle> faces;
+    for (FaceHandle f : Cell::faces(s, a)) {
+        const std::vector<VertexHandle> corners = Face::vertices(s, f);
+        const bool top = std::ranges::all_of(corners, [&](VertexHandle v) { return Vertex::point(s, v).z > kFar.z + 0.5; });
+        if (!top) faces.push_back(f);
+    }
+    for (FaceHandle f : Cell::faces(s, b)) {
+        const std::vector<VertexHandle> corners = Face::vertices(s, f);
+        const bool bottom = std::ranges::all_of(corners, [&](VertexHandle v) { return Vertex::point(s, v).z < kFar.z + 1.5; });
+        if (!bottom) faces.push_back(f);
+    }
+    ASSERT_EQ(faces.size(), 10u);
+    const CellHandle cracked = s.add_cell(Shell::by_faces(s, faces), {});
+    EXPECT_FALSE(Boolean::trustworthy(s, cracked, {a, b, Op::Union}));
 }
 
 // A box with one corner pushed out of its three faces' planes, by far more

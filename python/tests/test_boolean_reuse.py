@@ -78,18 +78,36 @@ def test_reuse_pairs_that_failed(fresh, pattern, seed, offset):
     assert outcome == "ok", detail
 
 
-# Chains that once failed, up to the step after: (seed, offset, steps).
-@pytest.mark.parametrize("seed, offset, steps", [
+# Far pairs whose results came back closed and right while their meshes,
+# welded by position, were not watertight: right and watertight, or refused.
+@pytest.mark.parametrize("pattern, seed, offset", [
+    ("(A-B)+B", 112, 1e10),  # a torus and a cone
+    ("(A+B)-A", 243, 1e11),  # two boxes
+    ("(A+B)-B", 33, 1e11),   # a concave prism and a cone
+    ("(A-B)+B", 199, 1e11),  # a sphere and a torus
+])
+def test_far_pairs_whose_meshes_leaked(fresh, pattern, seed, offset):
+    outcome, detail = rc.reuse_case(manifold3d, pattern, rc.kinds_of(seed), seed, offset)
+    assert outcome in ("ok", "refused"), detail
+
+
+# Chains that once failed, up to the step after: (seed, offset, steps, of
+# grid boxes touching along edges).
+@pytest.mark.parametrize("seed, offset, steps, touching", [
     # Step 41 intersects two cells with cavities, a cavity's corner meeting the
     # other cell's boundary: the result's cavity meets its outer surface along
     # edges (four faces there), and came back open.
-    (7001, 0.0, 43),
+    (7001, 0.0, 43, False),
     # Step 35 left two slivers back to back, which every later step refused.
-    (10, 1e7, 40),
+    (10, 1e7, 40, False),
+    # A union far out that meets itself along an edge, which was refused.
+    (2, 1e7, 17, True),
+    (4, 1e9, 6, True),
 ])
-def test_chains_that_failed(fresh, seed, offset, steps):
+def test_chains_that_failed(fresh, seed, offset, steps, touching):
+    new_solid = rc.touching_solids(seed) if touching else None
     failures = [f"step {step} {text}: {outcome} {detail}"
-                for step, text, outcome, detail in rc.chain_steps(manifold3d, seed, offset, steps)
+                for step, text, outcome, detail in rc.chain_steps(manifold3d, seed, offset, steps, new_solid=new_solid)
                 if outcome not in ("ok", "skip", "remade")]
     assert not failures, failures
 
@@ -130,20 +148,25 @@ def test_a_union_undone_by_its_second_operand(fresh):
 
 
 # Boxes meeting only along an edge or at a corner, and their union used again
-# with the second box: the meeting plane holds faces of both facings.
+# with the second box: the meeting plane holds faces of both facings. Far out
+# too, where the union, which meets itself there, must be answered and its
+# mesh welded by position walk every edge as often each way.
 @pytest.mark.parametrize("at", [(1, 0, 1), (1, 1, 1), (0, 1, 1), (1, 1, 0)],
                          ids=["edge-xz", "corner", "edge-yz", "edge-xy"])
 @pytest.mark.parametrize("method, order, want", [
     ("Union", "ub", 2.0), ("Difference", "ub", 1.0), ("Intersection", "bu", 1.0),
     ("Difference", "ua", 1.0), ("Union", "bu", 2.0), ("Intersection", "ua", 1.0),
 ])
-def test_boxes_meeting_at_an_edge_and_the_second_again(fresh, at, method, order, want):
-    a, b = Cell.Box(0, 0, 0, 1, 1, 1), Cell.Box(*at, 1, 1, 1)
+@pytest.mark.parametrize("offset", [0.0, 1e7, 1e9])
+def test_boxes_meeting_at_an_edge_and_the_second_again(fresh, at, method, order, want, offset):
+    a, b = Cell.Box(offset, offset, offset, 1, 1, 1), Cell.Box(*(offset + x for x in at), 1, 1, 1)
     u = Topology.Union(a, b)
-    assert closed(u) and volume(u) == pytest.approx(2.0, abs=1e-12)
+    assert closed(u) and volume(u) == pytest.approx(2.0, abs=1e-12 + 1e-15 * offset)
+    _, triangles = rc.welded(u, (offset,) * 3)
+    assert rc.watertight(triangles, touching=True)
     cells = {"u": u, "a": a, "b": b}
     r = getattr(Topology, method)(cells[order[0]], cells[order[1]])
-    assert closed(r) and volume(r) == pytest.approx(want, abs=1e-12)
+    assert closed(r) and volume(r) == pytest.approx(want, abs=1e-12 + 1e-15 * offset)
 
 
 @pytest.mark.parametrize("offset", rc.OFFSETS)

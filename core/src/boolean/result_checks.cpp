@@ -5,6 +5,7 @@
 
 #include "boolean/face_polygons.h"
 #include "boolean/local_frame.h"
+#include "boolean/welded_mesh.h"
 #include "geometry/ring_geometry.h"
 #include "topology/cell.h"
 #include "topology/shell.h"
@@ -55,25 +56,6 @@ Enclosed enclosed(const FaceRings& faces, const std::vector<FaceHandle>& list, c
     return out;
 }
 
-// Whether two of the vertex records the faces use stand at one place.
-bool shared_places(const FaceRings& faces) {
-    std::vector<std::pair<Point3, VertexHandle>> at;
-    for (const FaceRings::Run& run : faces.runs)
-        for (std::size_t i = 0; i < run.vertices.size(); ++i) at.push_back({run.points[i], run.vertices[i]});
-    auto before = [](const auto& l, const auto& r) {
-        if (l.first.x != r.first.x) return l.first.x < r.first.x;
-        if (l.first.y != r.first.y) return l.first.y < r.first.y;
-        if (l.first.z != r.first.z) return l.first.z < r.first.z;
-        return l.second.index < r.second.index;
-    };
-    std::sort(at.begin(), at.end(), before);
-    for (std::size_t i = 1; i < at.size(); ++i)
-        if (at[i].first.x == at[i - 1].first.x && at[i].first.y == at[i - 1].first.y &&
-            at[i].first.z == at[i - 1].first.z && !(at[i].second == at[i - 1].second))
-            return true;
-    return false;
-}
-
 // Whether some face's corners stand off its plane by more than `off`: a
 // face the welding folded is meshed along a diagonal its neighbours may
 // share, and its volume is not that of its mesh.
@@ -108,9 +90,10 @@ bool trustworthy(const TopologyStore& s, CellHandle result, const Operands& oper
     // distance in the frame the operation worked in; a fold a few times that
     // is more than the rounding made.
     const double unit = LocalFrame::of(faces.lo, faces.hi).unit;
-    if (shared_places(faces) || folded(faces, 4.0 * kWeldDistance * unit)) return false;
+    if (folded(faces, 4.0 * kWeldDistance * unit)) return false;
     FlatHashSet<FaceHandle> reversed(operands.read_reversed.size());
     for (FaceHandle f : operands.read_reversed) reversed.insert(f);
+    if (!welded_mesh_closes(s, result, reversed)) return false;
     const Enclosed e = enclosed(faces, list, reversed);
     const double reach = std::max({std::fabs(faces.lo.x), std::fabs(faces.lo.y), std::fabs(faces.lo.z),
                                    std::fabs(faces.hi.x), std::fabs(faces.hi.y), std::fabs(faces.hi.z)});

@@ -1,9 +1,9 @@
 // A far result checked before it is given. Far from the origin the spacing
 // of doubles is a sizeable part of the cells, and an answer the rounding
 // spoilt must be refused rather than returned: a result is trusted when
-// every shell is closed, no two of its vertex records stand at one place
-// and no face is folded (its mesh, welded by position, then closes as the
-// records do), the volume its own faces enclose as written is its cell
+// every shell is closed, its mesh welded by position closes (two vertex
+// records at one place only where the solid touches itself) and no face is
+// folded, the volume its own faces enclose as written is its cell
 // volume, that volume is more than the rounding of the corners makes, and
 // it lies where the operands' volumes allow.
 #pragma once
