@@ -153,9 +153,12 @@ RELEASED = IMPORTS + textwrap.dedent("""
     baseline = sys.getallocatedblocks()
 
     def stop_inside(call):
-        # The call repeats until the signal, sent from another process, comes.
+        # The call repeats until the signal, sent from another process, comes;
+        # held back until the loop runs, should starting the sender be slow.
+        signal.pthread_sigmask(signal.SIG_BLOCK, {{signal.SIGINT}})
         killer = subprocess.Popen(['sh', '-c', f'sleep {{rng.uniform(0.02, 0.3)}}; kill -INT {{os.getpid()}}'])
         try:
+            signal.pthread_sigmask(signal.SIG_UNBLOCK, {{signal.SIGINT}})
             while True:
                 call()
         except KeyboardInterrupt:
