@@ -1,15 +1,36 @@
 #include "utilities/interrupt.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstddef>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
 #include "utilities/parallel.h"
+
+// Sanitizer runtimes, as GCC and Clang name them.
+#if defined(__SANITIZE_THREAD__)
+#define VF_TSAN 1
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VF_ASAN 1
+#endif
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VF_TSAN 1
+#endif
+#if __has_feature(address_sanitizer)
+#define VF_ASAN 1
+#endif
+#endif
 
 namespace vf {
 namespace {
@@ -49,6 +70,33 @@ Clock::duration busy_until_asked(int calls) {
     return Clock::now() - start;
 }
 
+// Runs `check` in a forked child; its answer (or a child that crashed or
+// hung, which fails).
+bool in_child(bool (*check)()) {
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) _exit(check() ? 0 : 1);
+    int status = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    pid_t done = 0;
+    while ((done = waitpid(child, &status, WNOHANG)) == 0 && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A watched call polls until the hook has been asked 5 more times.
+bool watched_call_asks() {
+    interrupt::Watch watch;
+    const int before = g_calls.load();
+    busy_until_asked(before + 5);
+    return g_calls.load() >= before + 5;
+}
+
 using InterruptTest = HookState;
 
 TEST_F(InterruptTest, PollsWithoutWatchNeverAskOrThrow) {
@@ -68,6 +116,70 @@ TEST_F(InterruptTest, HookIsAskedEveryFewMillisecondsAndNoMoreOften) {
         EXPECT_LE(g_calls.load() - 1, took / interrupt::kPollInterval);
     }
     EXPECT_FALSE(interrupt::watched());
+}
+
+// Polls that come sparsely after dense ones (a cheap conversion, then a loop
+// of long steps) each find the hook due: its time does not depend on the
+// rate of polls before.
+TEST_F(InterruptTest, SparsePollsAfterDenseOnesEachAsk) {
+    interrupt::Watch watch;
+    busy(std::chrono::milliseconds(50));
+    const int before = g_calls.load();
+    for (int i = 0; i < 10; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        interrupt::poll();
+    }
+    // 10 of 10 but on a machine so loaded that its ticks come late.
+    EXPECT_GE(g_calls.load() - before, 5);
+}
+
+// After an idle spell (no call watched) the next call asks again.
+TEST_F(InterruptTest, ACallAfterAnIdleSpellAsks) {
+    EXPECT_TRUE(watched_call_asks());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(watched_call_asks());
+    // And so does one that spent the idle spell in one long step.
+    interrupt::Watch watch;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int before = g_calls.load();
+    interrupt::poll();
+    EXPECT_EQ(g_calls.load(), before + 1);
+}
+
+// A child forked from a process whose calls were watched still asks.
+TEST_F(InterruptTest, AForkedChildAsks) {
+#if defined(VF_TSAN)
+    GTEST_SKIP() << "ThreadSanitizer ends a child that starts a thread after a fork";
+#endif
+    ASSERT_TRUE(watched_call_asks());
+    EXPECT_TRUE(in_child(watched_call_asks));
+    EXPECT_TRUE(watched_call_asks());
+}
+
+// With no room for another thread, a watched call still asks (reading the
+// clock as it polls).
+TEST_F(InterruptTest, WithoutRoomForAThreadCallsStillAsk) {
+#if defined(VF_TSAN) || defined(VF_ASAN)
+    GTEST_SKIP() << "a sanitizer's runtime needs address space of its own";
+#endif
+    ASSERT_TRUE(watched_call_asks());
+    EXPECT_TRUE(in_child([] {
+        // The child has no ticker yet: leave it no room to start one.
+        long pages = 0;
+        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+            std::fclose(f);
+        }
+        if (pages == 0) return false;
+        const rlim_t size = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+        rlimit cap{size + (64 << 10), size + (64 << 10)};
+        if (setrlimit(RLIMIT_AS, &cap) != 0) return false;
+        // A thread cannot start now; the calls ask anyway, and again after
+        // a retry has failed.
+        if (!watched_call_asks()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        return watched_call_asks();
+    }));
 }
 
 TEST_F(InterruptTest, StopThrowsOnTheCallingThreadAndEndsWithTheWatch) {

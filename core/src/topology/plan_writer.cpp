@@ -307,9 +307,7 @@ bool PlanWriter::may_go_on() noexcept {
     } catch (const interrupt::Interrupted&) {
         return false;
     }
-    // A block is worth a clock read: the poll's stride, learnt from denser
-    // loops before, could let the whole change pass without one.
-    return !interrupt::check_while_waiting();
+    return true;
 }
 
 template <TopologyKind Kind>

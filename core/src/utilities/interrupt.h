@@ -3,13 +3,13 @@
 //
 // The host installs a hook (set_hook) and marks the thread that makes a call
 // with a Watch. Long loops call poll() between steps of a few microseconds or
-// more; a watched thread's polls call the hook now and then (at most every
-// kPollInterval, the clock being read only every so many polls), and when the
-// hook answers true a stop is requested: every poll, on that thread and on
-// the pool's workers, then throws Interrupted until the Watch that asked
-// ends. Work that throws it unwinds as from any other exception, so polls go
-// only where unwinding leaves whole records. Threads without a Watch never
-// call the hook.
+// more. A ticker thread, running while calls are watched, moves a shared
+// word on every kPollInterval; a watched thread's first poll after each move
+// asks the hook, and when the hook answers true a stop is requested: every
+// poll, on that thread and on the pool's workers, then throws Interrupted
+// until the Watch that asked ends. Work that throws it unwinds as from any
+// other exception, so polls go only where unwinding leaves whole records.
+// Threads without a Watch never call the hook.
 #pragma once
 
 #include <atomic>
@@ -45,24 +45,35 @@ inline constexpr std::chrono::milliseconds kPollInterval{2};
 
 namespace detail {
 
+// The word every poll reads: bit 0 a stop is requested, bit 1 the ticker is
+// asleep (or has not started), the bits above count its ticks. kLook is
+// never in it: a thread that must look at every poll keeps it as `seen`.
+inline constexpr std::uint32_t kStop = 1;
+inline constexpr std::uint32_t kAsleep = 2;
+inline constexpr std::uint32_t kLook = 4;
+inline constexpr std::uint32_t kTick = 8;
+
 // A thread's polling state; it lasts from call to call, so that a Watch costs
 // one count up and down.
 struct ThreadState {
+    std::uint32_t seen = 0;        // the word as this thread last looked at it (never with kStop)
     std::uint32_t depth = 0;       // Watches open on this thread
     std::uint32_t stop_depth = 0;  // the depth of the Watch that requested the stop, 0 for none
-    std::uint32_t countdown = 32;  // polls until the next clock read
-    std::uint32_t stride = 32;     // polls between clock reads, adapted to the poll rate
-    std::int64_t last_clock = 0;
-    std::int64_t last_hook = 0;
+    std::uint32_t asked_at = 0;    // the ticks when the hook was last asked
+    std::uint32_t countdown = 0;   // polls until the next look at the clock or a test's stop
+    bool counting = false;         // polls are counted: no ticker runs, or a test stops at one
+    bool stop_due = false;         // the countdown's end stops (stop_at_poll)
     bool ready = false;            // prepare_thread() has run
+    std::int64_t last_hook = 0;    // when the hook was last asked, while no ticker runs
 };
 
-extern std::atomic<bool> g_stop;
+extern std::atomic<std::uint32_t> g_word;
 // constinit: read directly, with no call to a thread-local initialiser.
 extern constinit thread_local ThreadState t_state VF_FAST_TLS;
 [[noreturn]] void throw_interrupted();
 void take_thread_state() noexcept;
-void tick();         // a watched thread's countdown ran out
+void look();                  // the word moved, or this thread counts its polls
+void wake_ticker() noexcept;  // a Watch found the ticker asleep
 void end_stop() noexcept;
 
 }  // namespace detail
@@ -86,6 +97,8 @@ class Watch {
 public:
     Watch() noexcept {
         ++detail::t_state.depth;
+        if (detail::g_word.load(std::memory_order_relaxed) & detail::kAsleep) [[unlikely]]
+            detail::wake_ticker();
         prepare_thread();
     }
     ~Watch() {
@@ -99,13 +112,10 @@ public:
 };
 
 // Throws Interrupted when a stop is requested; on a watched thread, asks the
-// hook when it is due. A load and a compare on other threads.
+// hook when it is due. A load and a compare until the word moves.
 inline void poll() {
-    if (detail::g_stop.load(std::memory_order_relaxed)) [[unlikely]]
-        detail::throw_interrupted();
-    detail::ThreadState& t = detail::t_state;
-    if (t.depth != 0 && --t.countdown == 0) [[unlikely]]
-        detail::tick();
+    if (detail::g_word.load(std::memory_order_relaxed) != detail::t_state.seen) [[unlikely]]
+        detail::look();
 }
 
 // poll() every 2^k-th step of a loop whose steps are too cheap to poll each.
@@ -129,7 +139,7 @@ inline void for_polling(std::size_t n, Body&& body) {
 }
 
 // A stop is requested (polls throw).
-inline bool stop_requested() noexcept { return detail::g_stop.load(std::memory_order_relaxed); }
+inline bool stop_requested() noexcept { return (detail::g_word.load(std::memory_order_relaxed) & detail::kStop) != 0; }
 
 // The current thread has a Watch.
 inline bool watched() noexcept { return detail::t_state.depth != 0; }
