@@ -19,7 +19,9 @@
 #include "builders.h"
 #include "dictionary/dictionary_json.h"
 #include "geometry/matrix_build.h"
+#include "graph/derived_graphs.h"
 #include "graph/graph_edit.h"
+#include "shapes/wire_profiles.h"
 #include "topology/cell_complex.h"
 #include "topology/cluster.h"
 #include "topology/edge_edits.h"
@@ -478,6 +480,15 @@ INSTANTIATE_TEST_SUITE_P(
              [](TopologyStore& s, const Existing& m) {
                  TopologyTransform::transform_shell(s, m.grid_shell, MatrixUtil::identity());
              }},
+        // Large writes and their intermediates, which a stop hands to the
+        // releasing thread: the store must be as it was all the same.
+        Case{"CircleOfManyVertices",
+             [](TopologyStore& s, const Existing&) { Wire::circle(s, {0, 0, 0}, 1000, 1.0); }},
+        Case{"CellCopy",
+             [](TopologyStore& s, const Existing& m) {
+                 TopologyTransform::transform_cell(s, m.cell, MatrixUtil::translation(1, 2, 3));
+             }},
+        Case{"LineGraph", [](TopologyStore& s, const Existing& m) { GraphUtil::line_graph(s, m.graph, 1e-9); }},
         Case{"ShellCopy",
              [](TopologyStore& s, const Existing& m) {
                  TopologyTransform::transform_shell(s, m.shell, MatrixUtil::identity());

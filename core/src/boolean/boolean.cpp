@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "boolean/clipping.h"
 #include "boolean/face_polygons.h"
@@ -15,6 +16,7 @@
 #include "shapes/cell_shapes.h"
 #include "topology/face.h"
 #include "topology/shell.h"
+#include "utilities/late_release.h"
 #include "utilities/parallel.h"
 
 namespace vf::Boolean {
@@ -100,25 +102,38 @@ Plan plan_of(BooleanOperation op) {
     }
 }
 
+// What the cutting makes on the way, millions of small allocations for large
+// cells: a stop leaves their freeing to the releasing thread.
+struct ClipWork {
+    CellPolygons pa, pb;
+    NearBoxes near;
+    Placement place_a, place_b;
+    BspTree ta, tb;
+    std::vector<ClipPolygon> kept, from_b;
+    InputFaces inputs;
+};
+
 BooleanResult clip_cells(TopologyStore& s, const std::vector<FaceHandle>& fa, const std::vector<FaceHandle>& fb,
                          const FaceRings& ra, const FaceRings& rb, const Closed& closed, const LocalFrame& frame,
                          BooleanOperation op) {
+    ReleasedAfterStop<ClipWork> work;
+    CellPolygons &pa = work->pa, &pb = work->pb;
     // Each cell's polygons, the two cells side by side.
-    CellPolygons pa, pb;
     parallel::both([&] { pa = face_polygons(ra, frame); }, [&] { pb = face_polygons(rb, frame); });
     // Which polygons come near the other cell's faces; the others are placed
     // in groups, and each tree is built only where the other cell's
     // questions reach.
-    const NearBoxes near = near_boxes(Bsp::boxes_of(pa.polygons), Bsp::boxes_of(pb.polygons));
-    Placement place_a, place_b;
+    NearBoxes& near = work->near;
+    near = near_boxes(Bsp::boxes_of(pa.polygons), Bsp::boxes_of(pb.polygons));
+    Placement &place_a = work->place_a, &place_b = work->place_b;
     parallel::both([&] { place_a = place_polygons(pa, near.a, closed.b); },
                    [&] { place_b = place_polygons(pb, near.b, closed.a); });
-    BspTree ta, tb;
+    BspTree &ta = work->ta, &tb = work->tb;
     parallel::both([&] { tb = Bsp::build(pb.polygons, questions_of(pa.polygons, place_a), frame.grain); },
                    [&] { ta = Bsp::build(pa.polygons, questions_of(pb.polygons, place_b), frame.grain); });
     const Plan plan = plan_of(op);
     // Both cells' faces are clipped in one go on the pool.
-    std::vector<ClipPolygon> kept, from_b;
+    std::vector<ClipPolygon> &kept = work->kept, &from_b = work->from_b;
     parallel::both([&] { kept = clip_faces_to_bsp(pa.polygons, tb, plan.keep_a_outside, plan.rule_a, place_a); },
                    [&] {
                        from_b = clip_faces_to_bsp(pb.polygons, ta, plan.keep_b_outside, plan.rule_b, place_b);
@@ -134,7 +149,7 @@ BooleanResult clip_cells(TopologyStore& s, const std::vector<FaceHandle>& fa, co
     }
     kept.insert(kept.end(), std::make_move_iterator(from_b.begin()), std::make_move_iterator(from_b.end()));
     if (kept.empty()) return BooleanResult::err();
-    InputFaces inputs;
+    InputFaces& inputs = work->inputs;
     inputs.faces = fa;
     inputs.faces.insert(inputs.faces.end(), fb.begin(), fb.end());
     inputs.per_face = std::move(pa.per_face);
@@ -252,7 +267,8 @@ BooleanResult operate(TopologyStore& s, CellHandle a, CellHandle b, BooleanOpera
     const std::vector<FaceHandle> fb = Cell::faces(s, b);
     faces[0] = fa.size(), faces[1] = fb.size();
     // Each face is read once, for the extents and then the polygons.
-    FaceRings ba, bb;
+    ReleasedAfterStop<std::pair<FaceRings, FaceRings>> rings;
+    FaceRings &ba = rings->first, &bb = rings->second;
     parallel::both([&] { ba = read_faces(s, fa); }, [&] { bb = read_faces(s, fb); });
 
     // A corner that is not a finite number makes the cells count as apart.

@@ -14,6 +14,7 @@
 #include "topology/views.h"
 #include "utilities/flat_hash.h"
 #include "utilities/interrupt.h"
+#include "utilities/late_release.h"
 #include "utilities/parallel.h"
 
 namespace vf::Boolean {
@@ -504,7 +505,10 @@ private:
 
 std::optional<CellHandle> assemble_cell(TopologyStore& s, const std::vector<ClipPolygon>& polygons,
                                         const InputFaces& inputs, const LocalFrame& frame) {
-    return Assembly(s, polygons, inputs, frame).run();
+    // Its welding, rings and plan are many small allocations: a stop leaves
+    // their freeing to the releasing thread.
+    ReleasedAfterStop<Assembly> assembly(s, polygons, inputs, frame);
+    return assembly->run();
 }
 
 }  // namespace vf::Boolean

@@ -11,6 +11,7 @@
 #include "topology/cluster.h"
 #include "utilities/flat_hash.h"
 #include "utilities/interrupt.h"
+#include "utilities/late_release.h"
 #include "utilities/parallel.h"
 
 namespace vf::GraphUtil {
@@ -85,31 +86,51 @@ GraphClusters quotient(TopologyStore& s, GraphClusters g, const std::vector<std:
 
 namespace {
 
+// What a line graph is worked out from: for a large graph, hundreds of
+// megabytes and a list per vertex record, which a stop leaves to the
+// releasing thread to free.
+struct LineGraphWork {
+    GraphSnapshot snap;
+    std::vector<Point3> ends;
+    graph::PositionIndex index;
+    std::vector<std::size_t> first_end;
+    std::vector<std::uint32_t> slot;
+    std::vector<std::vector<std::uint32_t>> met;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> joins;
+    std::vector<std::pair<VertexHandle, VertexHandle>> pairs;
+};
+
 GraphClusters line_graph_of(TopologyStore& s, GraphClusters g, double tolerance) {
-    const GraphSnapshot snap = read_graph(s, g);
+    const ReleasedAfterStop<LineGraphWork> work;
+    GraphSnapshot& snap = work->snap;
+    snap = read_graph(s, g);
     const std::size_t m = snap.edges.size();
     if (m == 0) return new_graph(s, {}, {});
     if (m > graph::kMaxVertices) throw KernelError("A line graph has at most 2147483647 vertices");
-    std::vector<Point3> ends(2 * m);  // start and end of edge i at 2i and 2i + 1
+    std::vector<Point3>& ends = work->ends;  // start and end of edge i at 2i and 2i + 1
+    ends.resize(2 * m);
     for (std::size_t k = 0; k < ends.size(); ++k) {
         interrupt::poll_every(k);
         ends[k] = snap.end_position(k);
     }
-    const graph::PositionIndex index(ends, tolerance);
+    work->index = graph::PositionIndex(ends, tolerance);
+    const graph::PositionIndex& index = work->index;
     // Ends at one vertex record lie at one position and meet the same edges,
     // so each record's edges are found once: ascending, repeats dropped.
     // Every edge met at a record's position joins every edge ending there,
     // so these lists hold at most 4 joins + 2 m entries in all, and a longer
     // total is refused as early as a count of joins would be.
     const std::uint64_t most_met = 4 * kMaxLineGraphEdges + 2 * std::uint64_t{m};
-    std::vector<std::size_t> first_end;  // per record used, the first end at it
-    std::vector<std::uint32_t> slot(snap.positions.size() + snap.outside.size(), graph::kNone);
+    std::vector<std::size_t>& first_end = work->first_end;  // per record used, the first end at it
+    std::vector<std::uint32_t>& slot = work->slot;
+    slot.assign(snap.positions.size() + snap.outside.size(), graph::kNone);
     for (std::size_t k = 0; k < ends.size(); ++k) {
         interrupt::poll_every(k);
         std::uint32_t& at = slot[snap.end_refs[k]];
         if (at == graph::kNone) at = static_cast<std::uint32_t>(first_end.size()), first_end.push_back(k);
     }
-    std::vector<std::vector<std::uint32_t>> met(first_end.size());
+    std::vector<std::vector<std::uint32_t>>& met = work->met;
+    met.resize(first_end.size());
     std::atomic<std::uint64_t> listed{0};
     parallel::for_each_in_pieces(first_end.size(), 64, [&](std::size_t k) {
         std::vector<std::uint32_t>& edges = met[k];
@@ -123,7 +144,8 @@ GraphClusters line_graph_of(TopologyStore& s, GraphClusters g, double tolerance)
     // the count is watched as it grows.
     std::atomic<std::uint64_t> found{0};
     using Pairs = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
-    Pairs joins = parallel::reduce_in_pieces(
+    Pairs& joins = work->joins;
+    joins = parallel::reduce_in_pieces(
         m, 256,
         [&](std::size_t begin, std::size_t end) {
             Pairs out;
@@ -154,7 +176,7 @@ GraphClusters line_graph_of(TopologyStore& s, GraphClusters g, double tolerance)
         const Point3& q = ends[2 * i + 1];
         mid[i] = s.add_vertex((p.x + q.x) * 0.5, (p.y + q.y) * 0.5, (p.z + q.z) * 0.5);
     }
-    std::vector<std::pair<VertexHandle, VertexHandle>> pairs;
+    std::vector<std::pair<VertexHandle, VertexHandle>>& pairs = work->pairs;
     pairs.reserve(joins.size());
     for (std::size_t k = 0; k < joins.size(); ++k) {
         interrupt::poll_every(k);

@@ -13,6 +13,7 @@
 #include "topology/face_batch.h"
 #include "topology/store.h"
 #include "utilities/interrupt.h"
+#include "utilities/late_release.h"
 
 namespace vf::shape {
 
@@ -60,7 +61,9 @@ auto making(TopologyStore& s, const RecordCounts& more, std::uint64_t count, con
 }
 
 // Points on a curve, one sin/cos pair per point: `angle(i)` gives the angle of
-// point i and `at(i, cos, sin)` the point.
+// point i and `at(i, cos, sin)` the point. Millions of points held across a
+// write go in a ReleasedAfterStop, so that a stop need not wait for their
+// freeing.
 template <class Angle, class At>
 std::vector<Point3> sampled(std::size_t n, Angle angle, At at) {
     std::vector<Point3> points = reserved<Point3>(n);

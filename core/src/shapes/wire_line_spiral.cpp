@@ -20,7 +20,7 @@ WireHandle spiral(TopologyStore& s, const Point3& o, double radius_a, double rad
     const double steps = static_cast<double>(n);
     auto fraction = [&](std::size_t k) { return static_cast<double>(k) / steps; };
     return shape::making(s, shape::wire_records(count, false), count, "vertices", [&] {
-        const std::vector<Point3> points = shape::sampled(
+        const ReleasedAfterStop<std::vector<Point3>> points(shape::sampled(
             count,
             [&](std::size_t k) {
                 const double a = sweep * fraction(k);
@@ -30,8 +30,8 @@ WireHandle spiral(TopologyStore& s, const Point3& o, double radius_a, double rad
                 const double t = fraction(k);
                 const double r = (radius_b - radius_a) * t + radius_a;
                 return Point3{r * cs + o.x, r * sn + o.y, t * height + o.z};
-            });
-        return shape::wire_through(s, points, false);
+            }));
+        return shape::wire_through(s, *points, false);
     });
 }
 

@@ -86,10 +86,10 @@ WireHandle circle(TopologyStore& s, const Point3& c, std::uint64_t sides, double
     const std::size_t n = shape::bounded(sides >= 4 ? sides : 3, "sides");
     const double dn = static_cast<double>(n);
     return shape::making(s, shape::wire_records(n, true), n, "vertices", [&] {
-        auto points = shape::sampled(
+        const ReleasedAfterStop<std::vector<Point3>> points(shape::sampled(
             n, [&](std::size_t i) { return (static_cast<double>(i) * kTwoPi) / dn; },
-            [&](std::size_t, double cs, double sn) { return Point3{c.x + radius * cs, c.y + radius * sn, c.z}; });
-        return shape::wire_through(s, points, true);
+            [&](std::size_t, double cs, double sn) { return Point3{c.x + radius * cs, c.y + radius * sn, c.z}; }));
+        return shape::wire_through(s, *points, true);
     });
 }
 

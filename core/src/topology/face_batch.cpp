@@ -11,6 +11,7 @@
 #include "topology/wire.h"
 #include "topology/write_plan.h"
 #include "utilities/interrupt.h"
+#include "utilities/late_release.h"
 #include "utilities/parallel.h"
 
 namespace vf::FaceBatch {
@@ -26,7 +27,9 @@ struct Planned {
     std::vector<std::uint32_t> made_as;
 };
 
-Planned plan_faces(Plan& p) {
+// Fills `out`, which the caller holds: a stop in the middle leaves the
+// freeing of its lists, and of the edge index, to the releasing thread.
+void plan_faces(Plan& p, Planned& out) {
     const auto existing = static_cast<std::uint32_t>(p.existing.size());
     const std::size_t rings = p.ring_end.size(), faces = p.face_end.size();
     for (std::size_t r = 0, begin = 0; r < rings; begin = p.ring_end[r++]) {
@@ -35,7 +38,6 @@ Planned plan_faces(Plan& p) {
     }
     for (std::size_t f = 0, r = 0; f < faces; r = p.face_end[f++])
         if (p.face_end[f] <= r || p.face_end[f] > rings) throw KernelError("face batch: a face without its outer ring");
-    Planned out;
     WritePlan& plan = out.plan;
     plan.reserve({p.new_points.size(), p.walk.size(), rings, faces, 0, 0, 0, 0}, p.walk.size());
     out.side_edges.reserve(p.walk.size());
@@ -56,7 +58,7 @@ Planned plan_faces(Plan& p) {
     };
     // Each ring as Wire::by_vertices makes it (the ring rule), over edges
     // shared with every edge made for sharing between the same two vertices.
-    SharedEdges shared(p.walk.size());
+    const ReleasedAfterStop<SharedEdges> shared(p.walk.size());
     std::vector<EdgeUse> uses;
     std::vector<WireRef> wires;
     for (std::size_t f = 0, r = 0, begin = 0; f < faces; ++f) {
@@ -66,7 +68,7 @@ Planned plan_faces(Plan& p) {
             const std::size_t n = p.ring_end[r] - begin;
             uses.clear();
             Wire::for_each_ring_edge(n, true, [&](std::size_t i, std::size_t j) {
-                uses.push_back(shared.use(plan, vertex(p.walk[begin + i]), vertex(p.walk[begin + j])));
+                uses.push_back(shared->use(plan, vertex(p.walk[begin + i]), vertex(p.walk[begin + j])));
                 out.side_edges.push_back(uses.back().edge.handle.index);
             });
             wires.push_back(plan.wire(uses, Wire::ring_edges(n, true).closed));
@@ -75,7 +77,6 @@ Planned plan_faces(Plan& p) {
         if (f < p.dictionaries.size()) dictionary.swap(p.dictionaries[f]);
         plan.face(wires.front(), std::span(wires).subspan(1), std::move(dictionary));
     }
-    return out;
 }
 
 // Whether each shell of `cell` is closed once written, by the closed test
@@ -156,10 +157,11 @@ std::vector<std::uint8_t> shells_closed(const TopologyStore& s, const Plan& p, c
 }  // namespace
 
 std::vector<FaceHandle> write(TopologyStore& s, Plan p) {
-    Planned planned = plan_faces(p);
+    const ReleasedAfterStop<Planned> planned;
+    plan_faces(p, *planned);
     std::vector<FaceHandle> out;
     out.reserve(p.face_end.size());  // before the write: nothing may fail after it
-    const Written w = vf::write(s, std::move(planned.plan));
+    const Written w = vf::write(s, std::move(planned->plan));
     out.assign(w.faces.begin(), w.faces.end());
     return out;
 }
@@ -172,9 +174,10 @@ CellHandle write_cell(TopologyStore& s, Plan p, const CellShells& cell) {
             throw KernelError("face batch: shells out of order");
     for (std::uint32_t f : cell.faces)
         if (f >= faces) throw KernelError("face batch: a shell names no face");
-    Planned planned = plan_faces(p);
-    const std::vector<std::uint8_t> closed = shells_closed(s, p, planned, cell);
-    WritePlan& plan = planned.plan;
+    const ReleasedAfterStop<Planned> planned;
+    plan_faces(p, *planned);
+    const std::vector<std::uint8_t> closed = shells_closed(s, p, *planned, cell);
+    WritePlan& plan = planned->plan;
     std::vector<FaceRef> shell_faces;
     std::vector<ShellRef> shells;
     for (std::size_t sh = 0, i = 0; sh < cell.shell_end.size(); i = cell.shell_end[sh++]) {

@@ -13,9 +13,11 @@
 
 #include <atomic>
 #include <limits>
+#include <new>
 
 #include "topology/direct_write.h"
 #include "utilities/interrupt.h"
+#include "utilities/late_release.h"
 #include "utilities/parallel.h"
 
 namespace vf {
@@ -348,7 +350,10 @@ void PlanWriter::file_crowded(const Prepared& prepared) noexcept {
 
 Written PlanWriter::run() {
     check_plan();
-    Prepared prepared = prepare();
+    // Lists for every new record, hundreds of megabytes for millions: a stop
+    // leaves their freeing to the releasing thread.
+    ReleasedAfterStop<Prepared> held(prepare());
+    Prepared& prepared = *held;
     // Per block of records, whether the change made it: a write without
     // edits may stop between blocks.
     std::vector<std::uint8_t> made(edits_ ? 0 : blocks());
@@ -385,8 +390,17 @@ Written PlanWriter::run() {
 
 Written write(TopologyStore& s, WritePlan&& plan, PlanEdits* edits) {
     if (plan.records() < detail::kDirectBelow) return detail::write_directly(s, plan, edits);
-    detail::PlanWriter w(s, plan, edits);
-    return w.run();
+    try {
+        detail::PlanWriter w(s, plan, edits);
+        return w.run();
+    } catch (const interrupt::Interrupted&) {
+        // The plan's lists are as large as the write: freeing them would
+        // delay the stop, so they go to the releasing thread (with no room
+        // for the move, the caller frees them as before).
+        if (auto* stopped = new (std::nothrow) WritePlan(std::move(plan)))
+            late_release::hand_over(stopped, [](void* p) { delete static_cast<WritePlan*>(p); });
+        throw;
+    }
 }
 
 }  // namespace vf

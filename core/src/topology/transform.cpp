@@ -8,6 +8,7 @@
 #include "topology/shell.h"
 #include "topology/vertex.h"
 #include "topology/wire.h"
+#include "utilities/late_release.h"
 
 namespace vf::TopologyTransform {
 
@@ -78,16 +79,22 @@ WireHandle transform_wire(TopologyStore& s, WireHandle w, const Matrix4& m) {
     return Wire::by_edges(s, std::move(copies));
 }
 
+// The plans read from large faces, shells and cells run to tens of megabytes:
+// a stopped copy leaves their freeing to the releasing thread.
+
 FaceHandle transform_face(TopologyStore& s, FaceHandle f, const Matrix4& m) {
-    return FaceCopy::write(s, FaceCopy::read(s, {f}), m).faces.front();
+    const ReleasedAfterStop<FaceCopy::Plan> plan(FaceCopy::read(s, {f}));
+    return FaceCopy::write(s, std::move(*plan), m).faces.front();
 }
 
 ShellHandle transform_shell(TopologyStore& s, ShellHandle sh, const Matrix4& m) {
-    return *FaceCopy::write(s, FaceCopy::read_shell(s, sh), m).shell;
+    const ReleasedAfterStop<FaceCopy::Plan> plan(FaceCopy::read_shell(s, sh));
+    return *FaceCopy::write(s, std::move(*plan), m).shell;
 }
 
 CellHandle transform_cell(TopologyStore& s, CellHandle c, const Matrix4& m) {
-    return write_cell(s, read_cell(s, c), m);
+    const ReleasedAfterStop<CellPlan> plan(read_cell(s, c));
+    return write_cell(s, std::move(*plan), m);
 }
 
 CellComplexHandle transform_cell_complex(TopologyStore& s, CellComplexHandle cc, const Matrix4& m) {

@@ -43,6 +43,8 @@ WireHandle by_new_points(TopologyStore& s, const std::vector<Point3>& points, bo
                         true});
     });
     plan.wire(uses, ring.closed);
+    // Freed before the write, which may be stopped: its unwinding stays short.
+    std::vector<EdgeUse>().swap(uses);
     return write(s, std::move(plan)).wires[0];
 }
 

@@ -2,7 +2,9 @@
 // CPython calls (methods, reprs, module functions) runs its work in `guarded`.
 //
 // The work runs watched (utilities/interrupt.h): long core loops ask, every
-// few milliseconds, whether a SIGINT is pending, and stop by unwinding. The
+// few milliseconds, whether a SIGINT is pending, and stop by unwinding (what
+// a stopped call leaves to be freed is freed before the next call runs,
+// utilities/late_release.h). The
 // question runs no Python code, so it may be asked under store locks; the
 // signal's Python handler runs here, once the work has unwound and every
 // lock is released.
@@ -12,6 +14,7 @@
 
 #include "py.h"
 #include "utilities/interrupt.h"
+#include "utilities/late_release.h"
 
 namespace vf::py {
 
@@ -41,6 +44,9 @@ void sigint_again() noexcept;
 
 template <class F>
 PyObject* guarded(F&& f, const std::string* full_name = nullptr) noexcept {
+    // A stopped call's intermediates are freed before the next call starts,
+    // so that they never pile up nor crowd a memory cap.
+    late_release::wait_until_released();
     try {
         interrupt::Watch watch;  // ends before the handler below runs
         PyObject* result = f();
