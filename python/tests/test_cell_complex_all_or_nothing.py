@@ -53,8 +53,11 @@ LOOK = textwrap.dedent("""
 
 STOPPED = LOOK + textwrap.dedent("""
     calling = False
+    received = 0
     def on_sigint(signum, frame):
         # A signal that comes once the call is over is of no interest.
+        global received
+        received += 1
         if calling:
             raise KeyboardInterrupt
 
@@ -77,6 +80,10 @@ STOPPED = LOOK + textwrap.dedent("""
         except KeyboardInterrupt:
             pass
         calling = False
+        # One signal per attempt: wait for a late one here, so that it cannot
+        # stop a call of look() or build() instead.
+        while received <= attempt:
+            time.sleep(0.001)
         after = look(cells)
         if after == before:
             print("as it was", flush=True)

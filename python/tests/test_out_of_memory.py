@@ -190,3 +190,29 @@ def test_constructors_too_large_for_memory_leave_nothing_behind():
     ]
 
 
+
+
+# The pool starts at its first use. Under a cap that leaves room for the
+# threads' stacks but not for the heaps glibc gives each new thread, a start
+# used to end the process (a thread's stack no longer fitted once the first
+# threads had their heaps) or to leave too little for the work itself.
+POOL_START = CAP_ABOVE_NOW + textwrap.dedent("""
+    import sys
+    from vornalith_fast import Cell
+    cap(int(sys.argv[1]))
+    try:
+        print(len(Cell.Faces(Cell.Sphere(u_segments=100, v_segments=100))))
+    except MemoryError as e:
+        print(e)
+""")
+
+
+def test_the_pool_starts_only_with_room_for_its_threads():
+    rooms = range(40, 340, 20)  # MiB above the child's size
+    children = [subprocess.Popen([sys.executable, "-c", POOL_START, str(mb)], stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, text=True) for mb in rooms]
+    for mb, child in zip(rooms, children):
+        out, err = child.communicate(timeout=240)
+        assert child.returncode == 0, (mb, err[-2000:])
+        # Without room for the pool the work runs on the calling thread.
+        assert out.split() == ["10000"], (mb, out)

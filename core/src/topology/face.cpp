@@ -130,13 +130,13 @@ void read_rings(Below<TopologyKind::Face> v, FaceHandle f, Rings& out) {
         out.distinct = out.points;
         return;
     }
-    for (std::size_t i = 0, k = 0; i < out.vertices.size() && k < out.distinct_vertices.size(); ++i) {
-        interrupt::poll_every(i);
-        if (out.vertices[i] == out.distinct_vertices[k]) {
+    std::size_t k = 0;
+    interrupt::for_polling(out.vertices.size(), [&](std::size_t i) {
+        if (k < out.distinct_vertices.size() && out.vertices[i] == out.distinct_vertices[k]) {
             out.distinct.push_back(out.points[i]);
             ++k;
         }
-    }
+    });
 }
 
 Rings rings(const TopologyStore& s, FaceHandle f) {

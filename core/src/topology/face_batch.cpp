@@ -178,8 +178,11 @@ CellHandle write_cell(TopologyStore& s, Plan p, const CellShells& cell) {
     plan_faces(p, *planned);
     const std::vector<std::uint8_t> closed = shells_closed(s, p, *planned, cell);
     WritePlan& plan = planned->plan;
+    plan.reserve({0, 0, 0, 0, cell.shell_end.size(), 1, 0, 0}, 0, cell.faces.size());
     std::vector<FaceRef> shell_faces;
+    shell_faces.reserve(cell.shell_end[0]);  // the outer shell, mostly the longest
     std::vector<ShellRef> shells;
+    shells.reserve(cell.shell_end.size());
     for (std::size_t sh = 0, i = 0; sh < cell.shell_end.size(); i = cell.shell_end[sh++]) {
         shell_faces.clear();
         for (; i < cell.shell_end[sh]; ++i) {

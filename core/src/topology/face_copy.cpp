@@ -257,7 +257,7 @@ Copies write_all(TopologyStore& s, Plan& p, const Matrix4& m) {
     const std::size_t nv = n.vertices.size(), ne = n.ends.size();
     const bool shell = p.shell_closed.has_value();
     WritePlan plan;
-    plan.reserve({nv, ne, nw, nf, shell ? 1u : 0u, 0, 0, 0}, uses_count);
+    plan.reserve({nv, ne, nw, nf, shell ? 1u : 0u, 0, 0, 0}, uses_count, shell ? nf : 0);
     {
         // New vertices first, each source vertex once, in walk order.
         ReadView<TopologyKind::Vertex> view(s);

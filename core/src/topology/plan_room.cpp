@@ -58,9 +58,8 @@ void size_new_parents(Prepared& prepared, const RecordCounts& planned) {
 }
 
 template <std::size_t... L>
-void size_new_parents_of(Prepared& prepared, const RecordCounts& planned, TopologyKind parent,
-                         std::index_sequence<L...>) {
-    ((kParentLists[L].parent == parent ? size_new_parents<L>(prepared, planned) : void()), ...);
+void size_all_new_parents(Prepared& prepared, const RecordCounts& planned, std::index_sequence<L...>) {
+    (size_new_parents<L>(prepared, planned), ...);
 }
 
 }  // namespace
@@ -78,21 +77,32 @@ Prepared::~Prepared() {
 Prepared PlanWriter::prepare() {
     const RecordCounts& planned = plan_.planned;
     Prepared prepared;
+    // What the write gives up again when it ends (the parents gathered, the
+    // lists of lists, the handles handed back) is allocated here, on the
+    // calling thread: the pool's threads would each take it from their own
+    // heap, where the records' lists made since have cut up the room the last
+    // write gave back, and map fresh pages for it at every write.
     prepared.crowded.resize(static_cast<std::uint32_t>(planned[1]));
     prepared.wire_edges.resize(planned[2]);
     prepared.wire_flags.resize(planned[2]);
+    prepared.face_inner.resize(planned[3]);
+    prepared.shell_faces.resize(planned[4]);
+    prepared.cell_inner.resize(planned[5]);
+    prepared.complex_cells.resize(planned[6]);
+    prepared.cluster_members.resize(planned[7]);
+    size_all_new_parents(prepared, planned, std::make_index_sequence<kParentListCount>{});
+    allocate_handed_back(prepared.out);
     // Pieces of work that fill different lists: the parents gathered kind by
-    // kind (the links of different kinds extend different lists), the
-    // records' own lists, the handles handed back.
+    // kind (the links of different kinds extend different lists), and the
+    // lists the new records keep.
     constexpr TopologyKind kLinking[] = {TopologyKind::Edge,  TopologyKind::Wire, TopologyKind::Face,
                                          TopologyKind::Shell, TopologyKind::Cell, TopologyKind::CellComplex};
-    constexpr std::size_t kGathers = std::size(kLinking), kOthers = 2;
+    constexpr std::size_t kGathers = std::size(kLinking), kOthers = 1;
     const auto wires = static_cast<std::uint32_t>(planned[2]);
     const std::size_t wire_pieces = (wires + kWiresPerPiece - 1) / kWiresPerPiece;
     auto piece = [&](std::size_t k) {
         if (k < kGathers) return gather_new_parents(kLinking[k], prepared);
         if (k == kGathers) return allocate_lists(prepared);
-        if (k == kGathers + 1) return allocate_handed_back(prepared.out);
         const auto from = static_cast<std::uint32_t>((k - kGathers - kOthers) * kWiresPerPiece);
         allocate_wire_lists(prepared, from, std::min(wires, from + kWiresPerPiece));
     };
@@ -115,7 +125,6 @@ void PlanWriter::gather_new_parents(TopologyKind parent, Prepared& prepared) {
     for (const ParentListRule& l : kParentLists)
         new_children = new_children || (l.parent == parent && plan_.planned[static_cast<unsigned>(l.owner)] > 0);
     if (!new_children) return;
-    size_new_parents_of(prepared, plan_.planned, parent, std::make_index_sequence<kParentListCount>{});
     std::size_t step = 0;
     plan_.for_each_link_of(
         parent,
@@ -143,9 +152,9 @@ void PlanWriter::allocate_wire_lists(Prepared& prepared, std::uint32_t from, std
 
 void PlanWriter::allocate_lists(Prepared& prepared) const {
     const RecordCounts& planned = plan_.planned;
-    // Each list of lists gets one list per record of its kind, of `size(n)` entries.
+    // Each list of lists (sized by prepare()) gets one list per record of its
+    // kind, of `size(n)` entries.
     auto lists = [](auto& of, std::size_t count, auto size) {
-        of.resize(count);
         for (std::uint32_t n = 0; n < count; ++n) {
             interrupt::poll_every(n);
             of[n].resize(size(n));

@@ -23,13 +23,14 @@ namespace vf::Walk {
 template <KindSet M, class Visit>
 void wire_vertices(ViewRef<M> v, WireHandle w, Visit&& visit) {
     const WireRecord& r = v.at(w);
-    const std::size_t n = r.edges.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        interrupt::poll_every(i);
-        const EdgeRecord& e = v.at(r.edges[i]);
-        const bool forward = i < r.orientations.size() ? r.orientations[i] : true;
+    // The record does not change under the view: its lists are read in place.
+    const EdgeHandle* edges = r.edges.data();
+    const std::size_t n = r.edges.size(), flags = r.orientations.size();
+    interrupt::for_polling(n, [&](std::size_t i) {
+        const EdgeRecord& e = v.at(edges[i]);
+        const bool forward = i < flags ? r.orientations[i] : true;
         visit(forward ? e.start : e.end);
-    }
+    });
     if (n > 0 && !r.closed) {
         const EdgeRecord& e = v.at(r.edges[n - 1]);
         const bool forward = r.orientations.empty() ? true : r.orientations.back();
@@ -42,7 +43,8 @@ template <KindSet M, class Visit>
 void face_wires(ViewRef<M> v, FaceHandle f, Visit&& visit) {
     const FaceRecord& r = v.at(f);
     visit(r.outer_wire);
-    for (WireHandle w : r.inner_wires) visit(w);
+    const WireHandle* inner = r.inner_wires.data();
+    interrupt::for_polling<6>(r.inner_wires.size(), [&](std::size_t i) { visit(inner[i]); });
 }
 template <KindSet M, class Visit>
 void cell_shells(ViewRef<M> v, CellHandle c, Visit&& visit) {
@@ -71,26 +73,24 @@ void below(ViewRef<M> v, Handle<From> h, Visit&& visit) {
         if constexpr (To == K::Vertex) {
             wire_vertices(v, h, visit);
         } else {
-            const std::vector<EdgeHandle>& edges = v.at(h).edges;
-            for (std::size_t i = 0; i < edges.size(); ++i) {
-                interrupt::poll_every(i);
-                visit(edges[i]);
-            }
+            const std::vector<EdgeHandle>& list = v.at(h).edges;
+            const EdgeHandle* edges = list.data();
+            interrupt::for_polling(list.size(), [&](std::size_t i) { visit(edges[i]); });
         }
     } else if constexpr (From == K::Face) {
         face_wires(v, h, [&](WireHandle w) { below<To>(v, w, visit); });
     } else if constexpr (From == K::Shell) {
-        for (FaceHandle f : v.at(h).faces) {
-            interrupt::poll();
-            below<To>(v, f, visit);
-        }
+        // Faces in blocks of 64 between polls: a face's own walk polls only
+        // when it is long, so a shell of small faces polls per block.
+        const std::vector<FaceHandle>& list = v.at(h).faces;
+        const FaceHandle* faces = list.data();
+        interrupt::for_polling<6>(list.size(), [&](std::size_t i) { below<To>(v, faces[i], visit); });
     } else if constexpr (From == K::Cell) {
         cell_shells(v, h, [&](ShellHandle sh) { below<To>(v, sh, visit); });
     } else {
-        for (CellHandle c : v.at(h).cells) {
-            interrupt::poll();
-            below<To>(v, c, visit);
-        }
+        const std::vector<CellHandle>& list = v.at(h).cells;
+        const CellHandle* cells = list.data();
+        interrupt::for_polling<2>(list.size(), [&](std::size_t i) { below<To>(v, cells[i], visit); });
     }
 }
 
@@ -105,12 +105,12 @@ public:
     // come from records read under a view, so one index names one record.
     void keep_first(std::vector<H>& list) {
         if (list.size() < 2) return;
-        std::uint32_t lo = list[0].index, hi = list[0].index;
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            interrupt::poll_every(i);
-            lo = std::min(lo, list[i].index);
-            hi = std::max(hi, list[i].index);
-        }
+        H* items = list.data();
+        std::uint32_t lo = items[0].index, hi = items[0].index;
+        interrupt::for_polling(list.size(), [&](std::size_t i) {
+            lo = std::min(lo, items[i].index);
+            hi = std::max(hi, items[i].index);
+        });
         const std::uint64_t span = std::uint64_t(hi) - lo + 1;
         std::size_t kept = 0;
         if (list.size() <= 16) {
@@ -120,22 +120,21 @@ public:
                     list[kept++] = list[i];
         } else if (span <= 64 * std::uint64_t(list.size())) {
             bits_.assign(static_cast<std::size_t>((span + 63) / 64), 0);
-            for (std::size_t k = 0; k < list.size(); ++k) {
-                interrupt::poll_every(k);
-                const H h = list[k];
+            std::uint64_t* bits = bits_.data();
+            interrupt::for_polling(list.size(), [&](std::size_t k) {
+                const H h = items[k];
                 const std::uint32_t i = h.index - lo;
-                std::uint64_t& word = bits_[i / 64];
+                std::uint64_t& word = bits[i / 64];
                 const std::uint64_t bit = std::uint64_t{1} << (i % 64);
-                if (word & bit) continue;
+                if (word & bit) return;
                 word |= bit;
-                list[kept++] = h;
-            }
+                items[kept++] = h;
+            });
         } else {
             FlatHashSet<H> seen(list.size());
-            for (std::size_t k = 0; k < list.size(); ++k) {
-                interrupt::poll_every(k);
-                if (seen.insert(list[k])) list[kept++] = list[k];
-            }
+            interrupt::for_polling(list.size(), [&](std::size_t k) {
+                if (seen.insert(items[k])) items[kept++] = items[k];
+            });
         }
         list.resize(kept);
     }

@@ -110,7 +110,7 @@ PlanRef<K::Cluster> WritePlan::cluster(std::span<const MemberRef> members) {
     return PlanRef<K::Cluster>::planned(n);
 }
 
-void WritePlan::reserve(const RecordCounts& more, std::size_t edge_uses) {
+void WritePlan::reserve(const RecordCounts& more, std::size_t edge_uses, std::size_t shell_faces) {
     auto room = [](auto& list, std::size_t n) { list.reserve(static_cast<std::uint32_t>(list.size() + n)); };
     room(vertices_, more[0]);
     room(edges_, more[1]);
@@ -119,6 +119,7 @@ void WritePlan::reserve(const RecordCounts& more, std::size_t edge_uses) {
     room(uses_, edge_uses);
     room(face_end_, more[3]);
     room(face_wires_, more[3]);
+    room(shell_faces_, shell_faces);
     room(shell_end_, more[4]);
     room(shell_closed_, more[4]);
     room(cell_end_, more[5]);

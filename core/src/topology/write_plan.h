@@ -101,8 +101,10 @@ public:
     CellComplexRef cell_complex(std::span<const CellRef> cells);
     PlanRef<TopologyKind::Cluster> cluster(std::span<const MemberRef> members);
 
-    // Room for the records of a large plan, ahead of building it.
-    void reserve(const RecordCounts& more, std::size_t edge_uses);
+    // Room for the records of a large plan, ahead of building it: `more` new
+    // records by kind, `edge_uses` edges in their wires, `shell_faces` faces
+    // in their shells.
+    void reserve(const RecordCounts& more, std::size_t edge_uses, std::size_t shell_faces = 0);
 
     std::size_t count(TopologyKind k) const noexcept;
     // The new records of every kind.

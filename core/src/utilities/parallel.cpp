@@ -59,8 +59,12 @@ namespace {
 // call tries again.
 
 // Address space a thread's start takes besides its stack (guard, thread
-// control block, thread-local blocks), generously.
-constexpr std::size_t kThreadOverhead = std::size_t{1} << 20;
+// control block, thread-local blocks), generously, and the heap glibc gives
+// a new thread at its first allocation: 64 MiB of address space, mapped
+// twice over for a moment to align it. Without the heaps, a start under a
+// tight address-space limit found room for the stacks, the heaps of the
+// first threads took it, and a later thread's stack no longer fitted.
+constexpr std::size_t kThreadOverhead = (std::size_t{1} << 20) + (std::size_t{128} << 20);
 // How long the first use waits for every thread to come.
 constexpr auto kGatherWait = std::chrono::seconds(2);
 // The next try after a start found no room, not before.
