@@ -3,7 +3,9 @@
 - ToJSON / FromJSON of a 10,000-key dictionary of mixed values (ints, floats,
   strings, nested lists) against json.dumps / json.loads of the same dict;
 - SetDictionaryValue / GetDictionaryValue on a vertex against storing into and
-  reading from a Python dict.
+  reading from a Python dict;
+- PythonDictionary of the same dict, and of 300,000 keys each holding
+  [i, i / 7, 'text'], against pickle.loads making the same objects.
 
 Prints each timing (best of several repeats) and the ratio reference / ours:
 above 1 means this module is faster.
@@ -12,6 +14,7 @@ above 1 means this module is faster.
 """
 
 import json
+import pickle
 import random
 import timeit
 
@@ -84,6 +87,17 @@ def main():
     n = len(keys)
     row("SetDictionaryValue vs dict store (per call)", best(ours_set, 20) / n, best(py_set, 20) / n, "us")
     row("GetDictionaryValue vs dict lookup (per call)", best(ours_get, 20) / n, best(py_get, 20) / n, "us")
+
+    assert d.PythonDictionary() == py
+    pickled = pickle.dumps(py)
+    row("PythonDictionary vs pickle.loads", best(d.PythonDictionary, 20), best(lambda: pickle.loads(pickled), 20))
+    rows = {f"key{i}": [i, i / 7, "text"] for i in range(300_000)}
+    big = vf.Dictionary.ByPythonDictionary(rows)
+    pickled = pickle.dumps(rows)
+    del rows
+    # Each result is dropped inside the timing: freeing it is part of the cost.
+    row("PythonDictionary of 300,000 lists vs pickle.loads", best(big.PythonDictionary, 2),
+        best(lambda: pickle.loads(pickled), 2))
 
 
 if __name__ == "__main__":

@@ -137,3 +137,66 @@ def test_a_handler_that_uses_the_module_runs_after_the_call_stops():
         child.kill()
         child.wait()
     assert out == "interrupted [28900] (0, 0, 0, 0, 0, 0, 0, 0)\n", err[-2000:]
+
+
+RELEASED = IMPORTS + textwrap.dedent("""
+    import gc, os, subprocess
+    signal.signal(signal.SIGINT, signal.default_int_handler)
+    rng = random.Random(7)
+    rows = {{f'key{{i}}': [i, i / 7, 'text', {{'nested': [i, 'x' * (i % 40), 'é']}}] for i in range({n})}}
+    d = Dictionary.FromJSON(json.dumps(rows))  # nested dicts come from JSON
+    long = Dictionary.ByKeyValue('k', [[i, 'text'] for i in range({n})])
+    calls = {{"dict": d.PythonDictionary, "values": d.Values, "keys": d.Keys,
+             "long list": lambda: long.ValueAtKey('k')}}
+    for call in calls.values():
+        call()
+    baseline = sys.getallocatedblocks()
+
+    def stop_inside(call):
+        # The call repeats until the signal, sent from another process, comes;
+        # held back until the loop runs, should starting the sender be slow.
+        signal.pthread_sigmask(signal.SIG_BLOCK, {{signal.SIGINT}})
+        killer = subprocess.Popen(['sh', '-c', f'sleep {{rng.uniform(0.02, 0.3)}}; kill -INT {{os.getpid()}}'])
+        try:
+            signal.pthread_sigmask(signal.SIG_UNBLOCK, {{signal.SIGINT}})
+            while True:
+                call()
+        except KeyboardInterrupt:
+            pass
+        killer.wait()
+
+    def settle():
+        # The part made before a stop is freed between bytecodes, soon after:
+        # run some, with the cyclic GC asked in between, until it is gone.
+        end = time.monotonic() + 10
+        while sys.getallocatedblocks() > baseline + 2000 and time.monotonic() < end:
+            gc.collect(0)
+            sum(range(1000))
+        return sys.getallocatedblocks() - baseline
+
+    left = {{name: [] for name in calls}}
+    for name, call in calls.items():
+        for _ in range(3):
+            stop_inside(call)
+            left[name].append(settle())
+            if left[name][-1] > 2000:
+                break
+    gc.collect()
+    print(json.dumps({{"left": left, "equal": d.PythonDictionary() == rows and d.Values() == list(d.PythonDictionary().values())
+                       and long.ValueAtKey('k') == [[i, 'text'] for i in range({n})],
+                       "final": sys.getallocatedblocks() - baseline}}))
+""")
+
+
+def test_a_stopped_result_is_freed_soon_after():
+    """A conversion of a large result stopped part way (a dict of lists and
+    dicts, a list of values, of keys, a long list value) raises
+    KeyboardInterrupt; what it had made is freed soon after, while Python runs
+    (the cyclic GC asked meanwhile), and the next conversions are whole."""
+    child = subprocess.run([sys.executable, "-c", RELEASED.format(n=100000)], capture_output=True, text=True,
+                           timeout=WATCHDOG)
+    assert child.returncode == 0, child.stderr[-2000:]
+    got = json.loads(child.stdout)
+    assert got["equal"], got
+    assert all(n <= 2000 for counts in got["left"].values() for n in counts), got
+    assert got["final"] <= 2000, got
