@@ -15,6 +15,10 @@ namespace {
 
 // Notes the thread that destroys it.
 struct Noted {
+    Noted(std::atomic<int>* destroyed_count, std::thread::id* destroyed_by)
+        : destroyed(destroyed_count), by(destroyed_by) {}
+    Noted(const Noted&) = delete;
+    Noted& operator=(const Noted&) = delete;
     std::atomic<int>* destroyed;
     std::thread::id* by;
     std::vector<int> payload = std::vector<int>(1000, 7);
